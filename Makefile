@@ -1,0 +1,44 @@
+# make run   build tabrin (release) and run it in demo/ on a sample list
+# make test  build everything, run all tests, then the unit tests again
+#            under AddressSanitizer and UndefinedBehaviorSanitizer
+# make bench build and run the benchmarks (prints figures, asserts nothing)
+
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_GEN := -G Ninja
+SAMPLE_PLAYERS ?= 50000
+
+.PHONY: run test bench release debug asan clean
+
+run: release
+	@mkdir -p demo
+	@[ -f demo/FIDEEN03.dbf ] || build/release/tools/tabrin-sample demo/FIDEEN03.dbf $(SAMPLE_PLAYERS)
+	cd demo && ../build/release/app/tabrin
+
+release:
+	@tools/ensure-deps.sh run
+	cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTABRIN_BUILD_TESTS=OFF
+	cmake --build build/release -j $(JOBS)
+
+debug:
+	@tools/ensure-deps.sh test
+	cmake -S . -B build/debug $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug
+	cmake --build build/debug -j $(JOBS)
+
+asan:
+	@tools/ensure-deps.sh test
+	cmake -S . -B build/asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTABRIN_SANITIZE=ON
+	cmake --build build/asan -j $(JOBS)
+
+test: debug asan
+	cd build/debug && ctest --output-on-failure -j $(JOBS)
+	cd build/asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		ctest --output-on-failure -j $(JOBS) -L unit
+
+bench:
+	@tools/ensure-deps.sh bench
+	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTABRIN_BUILD_BENCH=ON
+	cmake --build build/bench -j $(JOBS)
+	bench/run.sh build/bench
+
+clean:
+	rm -rf build

@@ -1,0 +1,66 @@
+# Shared settings for every target, and helpers that give each subsystem
+# folder the same shape: <dir>/*.cc is the library, <dir>/tests/*_test.cc its
+# unit tests (one binary), <dir>/tests/e2e/*_test.cc its end-to-end tests
+# (one binary, run against the real tabrin in a pseudo-terminal) and
+# <dir>/tests/fuzz/*_fuzz.cc its libFuzzer targets.
+
+function(tabrin_set_options target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(TABRIN_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+                           -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# tabrin_library(<name> DEPS <libs...>): every .cc in this folder except main.cc.
+function(tabrin_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cc$")
+  add_library(${name} STATIC ${sources})
+  tabrin_set_options(${name})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# tabrin_tests(<lib> DEPS <extra libs...>): unit, end-to-end and fuzz targets.
+function(tabrin_tests lib)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  if(NOT TABRIN_BUILD_TESTS)
+    return()
+  endif()
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  file(GLOB unit CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cc)
+  if(unit)
+    add_executable(${lib}_tests ${unit})
+    tabrin_set_options(${lib}_tests)
+    target_link_libraries(${lib}_tests PRIVATE ${lib} testsupport_unit ${ARG_DEPS}
+                          GTest::gtest GTest::gtest_main)
+    gtest_discover_tests(${lib}_tests PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60)
+  endif()
+  file(GLOB e2e CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e/*_test.cc)
+  if(e2e AND NOT TABRIN_SANITIZE)
+    add_executable(${lib}_e2e ${e2e})
+    tabrin_set_options(${lib}_e2e)
+    target_link_libraries(${lib}_e2e PRIVATE testsupport_e2e ${ARG_DEPS}
+                          GTest::gtest GTest::gtest_main)
+    add_dependencies(${lib}_e2e tabrin tabrin-sample)
+    target_compile_definitions(${lib}_e2e PRIVATE
+      TABRIN_BINARY="$<TARGET_FILE:tabrin>"
+      TABRIN_SAMPLE_BINARY="$<TARGET_FILE:tabrin-sample>")
+    gtest_discover_tests(${lib}_e2e PROPERTIES LABELS e2e DISCOVERY_TIMEOUT 60)
+  endif()
+  if(TABRIN_FUZZ)
+    file(GLOB fuzz CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz/*_fuzz.cc)
+    foreach(src ${fuzz})
+      get_filename_component(fname ${src} NAME_WE)
+      add_executable(${fname} ${src})
+      target_compile_options(${fname} PRIVATE -fsanitize=fuzzer,address,undefined -g)
+      target_link_options(${fname} PRIVATE -fsanitize=fuzzer,address,undefined)
+      target_include_directories(${fname} PRIVATE ${PROJECT_SOURCE_DIR})
+      target_link_libraries(${fname} PRIVATE ${lib} ${ARG_DEPS})
+    endforeach()
+  endif()
+endfunction()

@@ -1,0 +1,52 @@
+// A single-line entry field bound to a program-wide text value.
+//
+// Use: make the dialog colour current and put the cursor where the field
+// goes; create the field; Display(); make the cursor visible; Read(); then
+// discard the field and use the bound value and console.LastKey().
+//
+// The field is as wide as the bound text when it is created, never scrolls,
+// and while it has focus the bound value always equals its text. Insert mode
+// and the insert indicator (row 0, column 60: "Ins" or three blanks) belong
+// to the console and outlive the field.
+#ifndef TABRIN_SCREEN_ENTRY_FIELD_H_
+#define TABRIN_SCREEN_ENTRY_FIELD_H_
+
+#include <string>
+
+#include "screen/console.h"
+
+namespace tabrin::screen {
+
+class EntryField {
+ public:
+  // Binds to `value` at the console's cursor position, width value.size();
+  // `upper_picture` is the "!" picture (a-z typed become A-Z). The colours
+  // come from the current colour string: inactive = slot 5 (else slot 1),
+  // active = slot 2 (else the inactive colour). Nothing is drawn.
+  EntryField(Console& console, std::string& value, bool upper_picture = false);
+
+  // Writes the text in the inactive colour; the cursor ends just right of
+  // the field.
+  void Display();
+
+  // Runs the field until an ending key (Enter, Esc, PgUp, PgDn, Ctrl+End, or
+  // typing into the last position). Afterwards the bound value holds the
+  // result, the field is drawn inactive, the cursor is at column 0 of the row
+  // above the last row with its shape unchanged, the current colour is
+  // unchanged and console.LastKey() is the key that ended the read.
+  void Read();
+
+ private:
+  Console& console_;
+  std::string& value_;
+  bool upper_picture_;
+  int row_;
+  int col_;
+  int width_;
+  std::string inactive_;
+  std::string active_;
+};
+
+}  // namespace tabrin::screen
+
+#endif  // TABRIN_SCREEN_ENTRY_FIELD_H_

@@ -1,0 +1,95 @@
+// Layout written (little-endian throughout):
+//   header  0: version  1-3: YY MM DD  4: u32 record count  8: u16 header
+//           length  10: u16 record length  12-31: zero
+//   field   0-10: name, NUL padded  11: type  16: width low byte
+//           17: decimals (C fields: width high byte)  others zero
+//   0x0D, then the records (deletion byte + fields), then 0x1A.
+#include "tools/dbf_writer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tabrin::tools {
+namespace {
+
+void PutU16(std::string& out, size_t at, uint32_t v) {
+  out[at] = static_cast<char>(v & 0xFF);
+  out[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+}
+
+void PutU32(std::string& out, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+}  // namespace
+
+DbfWriter::DbfWriter(const std::string& path, std::vector<DbfField> fields, uint8_t version)
+    : fields_(std::move(fields)) {
+  file_ = std::fopen(path.c_str(), "wb");
+  if (file_ == nullptr) return;
+  const uint32_t header_length = 32 + 32 * static_cast<uint32_t>(fields_.size()) + 1;
+  uint32_t record_length = 1;
+  for (const auto& f : fields_) record_length += static_cast<uint32_t>(f.width);
+  std::string header(header_length, '\0');
+  header[0] = static_cast<char>(version);
+  header[1] = 26;  // 2026
+  header[2] = 1;
+  header[3] = 1;
+  PutU16(header, 8, header_length);
+  PutU16(header, 10, record_length & 0xFFFF);
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    const DbfField& f = fields_[i];
+    size_t at = 32 + 32 * i;
+    std::memcpy(&header[at], f.name.data(), std::min<size_t>(f.name.size(), 10));
+    header[at + 11] = f.type;
+    header[at + 16] = static_cast<char>(f.width & 0xFF);
+    header[at + 17] = static_cast<char>(f.type == 'C' ? (f.width >> 8) & 0xFF : f.decimals);
+  }
+  header[header_length - 1] = 0x0D;
+  std::fwrite(header.data(), 1, header.size(), file_);
+}
+
+DbfWriter::~DbfWriter() {
+  if (file_ != nullptr) Finish();
+}
+
+std::string DbfWriter::Format(const DbfField& field, std::string_view value) {
+  const size_t width = static_cast<size_t>(field.width);
+  std::string v(value.substr(0, std::min(value.size(), width)));
+  if (field.type == 'N') return std::string(width - v.size(), ' ') + v;
+  return v + std::string(width - v.size(), ' ');
+}
+
+void DbfWriter::Add(const DbfRecord& record) {
+  if (file_ == nullptr) return;
+  buffer_.clear();
+  buffer_.push_back(record.deleted ? '*' : ' ');
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    std::string_view v = i < record.values.size() ? std::string_view(record.values[i]) : "";
+    buffer_ += Format(fields_[i], v);
+  }
+  std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
+  ++count_;
+}
+
+bool DbfWriter::Finish() {
+  if (file_ == nullptr) return false;
+  std::fputc(0x1A, file_);
+  std::string count(4, '\0');
+  PutU32(count, 0, count_);
+  bool ok = std::fseek(file_, 4, SEEK_SET) == 0 &&
+            std::fwrite(count.data(), 1, 4, file_) == 4;
+  ok = (std::fclose(file_) == 0) && ok;
+  file_ = nullptr;
+  return ok;
+}
+
+bool WriteDbf(const std::string& path, const std::vector<DbfField>& fields,
+              const std::vector<DbfRecord>& records, uint8_t version) {
+  DbfWriter writer(path, fields, version);
+  if (!writer.ok()) return false;
+  for (const auto& r : records) writer.Add(r);
+  return writer.Finish();
+}
+
+}  // namespace tabrin::tools

@@ -1,0 +1,28 @@
+#!/bin/sh
+# Installs the Debian packages that `make run` or `make test` needs, when they
+# are missing: with apt-get when run as root, otherwise prints the command
+# and stops.
+#   tools/ensure-deps.sh run    compiler and CMake
+#   tools/ensure-deps.sh test   also GoogleTest, libvterm, pkg-config, sqlite3, python3-dbfread
+set -eu
+need="g++ cmake make ninja-build"
+if [ "${1:-run}" = test ]; then
+  need="$need libgtest-dev pkg-config libvterm-dev"
+fi
+if [ "${1:-run}" = bench ]; then
+  need="$need libbenchmark-dev sqlite3 pkg-config libvterm-dev libgtest-dev"
+fi
+missing=""
+for p in $need; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+if [ "$(id -u)" = 0 ]; then
+  echo "Installing:$missing"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get install -y --no-install-recommends $missing || { apt-get update && apt-get install -y --no-install-recommends $missing; }
+else
+  echo "Missing Debian packages:$missing" >&2
+  echo "Install them with:  sudo apt-get install -y$missing" >&2
+  exit 1
+fi
