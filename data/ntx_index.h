@@ -1,0 +1,73 @@
+// Reading an NTX index file: the header and an ordered cursor over entries.
+//
+// The file layout is described at the top of ntx_index.cc (and in the
+// project's format notes). Pages are read on demand and checked before use:
+// a page offset outside the file or not a multiple of 1024, a count above
+// max item, an item slot outside the page or a cycle between pages makes
+// the walk treat that page as empty rather than crash or hang. Record
+// numbers are returned as stored; the caller passes over those outside
+// 1..record count.
+#ifndef TABRIN_DATA_NTX_INDEX_H_
+#define TABRIN_DATA_NTX_INDEX_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tabrin::data {
+
+struct NtxHeader {
+  uint16_t signature = 0;
+  uint16_t version = 0;
+  uint32_t root = 0;
+  uint32_t free_list = 0;
+  uint16_t item_size = 0;
+  uint16_t key_size = 0;
+  uint16_t decimals = 0;
+  uint16_t max_item = 0;
+  uint16_t half_page = 0;
+  std::string key_expression;
+  bool unique = false;
+  bool descending = false;
+  std::string condition;
+};
+
+class NtxIndex {
+ public:
+  enum class OpenStatus {
+    kOk,
+    kCannotOpen,  // the file exists but cannot be opened (or locked)
+    kUnusable,    // header cannot be read whole, or cannot be understood
+  };
+
+  // Opens `path` read-write with an exclusive lock and reads its header.
+  // On kOk, *out holds the index; otherwise *out is empty. *os_error gets the
+  // operating system's error code for kCannotOpen.
+  static OpenStatus Open(const std::string& path, std::unique_ptr<NtxIndex>* out,
+                         int* os_error = nullptr);
+  virtual ~NtxIndex() = default;
+
+  virtual const NtxHeader& header() const = 0;
+  int key_length() const { return header().key_size; }
+
+  // ---- Cursor: one position in the ordered entries -------------------------
+  // Each returns false (and leaves the cursor invalid) when there is no such
+  // entry.
+  virtual bool First() = 0;
+  virtual bool Last() = 0;
+  virtual bool Next() = 0;  // REQUIRES: valid()
+  virtual bool Prev() = 0;  // REQUIRES: valid()
+  // Positions at the first entry (in key order, then record number) whose
+  // first prefix.size() key bytes compare >= prefix as unsigned bytes.
+  // REQUIRES: prefix.size() <= key_length().
+  virtual bool SeekFirstAtLeast(std::string_view prefix) = 0;
+  virtual bool valid() const = 0;
+  // REQUIRES: valid(). The key stays valid until the cursor moves.
+  virtual uint32_t recno() const = 0;
+  virtual std::string_view key() const = 0;
+};
+
+}  // namespace tabrin::data
+
+#endif  // TABRIN_DATA_NTX_INDEX_H_
