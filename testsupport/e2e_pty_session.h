@@ -1,0 +1,126 @@
+// End-to-end test harness: runs the real tabrin binary in a pseudo-terminal
+// (forkpty) of 25x80 with TERM=xterm-256color, feeds all it writes into a
+// libvterm emulator, and lets a test send the bytes a real xterm sends for
+// each key and look at the emulator's cells, colours, cursor and the exit
+// status.
+//
+// Typical use:
+//   TempDir dir;                      // a fresh directory, removed afterwards
+//   WriteSomeTable(dir.path() + "/FIDEEN03.dbf");
+//   auto s = PtySession::Start({.dir = dir.path()});
+//   ASSERT_TRUE(s->WaitForText(3, 1, "JUG"));
+//   s->SendKeys("<F7>kasp<Enter>");
+//   ASSERT_TRUE(s->WaitIdle());
+//   EXPECT_EQ(s->CellAttr(5, 3), 0x70);
+//   s->SendKeys("<Esc>");
+//   EXPECT_EQ(s->WaitExit(), 0);
+#ifndef TABRIN_TESTSUPPORT_E2E_PTY_SESSION_H_
+#define TABRIN_TESTSUPPORT_E2E_PTY_SESSION_H_
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tabrin::testsupport {
+
+// A fresh temporary directory (mkdtemp), removed with its contents when the
+// object goes away.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+ private:
+  std::string path_;
+};
+
+// The bytes xterm sends for a key written in angle-bracket notation:
+// "<Enter>", "<Esc>", "<Tab>", "<S-Tab>", "<BS>", "<C-BS>", "<Up>", "<Down>",
+// "<Left>", "<Right>", "<Home>", "<End>", "<PgUp>", "<PgDn>", "<Ins>",
+// "<Del>", "<C-Left>", "<C-Right>", "<C-Home>", "<C-End>", "<C-PgUp>",
+// "<C-PgDn>", "<F1>".."<F12>", "<C-a>".."<C-z>", "<A-c>" (Alt+letter), "<lt>"
+// for a literal "<". Any other character stands for itself (UTF-8 text is
+// sent as typed, so "ñ" sends its two UTF-8 bytes).
+std::string KeyBytes(std::string_view keys);
+
+class PtySession {
+ public:
+  struct Options {
+    std::string dir;                   // working directory of the program
+    std::string binary;                // default: TABRIN_BINARY
+    std::vector<std::string> args;     // extra arguments
+    int rows = 25;
+    int cols = 80;
+    std::string term = "xterm-256color";
+    std::string lang = "C.UTF-8";      // LANG / LC_ALL of the child
+    bool separate_stderr = true;       // stderr to a pipe, read by stderr_text()
+  };
+
+  // Starts the program; returns nullptr (and fails the test) when forkpty
+  // fails.
+  static std::unique_ptr<PtySession> Start(const Options& options);
+  ~PtySession();  // kills the child if it still runs
+
+  // ---- Input --------------------------------------------------------------
+  void Send(std::string_view bytes);
+  // Sends each key of `keys` (KeyBytes notation) as its own write, with a
+  // short pause between keys so that each arrives in a burst of its own.
+  void SendKeys(std::string_view keys);
+  // Sends all of `keys` in one write (keys typed ahead / held down).
+  void SendBurst(std::string_view keys);
+  void Resize(int rows, int cols);
+  void Signal(int signo);
+
+  // ---- Waiting (each pumps the program's output into the emulator) ---------
+  // Until `pred` holds or `timeout_ms` passes; returns whether it held.
+  bool WaitUntil(const std::function<bool()>& pred, int timeout_ms = 5000);
+  // Until the text (UTF-8) stands at (row, col).
+  bool WaitForText(int row, int col, std::string_view utf8, int timeout_ms = 5000);
+  // Until the program has written nothing for `quiet_ms`.
+  bool WaitIdle(int quiet_ms = 150, int timeout_ms = 5000);
+  // Until the program ends; its exit status, 128 + signal when killed, or
+  // -1 on time-out.
+  int WaitExit(int timeout_ms = 5000);
+  bool running() const;
+
+  // ---- The emulated screen ---------------------------------------------------
+  // Row `row` as UTF-8, all columns (blank cells as spaces).
+  std::string RowText(int row) const;
+  // Columns [col, col + len) of `row` as UTF-8.
+  std::string Text(int row, int col, int len) const;
+  // The Unicode code point shown in the cell.
+  uint32_t CellChar(int row, int col) const;
+  // The cell's colours as a console attribute byte: foreground index 0-15 in
+  // bits 0-3, background index 0-15 in bits 4-7 (e.g. 0x13 cyan on blue).
+  int CellAttr(int row, int col) const;
+  int cursor_row() const;
+  int cursor_col() const;
+  bool cursor_visible() const;
+  // The whole screen, one line per row, for failure messages.
+  std::string Dump() const;
+
+  // ---- Around the program ----------------------------------------------------
+  // What the program wrote to standard error so far (separate_stderr).
+  std::string stderr_text();
+  // Total bytes the program wrote to the terminal so far.
+  size_t bytes_written() const;
+  // Whether the pty's line discipline is back in canonical mode with echo
+  // (the user's terminal restored). Meaningful after the program ended.
+  bool terminal_restored() const;
+
+ private:
+  PtySession() = default;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tabrin::testsupport
+
+#endif  // TABRIN_TESTSUPPORT_E2E_PTY_SESSION_H_
