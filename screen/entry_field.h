@@ -37,6 +37,33 @@ class EntryField {
   void Read();
 
  private:
+  // How a run of keys ended.
+  enum class Leave { kEnd, kReenter };
+
+  void GainFocus();
+  // Reads and applies keys until an ending or a re-entry key.
+  Leave RunKeys();
+  // Applies one key; true when it ends the read or asks for re-entry.
+  bool ApplyKey(int code, Leave& leave);
+  void ShowInsertIndicator();
+  // Writes the whole text (active colour with focus, inactive without); with
+  // focus the cursor then stands on the cell of the cursor position.
+  void Draw();
+  void PlaceCursor();
+  // Stores the text into the bound value.
+  void Store();
+
+  // Editing; pos_ is 0-based and always within 0..width_-1.
+  void DeleteAtCursor();
+  void Backspace();
+  void NextWord();
+  void PreviousWord();
+  void DeleteWordRight();
+  void DeleteWordLeft();
+  void GoEnd();
+  // Returns true when the typed character filled the last position.
+  bool Type(int code);
+
   Console& console_;
   std::string& value_;
   bool upper_picture_;
@@ -45,6 +72,10 @@ class EntryField {
   int width_;
   std::string inactive_;
   std::string active_;
+  std::string text_;      // always exactly width_ characters
+  std::string starting_;  // the bound value when focus was last gained
+  int pos_ = 0;
+  bool focus_ = false;
 };
 
 }  // namespace tabrin::screen
