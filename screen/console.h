@@ -14,6 +14,9 @@
 #ifndef TABRIN_SCREEN_CONSOLE_H_
 #define TABRIN_SCREEN_CONSOLE_H_
 
+#include <climits>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -30,16 +33,26 @@ namespace tabrin::screen {
 struct Wait {
   static Wait None() { return Wait{0}; }
   static Wait Forever() { return Wait{-1}; }
-  static Wait Seconds(double s) { return Wait{s < 0 ? 0 : static_cast<int>(s * 1000)}; }
+  // Below 0 (or not a number) is no wait; very long waits are held at the
+  // largest count of milliseconds an int holds.
+  static Wait Seconds(double s) {
+    if (!(s > 0)) return Wait{0};
+    if (s >= INT_MAX / 1000.0) return Wait{INT_MAX};
+    return Wait{static_cast<int>(s * 1000)};
+  }
   int ms;  // negative: without limit
 };
 
 class Console {
  public:
   // Starts the layer on `terminal`: the screen copy is blank (white on black
-  // blanks), the cursor shape is 1 at (0, 0), and the colour table is
-  // "W/N,N/W,N/N,N/N,N/W". Nothing is sent to the terminal yet.
+  // blanks), the cursor shape is 1 at (0, 0), the colour table is
+  // "W/N,N/W,N/N,N/N,N/W" and F1 is bound to the help action, which does
+  // nothing. Nothing is sent to the terminal yet; the first transfer is the
+  // first operation that changes a cell or the cursor.
+  // REQUIRES: `terminal` outlives the Console.
   explicit Console(Terminal& terminal);
+  // Stops the layer (see Stop()).
   ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
@@ -140,8 +153,15 @@ class Console {
 
   // The routine that ends the program on a cancellation. It is called with
   // the chain as it stands; it must not return (if it does, the layer stops
-  // and the process exits with status 0).
+  // and the process exits with status 0). Without a handler the layer writes
+  // CancelLines() to the standard error stream, stops and exits with 0.
+  // Unit tests install a handler that throws, to unwind out of the code
+  // under test (testsupport/unit_console_fixture.h).
   void SetCancelHandler(std::function<void()> handler);
+  // The cancellation lines for the chain as it stands: a line break, then
+  // "Cancelled at: NAME (LINE)" for the running routine and "NAME (LINE)"
+  // for each of its callers, innermost first, each ended by a line break.
+  std::string CancelLines() const;
 
   // ---- Console-wide state ----------------------------------------------------
   // Insert mode of entry fields: off at start, kept for the whole run.
@@ -157,13 +177,31 @@ class Console {
   void Stop();
 
  private:
-  // Operation scope: changes made inside reach the terminal at its end.
+  // Operation scope: the changes made inside it reach the terminal when the
+  // outermost scope ends, unless a display group is open.
   class Op;
-  void Touch(int top, int left, int bottom, int right);
-  void Flush();
+  // Turns mouse events on for one ReadKey.
+  class MouseScope;
+
+  static constexpr int kRingPlaces = 50;  // at most kRingPlaces - 1 wait
+
+  void Touch(int row, int col);
   void PutCell(int row, int col, uint8_t ch, uint8_t attr);
-  bool PollInput(int timeout_ms);
-  void Cancel();
+  void HorizontalRun(int row, int from, int to, uint8_t ch, uint8_t attr);
+  void VerticalRun(int col, int from, int to, uint8_t ch, uint8_t attr);
+  void DrawFrame(int top, int left, int bottom, int right, const uint8_t frame[8],
+                 uint8_t horizontal_line, uint8_t vertical_line, std::optional<uint8_t> fill,
+                 std::optional<std::string_view> colors);
+  CursorState WantedCursor() const;
+  void Flush();
+  void Present(const Rect& changed);
+  // Takes every event the terminal has ready into the ring.
+  void Drain();
+  // Polls until the ring holds something or `timeout_ms` has passed
+  // (negative: without limit).
+  void WaitForInput(int timeout_ms);
+  void Accept(const InputEvent& event);
+  [[noreturn]] void Cancel();
 
   Terminal& terminal_;
   CellGrid grid_;
@@ -174,15 +212,18 @@ class Console {
   int cursor_row_ = 0;
   int cursor_col_ = 0;
   int cursor_shape_ = 1;
-  int sent_shape_ = -1;
-  bool cursor_dirty_ = true;
-  // Key ring of 50 places: at most 49 keys wait.
-  std::vector<InputEvent> ring_;
+  // What the terminal last received of the cursor. Before the first transfer
+  // it is taken to be the start state, so that a Console that draws nothing
+  // sends nothing.
+  CursorState sent_cursor_;
+  std::deque<InputEvent> ring_;
+  bool mouse_wanted_ = false;
   int last_key_ = 0;
   int mouse_row_ = 0;
   int mouse_col_ = 0;
   std::map<int, std::function<void()>> actions_;
   std::function<void()> cancel_handler_;
+  bool cancelling_ = false;
   bool insert_mode_ = false;
   bool stopped_ = false;
   CallChain chain_;
