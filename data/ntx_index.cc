@@ -1,0 +1,311 @@
+// The NTX reader: header checks, a page cache and an ordered cursor.
+//
+// File layout: see the table at the top of ntx_format.h.
+//
+// The cursor keeps the path from the root to the page that holds the current
+// entry as (page, position) frames. An ancestor frame's position is the child
+// the path went down through (0..count); the last frame's position is the
+// current entry (0..count-1). Next and Prev move along that path, so a walk
+// over all entries reads each page once per visit and each step is O(1)
+// amortised; a seek is one descent.
+//
+// Nothing on disk is trusted. A page is used only when its offset is a
+// non-zero multiple of 1024 that lies inside the file, is not already on the
+// path (a cycle) and the path is not already kMaxDepth deep. A page whose
+// count exceeds max item, or whose offset array names a slot that overlaps
+// the array or runs past the page, is treated as an empty leaf. Either way
+// the walk passes over it and ends. Pages that are reachable twice without a
+// cycle (a damaged file that shares a subtree) are walked twice: every step
+// still ends, and so does every walk.
+//
+// The file is opened read-write because it is held under an exclusive lock
+// for the whole run, but nothing here ever writes to it.
+#include "data/ntx_index.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "data/key_expression.h"
+#include "data/ntx_format.h"
+
+namespace tabrin::data {
+namespace {
+
+using ntx::kPageSize;
+using ntx::Load16;
+using ntx::Load32;
+
+// Deeper than any real tree: 2^32 bytes of pages of two children each give
+// at most 22 levels.
+constexpr size_t kMaxDepth = 48;
+// Pages kept in memory: the upper levels of the tree stay cached, so a seek
+// after the first reads only a page or two.
+constexpr size_t kCacheSlots = 64;
+
+struct Page {
+  uint32_t offset = 0;
+  int count = 0;          // checked entry count; 0 for a damaged page
+  bool damaged = false;   // treated as an empty leaf
+  unsigned char bytes[kPageSize];
+};
+using PagePtr = std::shared_ptr<const Page>;
+
+struct Frame {
+  PagePtr page;
+  int pos = 0;
+};
+
+// Reads exactly kPageSize bytes at `offset`; false on error or a short read.
+bool ReadFull(int fd, uint64_t offset, unsigned char* out) {
+  size_t done = 0;
+  while (done < kPageSize) {
+    ssize_t got = pread(fd, out + done, kPageSize - done, off_t(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    done += size_t(got);
+  }
+  return true;
+}
+
+// A NUL-terminated text of at most `size` bytes.
+std::string CString(const unsigned char* p, size_t size) {
+  size_t n = 0;
+  while (n < size && p[n] != 0) ++n;
+  return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+bool IsBlankText(const std::string& text) {
+  return text.find_first_not_of(" \t") == std::string::npos;
+}
+
+class NtxFile final : public NtxIndex {
+ public:
+  NtxFile(int fd, uint64_t file_size, NtxHeader header)
+      : fd_(fd), file_size_(file_size), header_(std::move(header)) {}
+  ~NtxFile() override { close(fd_); }
+  NtxFile(const NtxFile&) = delete;
+  NtxFile& operator=(const NtxFile&) = delete;
+
+  const NtxHeader& header() const override { return header_; }
+
+  bool First() override {
+    path_.clear();
+    if (!Push(header_.root, [](const Page&) { return 0; })) return Invalidate();
+    return Forward();
+  }
+
+  bool Last() override {
+    path_.clear();
+    if (!Push(header_.root, [](const Page& p) { return p.count; })) return Invalidate();
+    return Backward();
+  }
+
+  bool Next() override {
+    if (path_.empty()) return false;
+    ++path_.back().pos;
+    return Forward();
+  }
+
+  bool Prev() override {
+    if (path_.empty()) return false;
+    return Backward();
+  }
+
+  bool SeekFirstAtLeast(std::string_view prefix) override;
+
+  bool valid() const override { return !path_.empty(); }
+  uint32_t recno() const override { return Load32(Item(*path_.back().page, path_.back().pos) + 4); }
+  std::string_view key() const override {
+    const unsigned char* item = Item(*path_.back().page, path_.back().pos);
+    return std::string_view(reinterpret_cast<const char*>(item) + 8, header_.key_size);
+  }
+
+ private:
+  const unsigned char* Item(const Page& page, int pos) const {
+    return page.bytes + Load16(page.bytes + 2 + 2 * size_t(pos));
+  }
+  uint32_t Child(const Page& page, int pos) const {
+    return page.damaged ? 0 : Load32(Item(page, pos));
+  }
+
+  bool Invalidate() {
+    path_.clear();
+    return false;
+  }
+
+  PagePtr Load(uint32_t offset);
+  PagePtr Reachable(uint32_t offset);
+
+  // Pushes page `offset` with the position `pos_of(page)`, if it may be
+  // visited from the current path.
+  template <typename PosOf>
+  bool Push(uint32_t offset, PosOf pos_of) {
+    PagePtr page = Reachable(offset);
+    if (!page) return false;
+    int pos = pos_of(*page);
+    path_.push_back(Frame{std::move(page), pos});
+    return true;
+  }
+
+  // From a frame whose child `pos` is still to be visited before entry
+  // `pos`: settles on the next entry in order.
+  bool Forward() {
+    while (!path_.empty()) {
+      Frame& top = path_.back();
+      if (Push(Child(*top.page, top.pos), [](const Page&) { return 0; })) continue;
+      // Whether this page was entered or its child walked, entry pos follows.
+      while (!path_.empty() && path_.back().pos >= path_.back().page->count) {
+        path_.pop_back();
+      }
+      return !path_.empty() || Invalidate();
+    }
+    return false;
+  }
+
+  // From a frame whose child `pos` is still to be visited (from its right
+  // end) before entry pos - 1: settles on the previous entry in order.
+  bool Backward() {
+    while (!path_.empty()) {
+      Frame& top = path_.back();
+      if (Push(Child(*top.page, top.pos), [](const Page& p) { return p.count; })) continue;
+      while (!path_.empty() && path_.back().pos == 0) path_.pop_back();
+      if (path_.empty()) return Invalidate();
+      --path_.back().pos;
+      return true;
+    }
+    return false;
+  }
+
+  // Compares the first prefix.size() bytes of entry `pos` with `prefix` in
+  // the index's order.
+  int ComparePrefix(const Page& page, int pos, std::string_view prefix) const {
+    int c = std::memcmp(Item(page, pos) + 8, prefix.data(), prefix.size());
+    return header_.descending ? -c : c;
+  }
+
+  int fd_;
+  uint64_t file_size_;
+  NtxHeader header_;
+  std::vector<Frame> path_;
+  std::array<PagePtr, kCacheSlots> cache_;
+};
+
+PagePtr NtxFile::Load(uint32_t offset) {
+  PagePtr& slot = cache_[(offset / kPageSize) % kCacheSlots];
+  if (slot && slot->offset == offset) return slot;
+  auto page = std::make_shared<Page>();
+  page->offset = offset;
+  if (!ReadFull(fd_, offset, page->bytes)) {
+    std::memset(page->bytes, 0, kPageSize);
+    page->damaged = true;
+  }
+  int count = Load16(page->bytes);
+  if (count > header_.max_item) page->damaged = true;
+  // Positions 0..count are used: the entries and the rightmost child.
+  size_t first_slot = ntx::FirstSlotOffset(header_.max_item);
+  for (int pos = 0; !page->damaged && pos <= count; ++pos) {
+    size_t at = Load16(page->bytes + 2 + 2 * size_t(pos));
+    if (at < first_slot || at + header_.item_size > kPageSize) page->damaged = true;
+  }
+  // Child never reads a damaged page, so a count of 0 makes it an empty leaf.
+  page->count = page->damaged ? 0 : count;
+  slot = page;
+  return page;
+}
+
+PagePtr NtxFile::Reachable(uint32_t offset) {
+  if (offset == 0 || offset % kPageSize != 0) return nullptr;
+  if (uint64_t(offset) + kPageSize > file_size_) return nullptr;
+  if (path_.size() >= kMaxDepth) return nullptr;
+  for (const Frame& frame : path_) {
+    if (frame.page->offset == offset) return nullptr;
+  }
+  return Load(offset);
+}
+
+bool NtxFile::SeekFirstAtLeast(std::string_view prefix) {
+  if (prefix.size() > header_.key_size) prefix = prefix.substr(0, header_.key_size);
+  path_.clear();
+  size_t candidate = 0;  // path depth + 1 of the best entry so far; 0 none
+  uint32_t offset = header_.root;
+  for (PagePtr page = Reachable(offset); page; page = Reachable(offset)) {
+    // The first position whose entry is >= prefix; count if none.
+    int lo = 0;
+    int hi = page->count;
+    while (lo < hi) {
+      int mid = lo + (hi - lo) / 2;
+      if (ComparePrefix(*page, mid, prefix) < 0) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    offset = Child(*page, lo);
+    bool has_entry = lo < page->count;
+    path_.push_back(Frame{std::move(page), lo});
+    if (has_entry) candidate = path_.size();
+  }
+  path_.resize(candidate);
+  return !path_.empty();
+}
+
+}  // namespace
+
+NtxIndex::OpenStatus NtxIndex::Open(const std::string& path, std::unique_ptr<NtxIndex>* out,
+                                    int* os_error) {
+  out->reset();
+  if (os_error) *os_error = 0;
+  auto cannot_open = [os_error](int fd) {
+    int err = errno;
+    if (fd >= 0) close(fd);
+    if (os_error) *os_error = err;
+    return OpenStatus::kCannotOpen;
+  };
+  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return cannot_open(fd);
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return cannot_open(fd);
+  struct stat st;
+  if (fstat(fd, &st) != 0) return cannot_open(fd);
+
+  unsigned char page[kPageSize];
+  if (!ReadFull(fd, 0, page)) {
+    close(fd);
+    return OpenStatus::kUnusable;
+  }
+  NtxHeader h;
+  h.signature = Load16(page + ntx::kSignatureAt);
+  h.version = Load16(page + ntx::kVersionAt);
+  h.root = Load32(page + ntx::kRootAt);
+  h.free_list = Load32(page + ntx::kFreeListAt);
+  h.item_size = Load16(page + ntx::kItemSizeAt);
+  h.key_size = Load16(page + ntx::kKeySizeAt);
+  h.decimals = Load16(page + ntx::kDecimalsAt);
+  h.max_item = Load16(page + ntx::kMaxItemAt);
+  h.half_page = Load16(page + ntx::kHalfPageAt);
+  h.key_expression = CString(page + ntx::kKeyExpressionAt, ntx::kKeyExpressionSize);
+  h.unique = page[ntx::kUniqueAt] != 0;
+  h.descending = page[ntx::kDescendingAt] != 0;
+  h.condition = CString(page + ntx::kConditionAt, ntx::kConditionSize);
+
+  bool usable = h.key_size >= 1 && h.key_size <= ntx::kMaxKeySize &&
+                h.item_size == h.key_size + ntx::kItemOverhead && h.max_item >= 1 &&
+                ntx::PageHolds(h.max_item, h.item_size) &&
+                ParseKeyExpression(h.key_expression).has_value() &&
+                // Conditions are never evaluated, so any is not understood.
+                IsBlankText(h.condition);
+  if (!usable) {
+    close(fd);
+    return OpenStatus::kUnusable;
+  }
+  *out = std::make_unique<NtxFile>(fd, uint64_t(st.st_size), std::move(h));
+  return OpenStatus::kOk;
+}
+
+}  // namespace tabrin::data

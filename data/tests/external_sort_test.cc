@@ -1,0 +1,62 @@
+#include "data/external_sort.h"
+
+#include <gtest/gtest.h>
+
+#include "data/tests/ntx_test_support.h"
+
+namespace tabrin::data {
+namespace {
+
+using ntxtest::Entry;
+using ntxtest::ScratchDir;
+
+std::vector<Entry> Drain(KeySorter& sorter, int k) {
+  std::vector<Entry> out;
+  const char* key;
+  uint32_t recno;
+  while (sorter.Next(&key, &recno)) out.push_back({std::string(key, size_t(k)), recno});
+  return out;
+}
+
+// Budgets from "everything in memory" down to a few records per run; keys
+// with many ties, so that equal keys spread over several runs must come out
+// by record number.
+TEST(KeySorterTest, SameOrderInMemoryAndThroughRuns) {
+  ScratchDir dir;
+  for (int k : {1, 8, 9, 32, 256}) {
+    auto keys = ntxtest::MakeKeys(3001, k, uint32_t(k));
+    const auto expected = ntxtest::Sorted(keys);
+    for (size_t budget : {size_t{1} << 26, size_t{100000}, size_t{2000}, size_t{1}}) {
+      SCOPED_TRACE(::testing::Message() << "k " << k << " budget " << budget);
+      KeySorter sorter(k, budget, dir.path());
+      ASSERT_EQ(sorter.Sort(uint32_t(keys.size()), ntxtest::SourceOf(keys)), KeySorter::Status::kOk);
+      if (budget < 3001 * size_t(k)) {
+        EXPECT_GT(sorter.run_count(), 1u);
+      } else if (budget == size_t{1} << 26) {
+        EXPECT_EQ(sorter.run_count(), 0u);
+      }
+      EXPECT_EQ(Drain(sorter, k), expected);
+      EXPECT_EQ(sorter.status(), KeySorter::Status::kOk);
+      EXPECT_FALSE(sorter.Next(nullptr, nullptr));
+    }
+  }
+  EXPECT_TRUE(dir.Names().empty()) << "scratch files must have no name";
+}
+
+TEST(KeySorterTest, NoRecords) {
+  ScratchDir dir;
+  KeySorter sorter(32, 1000, dir.path());
+  ASSERT_EQ(sorter.Sort(0, [](uint32_t, char*) { FAIL(); }), KeySorter::Status::kOk);
+  const char* key;
+  uint32_t recno;
+  EXPECT_FALSE(sorter.Next(&key, &recno));
+}
+
+TEST(KeySorterTest, ScratchDirectoryMissing) {
+  auto keys = ntxtest::MakeKeys(100, 32);
+  KeySorter sorter(32, 500, "/nonexistent/dir");
+  EXPECT_EQ(sorter.Sort(100, ntxtest::SourceOf(keys)), KeySorter::Status::kNoTempFile);
+}
+
+}  // namespace
+}  // namespace tabrin::data
