@@ -1,0 +1,55 @@
+// A console on a memory terminal with the application shell's context
+// around it, logs in a fresh directory, and an end of the program that
+// throws instead of ending the test.
+#ifndef TABRIN_APP_TESTS_APP_FIXTURE_H_
+#define TABRIN_APP_TESTS_APP_FIXTURE_H_
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/app_context.h"
+#include "app/cancel.h"
+#include "testsupport/unit_console_fixture.h"
+
+namespace tabrin::app {
+
+// Thrown in place of ending the process.
+struct ProgramEnded {
+  int status;
+};
+
+class AppFixture : public ::testing::Test {
+ protected:
+  AppFixture() : app_(screen_.console) {
+    char tmpl[] = "/tmp/tabrin-app-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    app_.log_dir = dir_;
+    app_.exit_hook = [](int status) { throw ProgramEnded{status}; };
+    screen_.console.SetCancelHandler([this] { CancelProgram(app_); });
+  }
+  ~AppFixture() override { std::filesystem::remove_all(dir_); }
+
+  std::string ReadLog(const std::string& name) const {
+    std::ifstream in(dir_ + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  bool LogExists(const std::string& name) const {
+    return std::filesystem::exists(dir_ + "/" + name);
+  }
+
+  screen::MemoryTerminal& terminal() { return screen_.terminal; }
+  screen::Console& console() { return screen_.console; }
+
+  testsupport::ConsoleFixture screen_;
+  AppContext app_;
+  std::string dir_;
+};
+
+}  // namespace tabrin::app
+
+#endif  // TABRIN_APP_TESTS_APP_FIXTURE_H_
