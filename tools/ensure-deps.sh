@@ -3,14 +3,16 @@
 # are missing: with apt-get when run as root, otherwise prints the command
 # and stops.
 #   tools/ensure-deps.sh run    compiler and CMake
-#   tools/ensure-deps.sh test   also GoogleTest, libvterm, pkg-config, sqlite3, python3-dbfread
+#   tools/ensure-deps.sh test   also GoogleTest, libvterm, pkg-config, and python3-dbfread
+#                               (an independent .dbf reader for the generator's test)
+#   tools/ensure-deps.sh bench  also Google Benchmark and sqlite3 (the comparisons)
 set -eu
 need="g++ cmake make ninja-build"
 if [ "${1:-run}" = test ]; then
-  need="$need libgtest-dev pkg-config libvterm-dev"
+  need="$need libgtest-dev pkg-config libvterm-dev python3 python3-dbfread"
 fi
 if [ "${1:-run}" = bench ]; then
-  need="$need libbenchmark-dev sqlite3 pkg-config libvterm-dev libgtest-dev"
+  need="$need libbenchmark-dev sqlite3 pkg-config libvterm-dev libgtest-dev python3 python3-dbfread"
 fi
 missing=""
 for p in $need; do
