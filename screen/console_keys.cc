@@ -78,7 +78,9 @@ void Console::WaitForInput(int timeout_ms) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   while (ring_.empty()) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    // Rounded up, so that the wait is never cut short by a part of a
+    // millisecond.
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return;
     std::optional<InputEvent> event = terminal_.Poll(static_cast<int>(left.count()));
     if (!event) return;  // the time ran out
