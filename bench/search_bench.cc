@@ -1,0 +1,197 @@
+// F8 that matches nothing, through the real browse and its key handler:
+// the time from the Enter that ends the text field to the moment the browse
+// has redrawn its rows and waits for the next key. That span is the whole
+// locate (every record read in name order, every name upper-cased and
+// searched) plus the handler's refresh.
+//
+// The table has N generated players (1,000,000 by default; 10,000,000 too
+// when TABRIN_BENCH_10M=1), written with its name index once per process in
+// a temporary directory. With TABRIN_SEARCH_BENCH_DIR set, the table is
+// written there instead and kept, together with names.txt (one name per
+// line, as stored), so that bench/search_compare.sh can time grep and
+// sqlite3 over the very same names.
+//
+// Names are built from consonant-vowel syllables, so the text searched for,
+// "ZQXJ", occurs in none of them.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "browse/browse.h"
+#include "browse/fdbker.h"
+#include "browse/program_values.h"
+#include "data/work_area.h"
+#include "screen/console.h"
+#include "screen/key_codes.h"
+#include "screen/memory_terminal.h"
+#include "tools/dbf_writer.h"
+
+namespace tabrin {
+namespace {
+
+constexpr char kNoMatch[] = "zqxj";
+
+// Answers every failure report with its default, counting them: a search
+// benchmark that meets a failure says so instead of hanging.
+class CountingFailures : public data::FailureHandler {
+ public:
+  data::Answer Raise(const data::FailureReport&) override {
+    ++count;
+    return data::Answer::kDefault;
+  }
+  [[noreturn]] void Unrecoverable(unsigned long number, std::string_view text) override {
+    std::fprintf(stderr, "unrecoverable failure %lu: %.*s\n", number,
+                 static_cast<int>(text.size()), text.data());
+    std::exit(1);
+  }
+  int count = 0;
+};
+
+std::string SyllableName(std::mt19937& rng) {
+  static const char kConsonants[] = "BCDFGHJKLMNPRSTVZ";
+  static const char kVowels[] = "AEIOU";
+  auto word = [&](int syllables) {
+    std::string w;
+    for (int i = 0; i < syllables; ++i) {
+      w.push_back(kConsonants[rng() % (sizeof kConsonants - 1)]);
+      w.push_back(kVowels[rng() % (sizeof kVowels - 1)]);
+    }
+    return w;
+  };
+  std::string name = word(2 + static_cast<int>(rng() % 4)) + ", " +
+                     word(1 + static_cast<int>(rng() % 3));
+  // Some names in lower case, as real lists have them.
+  if (rng() % 8 == 0) {
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return name;
+}
+
+// A table of `players` and its index in `dir`.
+class BenchTable {
+ public:
+  BenchTable(const std::string& dir, int players, bool keep) : dir_(dir), keep_(keep) {
+    std::filesystem::create_directories(dir_);
+    const std::string dbf = dir_ + "/FIDEEN03.dbf";
+    const std::string names_path = dir_ + "/names.txt";
+    const bool have = std::filesystem::exists(dbf) && std::filesystem::exists(names_path);
+    if (!have) Write(dbf, names_path, players);
+  }
+  ~BenchTable() {
+    if (!keep_) std::filesystem::remove_all(dir_);
+  }
+  const std::string& dir() const { return dir_; }
+
+ private:
+  static void Write(const std::string& dbf, const std::string& names_path, int players) {
+    std::mt19937 rng(2003);
+    std::ofstream names(names_path);
+    tools::DbfWriter writer(dbf, {{"JUG", 'C', 33, 0},
+                                  {"TIT", 'C', 3, 0},
+                                  {"FED", 'C', 3, 0},
+                                  {"ELO", 'N', 4, 0},
+                                  {"PAR", 'N', 3, 0},
+                                  {"NAC", 'N', 4, 0}});
+    for (int i = 0; i < players; ++i) {
+      std::string name = SyllableName(rng);
+      names << name << '\n';
+      writer.Add({{name, i % 11 == 0 ? "GM" : "", "ESP", std::to_string(1800 + rng() % 1000),
+                   std::to_string(rng() % 100), std::to_string(1930 + rng() % 70)}});
+    }
+    writer.Finish();
+  }
+
+  std::string dir_;
+  bool keep_;
+};
+
+BenchTable& TableFor(int players) {
+  static std::map<int, std::unique_ptr<BenchTable>> tables;
+  auto& slot = tables[players];
+  if (!slot) {
+    std::string dir;
+    bool keep = false;
+    if (const char* kept = std::getenv("TABRIN_SEARCH_BENCH_DIR")) {
+      dir = std::string(kept) + "/" + std::to_string(players);
+      keep = true;
+    } else {
+      char tmpl[] = "/tmp/tabrin-search-bench-XXXXXX";
+      dir = mkdtemp(tmpl);
+    }
+    slot = std::make_unique<BenchTable>(dir, players, keep);
+  }
+  return *slot;
+}
+
+void BM_TextSearchNoMatch(benchmark::State& state) {
+  const int players = static_cast<int>(state.range(0));
+  BenchTable& table = TableFor(players);
+  const auto old_dir = std::filesystem::current_path();
+  std::filesystem::current_path(table.dir());
+
+  CountingFailures failures;
+  data::WorkArea area(failures);
+  area.Use("FIDEEN03");
+  if (data::WorkArea::FileExists("FIDEEN03.ntx")) {
+    area.ClearIndexList();
+    area.AddIndex("FIDEEN03");
+  } else {
+    area.BuildIndex("FIDEEN03", "UPPER(JUG)");
+  }
+  const browse::ProgramValues values = browse::StandardProgramValues();
+
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    screen::MemoryTerminal terminal(25, 80);
+    screen::Console console(terminal);
+    browse::EntryValues entries;
+    browse::Session session{console, area, values, entries};
+    console.SetColor(values.COL1W);
+    area.GoTop();
+
+    Clock::time_point enter, redrawn;
+    terminal.PushKey(screen::key::kF8);
+    terminal.PushText(kNoMatch);
+    terminal.PushCheckpoint([&] { enter = Clock::now(); });
+    terminal.PushKey(screen::key::kEnter);
+    terminal.PushCheckpoint([&] { redrawn = Clock::now(); });
+    terminal.PushKey(screen::key::kEsc);
+    browse::Browse(console, area, 3, 1, 22, 78, "",
+                   [&](int mode, int column) { return browse::FDBKER(session, mode, column); });
+    state.SetIterationTime(std::chrono::duration<double>(redrawn - enter).count());
+    // Nothing matched, so the browse stepped back from end-of-file to the
+    // last player.
+    const uint32_t shown = area.recno();
+    area.GoBottom();
+    if (shown != area.recno() || terminal.pending() != 0 || terminal.exhausted()) {
+      state.SkipWithError("the key script did not run to its end");
+      break;
+    }
+  }
+  state.counters["players"] = players;
+  state.counters["failures"] = failures.count;
+  area.CloseAll();
+  std::filesystem::current_path(old_dir);
+}
+
+void Register() {
+  auto* b = benchmark::RegisterBenchmark("BM_TextSearchNoMatch", BM_TextSearchNoMatch);
+  b->Arg(1'000'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+  const char* ten = std::getenv("TABRIN_BENCH_10M");
+  if (ten != nullptr && std::string(ten) == "1") b->Arg(10'000'000);
+}
+
+const bool kRegistered = (Register(), true);
+
+}  // namespace
+}  // namespace tabrin
