@@ -1,0 +1,283 @@
+// tabrin_bench_driver: times the table engine's whole operations on a real
+// table, for bench/run.sh, which sets them beside the tools a user would
+// otherwise reach for. Each subcommand works on <dir>/FIDEEN03.dbf and prints
+// "key=value" pairs on one line (seconds, peak resident memory in KiB).
+//
+//   build <dir>             remove FIDEEN03.ntx, open the table, build the index
+//   open <dir>              open the table and its existing index, go to top
+//   locate <dir> <text>     open with index, LocateContains on JUG
+//   seek <dir> [n]          n seeks of name starts taken from the table
+//   skip <dir>              skip forward through the whole index, and back
+//   dump-keys <dir> <out>   every record's UPPER(JUG), one per line
+//   dump-csv <dir> <out>    "recno,JUG" lines for an SQLite import
+//
+// The dump commands read the .dbf directly (all records, deleted ones too,
+// as the index holds them) and do not use the engine.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/failure.h"
+#include "data/work_area.h"
+
+namespace {
+
+constexpr char kBase[] = "FIDEEN03";
+constexpr char kKey[] = "UPPER(JUG)";
+
+class PrintingFailures : public tabrin::data::FailureHandler {
+ public:
+  tabrin::data::Answer Raise(const tabrin::data::FailureReport& r) override {
+    std::fprintf(stderr, "failure: %s %d/%d %s %s (os %d)\n", r.subsystem.value_or("???").c_str(),
+                 r.generic_code, r.sub_code.value_or(-1), r.description.value_or("").c_str(),
+                 r.file_name.c_str(), r.os_code);
+    std::exit(3);
+  }
+  [[noreturn]] void Unrecoverable(unsigned long number, std::string_view text) override {
+    std::fprintf(stderr, "unrecoverable %lu: %.*s\n", number, static_cast<int>(text.size()),
+                 text.data());
+    std::exit(3);
+  }
+};
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+long PeakRssKib() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+void EnterDir(const char* dir) {
+  if (chdir(dir) != 0) {
+    std::perror(dir);
+    std::exit(2);
+  }
+}
+
+void OpenWithIndex(tabrin::data::WorkArea& wa) {
+  if (!wa.Use(kBase) || !wa.AddIndex(kBase)) {
+    std::fprintf(stderr, "cannot open %s with its index\n", kBase);
+    std::exit(3);
+  }
+}
+
+int Build(const char* dir) {
+  EnterDir(dir);
+  std::remove("FIDEEN03.ntx");
+  PrintingFailures failures;
+  tabrin::data::WorkArea wa(failures);
+  const double t0 = Now();
+  if (!wa.Use(kBase)) return 3;
+  const double t1 = Now();
+  if (!wa.BuildIndex(kBase, kKey)) return 3;
+  const double t2 = Now();
+  std::printf("use_seconds=%.4f build_seconds=%.4f peak_rss_kib=%ld records=%u\n", t1 - t0,
+              t2 - t1, PeakRssKib(), wa.record_count());
+  return 0;
+}
+
+int Open(const char* dir) {
+  EnterDir(dir);
+  PrintingFailures failures;
+  const long rss_before = PeakRssKib();
+  tabrin::data::WorkArea wa(failures);
+  const double t0 = Now();
+  OpenWithIndex(wa);
+  wa.GoTop();
+  const double t1 = Now();
+  std::printf("open_seconds=%.6f peak_rss_kib=%ld rss_before_kib=%ld first_recno=%u\n", t1 - t0,
+              PeakRssKib(), rss_before, wa.recno());
+  return 0;
+}
+
+int Locate(const char* dir, const char* text) {
+  EnterDir(dir);
+  PrintingFailures failures;
+  tabrin::data::WorkArea wa(failures);
+  OpenWithIndex(wa);
+  const int field = wa.FieldPos("JUG");
+  const double t0 = Now();
+  const bool found = wa.LocateContains(field, text);
+  const double t1 = Now();
+  std::printf("locate_seconds=%.4f found=%d recno=%u peak_rss_kib=%ld\n", t1 - t0, found ? 1 : 0,
+              wa.recno(), PeakRssKib());
+  return 0;
+}
+
+// Name starts to seek (1-8 letters of names spread over the list), picked
+// beforehand with the index itself (not timed).
+std::vector<std::string> SampleStarts(tabrin::data::WorkArea& wa, int field, size_t n) {
+  std::vector<std::string> starts;
+  uint64_t state = 12345;
+  for (size_t i = 0; i < n; ++i) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    const uint32_t len = 1 + static_cast<uint32_t>((state >> 33) % 8);
+    wa.Seek(std::string(1, static_cast<char>('A' + (state >> 40) % 26)));
+    for (uint32_t s = 0; s < (state >> 20) % 50 && !wa.eof(); ++s) wa.Skip(1);
+    if (wa.eof()) wa.GoTop();
+    std::string name(wa.FieldBytes(field));
+    for (char& c : name) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    starts.push_back(name.substr(0, len));
+  }
+  return starts;
+}
+
+int Seek(const char* dir, int n) {
+  EnterDir(dir);
+  PrintingFailures failures;
+  tabrin::data::WorkArea wa(failures);
+  OpenWithIndex(wa);
+  const int field = wa.FieldPos("JUG");
+  const std::vector<std::string> starts = SampleStarts(wa, field, static_cast<size_t>(n));
+  int found = 0;
+  const double t0 = Now();
+  for (const std::string& s : starts) found += wa.Seek(s) ? 1 : 0;
+  const double t1 = Now();
+  // A miss walks to the end-of-file position: time those too.
+  const double t2 = Now();
+  for (const std::string& s : starts) wa.Seek(s + "\x7F");
+  const double t3 = Now();
+  std::printf("seeks=%d found=%d seek_us=%.3f miss_us=%.3f\n", n, found,
+              (t1 - t0) * 1e6 / n, (t3 - t2) * 1e6 / n);
+  return 0;
+}
+
+int SkipAll(const char* dir) {
+  EnterDir(dir);
+  PrintingFailures failures;
+  tabrin::data::WorkArea wa(failures);
+  OpenWithIndex(wa);
+  uint64_t forward = 0;
+  const double t0 = Now();
+  wa.GoTop();
+  while (!wa.eof()) {
+    wa.Skip(1);
+    ++forward;
+  }
+  const double t1 = Now();
+  uint64_t back = 0;
+  wa.GoBottom();
+  while (!wa.bof() && back < 1000000) {
+    wa.Skip(-1);
+    ++back;
+  }
+  const double t2 = Now();
+  std::printf("skips=%llu skip_ns=%.1f skip_total_seconds=%.4f back_skips=%llu back_skip_ns=%.1f "
+              "peak_rss_kib=%ld\n",
+              static_cast<unsigned long long>(forward), (t1 - t0) * 1e9 / (forward ? forward : 1),
+              t1 - t0, static_cast<unsigned long long>(back),
+              (t2 - t1) * 1e9 / (back ? back : 1), PeakRssKib());
+  return 0;
+}
+
+// Reads <dir>/FIDEEN03.dbf record by record and hands each JUG value (its
+// first field, as the generator writes it) to `emit`.
+template <typename Emit>
+int ForEachName(const char* dir, Emit emit) {
+  const std::string path = std::string(dir) + "/FIDEEN03.dbf";
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    std::perror(path.c_str());
+    return 2;
+  }
+  unsigned char h[32];
+  if (std::fread(h, 1, 32, f) != 32) return 2;
+  const uint32_t count = h[4] | h[5] << 8 | h[6] << 16 | static_cast<uint32_t>(h[7]) << 24;
+  const uint32_t header_len = h[8] | h[9] << 8;
+  const uint32_t record_len = h[10] | h[11] << 8;
+  unsigned char d[32];
+  if (std::fread(d, 1, 32, f) != 32 || std::strncmp(reinterpret_cast<char*>(d), "JUG", 4) != 0) {
+    std::fprintf(stderr, "JUG is not the first field\n");
+    return 2;
+  }
+  const uint32_t width = d[16];
+  std::fseek(f, header_len, SEEK_SET);
+  std::vector<char> buf(static_cast<size_t>(record_len) * 4096);
+  uint32_t done = 0;
+  while (done < count) {
+    const uint32_t want = std::min<uint32_t>(4096, count - done);
+    const size_t got = std::fread(buf.data(), record_len, want, f);
+    if (got == 0) break;
+    for (size_t r = 0; r < got; ++r) {
+      emit(done + r + 1, std::string_view(buf.data() + r * record_len + 1, width));
+    }
+    done += static_cast<uint32_t>(got);
+  }
+  std::fclose(f);
+  return 0;
+}
+
+int DumpKeys(const char* dir, const char* out_path) {
+  std::FILE* out = std::fopen(out_path, "wb");
+  if (out == nullptr) return 2;
+  std::string key;
+  const int rc = ForEachName(dir, [&](uint32_t, std::string_view name) {
+    key.assign(name);
+    for (char& c : key) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    key.push_back('\n');
+    std::fwrite(key.data(), 1, key.size(), out);
+  });
+  return std::fclose(out) == 0 ? rc : 2;
+}
+
+int DumpCsv(const char* dir, const char* out_path) {
+  std::FILE* out = std::fopen(out_path, "wb");
+  if (out == nullptr) return 2;
+  std::string line;
+  const int rc = ForEachName(dir, [&](uint32_t recno, std::string_view name) {
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    line = std::to_string(recno);
+    line += ",\"";
+    for (char c : name) {
+      if (c == '"') line.push_back('"');
+      line.push_back(c);
+    }
+    line += "\"\n";
+    std::fwrite(line.data(), 1, line.size(), out);
+  });
+  return std::fclose(out) == 0 ? rc : 2;
+}
+
+int Usage() {
+  std::fputs(
+      "usage: tabrin_bench_driver build|open|skip <dir>\n"
+      "       tabrin_bench_driver locate <dir> <text>\n"
+      "       tabrin_bench_driver seek <dir> [n]\n"
+      "       tabrin_bench_driver dump-keys|dump-csv <dir> <out>\n",
+      stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return Usage();
+  const std::string_view cmd(argv[1]);
+  const char* dir = argv[2];
+  if (cmd == "build") return Build(dir);
+  if (cmd == "open") return Open(dir);
+  if (cmd == "skip") return SkipAll(dir);
+  if (cmd == "seek") return Seek(dir, argc > 3 ? std::atoi(argv[3]) : 10000);
+  if (argc < 4) return Usage();
+  if (cmd == "locate") return Locate(dir, argv[3]);
+  if (cmd == "dump-keys") return DumpKeys(dir, argv[3]);
+  if (cmd == "dump-csv") return DumpCsv(dir, argv[3]);
+  return Usage();
+}
