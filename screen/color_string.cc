@@ -53,16 +53,33 @@ uint8_t ParsePair(std::string_view pair) {
     char c = pair[i];
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     switch (c) {
-      case 'B': building = (building + 1) % 16; break;
-      case 'G': building = (building + 2) % 16; break;
-      case 'R': building = (building + 4) % 16; break;
-      case 'W': building = 7; break;
-      case 'N': building = 0; break;
-      case '+': bright_fg = true; break;
-      case '*': bright_bg = true; break;
-      case 'I': inverse = true; break;
+      case 'B':
+        building = (building + 1) % 16;
+        break;
+      case 'G':
+        building = (building + 2) % 16;
+        break;
+      case 'R':
+        building = (building + 4) % 16;
+        break;
+      case 'W':
+        building = 7;
+        break;
+      case 'N':
+        building = 0;
+        break;
+      case '+':
+        bright_fg = true;
+        break;
+      case '*':
+        bright_bg = true;
+        break;
+      case 'I':
+        inverse = true;
+        break;
       case 'U':
-      case 'X': break;
+      case 'X':
+        break;
       case '/':
         if (!slash) {
           slash = true;
@@ -122,9 +139,8 @@ void ApplyColorString(std::vector<uint8_t>& table, std::string_view colors) {
   size_t start = 0;
   while (true) {
     size_t comma = colors.find(',', start);
-    std::string_view pair = Trim(colors.substr(start, comma == std::string_view::npos
-                                                         ? std::string_view::npos
-                                                         : comma - start));
+    std::string_view pair = Trim(colors.substr(
+        start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
     if (pairs >= table.size()) table.push_back(0);
     if (!pair.empty()) table[pairs] = ParsePair(pair);
     ++pairs;

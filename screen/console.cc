@@ -236,8 +236,8 @@ void Console::DrawBoxFrame(int top, int left, int bottom, int right, std::string
 }
 
 void Console::DrawFrame(int top, int left, int bottom, int right, const uint8_t frame[8],
-                        uint8_t horizontal_line, uint8_t vertical_line,
-                        std::optional<uint8_t> fill, std::optional<std::string_view> colors) {
+                        uint8_t horizontal_line, uint8_t vertical_line, std::optional<uint8_t> fill,
+                        std::optional<std::string_view> colors) {
   Op op(*this);
   std::string previous;
   if (colors) previous = SetColor(*colors);

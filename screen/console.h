@@ -83,8 +83,8 @@ class Console {
   // column count left (> 0) or right (< 0); uncovered cells become blank. The
   // cursor does not move.
   void Clear(std::optional<int> top = {}, std::optional<int> left = {},
-             std::optional<int> bottom = {}, std::optional<int> right = {},
-             int row_count = 0, int col_count = 0);
+             std::optional<int> bottom = {}, std::optional<int> right = {}, int row_count = 0,
+             int col_count = 0);
 
   // Writes `text` from the cursor in the standard colour, clipped at the
   // last column and shown only when the cursor row and column are on the

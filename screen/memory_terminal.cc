@@ -22,8 +22,7 @@ bool Inside(const Rect& r, int row, int col) {
 MemoryTerminal::MemoryTerminal(int rows, int cols)
     : screen_(std::max(rows, 0), std::max(cols, 0), Cell{' ', 0x07}) {}
 
-void MemoryTerminal::Present(const CellGrid& grid, const Rect& changed,
-                             const CursorState& cursor) {
+void MemoryTerminal::Present(const CellGrid& grid, const Rect& changed, const CursorState& cursor) {
   ++present_count_;
   last_changed_ = changed;
   changed_union_ = Union(changed_union_, changed);

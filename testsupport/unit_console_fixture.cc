@@ -8,12 +8,22 @@ namespace {
 
 char Readable(uint8_t ch) {
   switch (ch) {
-    case 0xDA: case 0xBF: case 0xC0: case 0xD9:
-    case 0xC9: case 0xBB: case 0xC8: case 0xBC:
+    case 0xDA:
+    case 0xBF:
+    case 0xC0:
+    case 0xD9:
+    case 0xC9:
+    case 0xBB:
+    case 0xC8:
+    case 0xBC:
       return '+';
-    case 0xC4: return '-';
-    case 0xCD: return '=';
-    case 0xB3: case 0xBA: return '|';
+    case 0xC4:
+      return '-';
+    case 0xCD:
+      return '=';
+    case 0xB3:
+    case 0xBA:
+      return '|';
     default:
       return (ch >= 0x20 && ch < 0x7F) ? static_cast<char>(ch) : '?';
   }

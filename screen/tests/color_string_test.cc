@@ -110,7 +110,7 @@ TEST(ColorStringTest, TableOfCases) {
 
 TEST(ColorStringTest, AttributeBytesOfTheProgramsStrings) {
   const std::pair<const char*, uint8_t> cases[] = {
-      {"BG/B", 0x13}, {"GR+/N", 0x0E}, {"W/B", 0x17}, {"N/BG", 0x30},
+      {"BG/B", 0x13}, {"GR+/N", 0x0E}, {"W/B", 0x17},  {"N/BG", 0x30},
       {"G*", 0x82},   {"g*", 0x82},    {"W+/R", 0x4F}, {"W+/B", 0x1F},
   };
   for (const auto& [colors, attr] : cases) {

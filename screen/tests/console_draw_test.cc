@@ -174,18 +174,12 @@ TEST_F(ConsoleDrawTest, ScrollingMovesTheContentsAndBlanksWhatIsUncovered) {
     int rows, cols;
     const char* want;
   } cases[] = {
-      {0, 0, "     |     |     |     |     |"},
-      {1, 0, "B0123|C0123|D0123|E0123|     |"},
-      {2, 0, "C0123|D0123|E0123|     |     |"},
-      {-1, 0, "     |A0123|B0123|C0123|D0123|"},
-      {-3, 0, "     |     |     |A0123|B0123|"},
-      {5, 0, "     |     |     |     |     |"},
-      {99, 0, "     |     |     |     |     |"},
-      {-99, 0, "     |     |     |     |     |"},
-      {0, 1, "0123 |0123 |0123 |0123 |0123 |"},
-      {0, -2, "  A01|  B01|  C01|  D01|  E01|"},
-      {0, 7, "     |     |     |     |     |"},
-      {1, 1, "0123 |0123 |0123 |0123 |     |"},
+      {0, 0, "     |     |     |     |     |"},   {1, 0, "B0123|C0123|D0123|E0123|     |"},
+      {2, 0, "C0123|D0123|E0123|     |     |"},   {-1, 0, "     |A0123|B0123|C0123|D0123|"},
+      {-3, 0, "     |     |     |A0123|B0123|"},  {5, 0, "     |     |     |     |     |"},
+      {99, 0, "     |     |     |     |     |"},  {-99, 0, "     |     |     |     |     |"},
+      {0, 1, "0123 |0123 |0123 |0123 |0123 |"},   {0, -2, "  A01|  B01|  C01|  D01|  E01|"},
+      {0, 7, "     |     |     |     |     |"},   {1, 1, "0123 |0123 |0123 |0123 |     |"},
       {-1, -1, "     | A012| B012| C012| D012|"},
   };
   for (const Case& c : cases) {
@@ -264,10 +258,9 @@ TEST_F(ConsoleDrawTest, FlatBoxesAreSingleLinesInEitherStyle) {
     int top, left, bottom, right, style;
     const char* frame;  // nullptr: the style
   } cases[] = {
-      {5, 10, 5, 20, 1, nullptr}, {5, 10, 5, 20, 2, nullptr}, {5, 20, 5, 10, 2, nullptr},
-      {5, 10, 9, 10, 1, nullptr}, {5, 10, 9, 10, 2, nullptr}, {9, 10, 5, 10, 2, nullptr},
-      {5, 10, 5, 20, 0, "abcdefghi"}, {5, 10, 9, 10, 0, "abcdefghi"},
-      {5, 10, 5, 10, 2, nullptr},
+      {5, 10, 5, 20, 1, nullptr},     {5, 10, 5, 20, 2, nullptr},     {5, 20, 5, 10, 2, nullptr},
+      {5, 10, 9, 10, 1, nullptr},     {5, 10, 9, 10, 2, nullptr},     {9, 10, 5, 10, 2, nullptr},
+      {5, 10, 5, 20, 0, "abcdefghi"}, {5, 10, 9, 10, 0, "abcdefghi"}, {5, 10, 5, 10, 2, nullptr},
   };
   for (const Case& c : cases) {
     f_.console.Clear();
@@ -410,7 +403,10 @@ TEST_F(ConsoleDrawTest, CursorShapeReturnsThePreviousAndIgnoresUnknownShapes) {
 TEST_F(ConsoleDrawTest, SavedRectangleIsCharacterThenAttributePerCell) {
   f_.console.WriteAt(3, 4, "ab", "W/B");
   f_.console.WriteAt(4, 4, "cd", "GR+/N");
-  EXPECT_EQ(f_.console.SaveRect(3, 4, 4, 5), std::string("a\x17" "b\x17" "c\x0E" "d\x0E"));
+  EXPECT_EQ(f_.console.SaveRect(3, 4, 4, 5), std::string("a\x17"
+                                                         "b\x17"
+                                                         "c\x0E"
+                                                         "d\x0E"));
 }
 
 TEST_F(ConsoleDrawTest, RestoreRectanglePutsTheCellsBack) {
@@ -435,13 +431,17 @@ TEST_F(ConsoleDrawTest, RestoreRectanglePutsTheCellsBack) {
 TEST_F(ConsoleDrawTest, RectanglesPartlyOffTheScreenSaveOnlyTheCellsOnIt) {
   f_.console.WriteAt(24, 78, "xy");
   const std::string saved = f_.console.SaveRect(23, 78, 26, 81);
-  EXPECT_EQ(saved, std::string(" \x07 \x07" "x\x07y\x07"));
+  EXPECT_EQ(saved, std::string(" \x07 \x07"
+                               "x\x07y\x07"));
   f_.console.Clear();
   f_.console.RestoreRect(23, 78, 26, 81, saved);
   EXPECT_EQ(f_.Text(24, 78, 2), "xy");
   // A short string restores what it holds and stops.
   f_.console.Clear();
-  f_.console.RestoreRect(0, 0, 0, 9, "a\x17" "b\x17" "c");
+  f_.console.RestoreRect(0, 0, 0, 9,
+                         "a\x17"
+                         "b\x17"
+                         "c");
   EXPECT_EQ(f_.Text(0, 0, 4), "ab  ");
   EXPECT_EQ(f_.console.SaveRect(5, 5, 4, 9), "");
 }

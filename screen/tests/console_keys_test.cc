@@ -167,7 +167,8 @@ TEST(ConsoleKeysTest, CancelEventsCallTheHandlerFromEveryPoll) {
        [](Console& c) { c.NextKey(); }},
       {"cancel in LastKey", [](MemoryTerminal& t) { t.PushCancel(); },
        [](Console& c) { c.LastKey(); }},
-      {"cancel behind waiting keys", [](MemoryTerminal& t) {
+      {"cancel behind waiting keys",
+       [](MemoryTerminal& t) {
          t.PushKeys({'a', 'b'});
          t.PushCancel();
        },

@@ -69,12 +69,12 @@ TEST(ConsoleTransferTest, OperationsThatChangeNothingSendNothing) {
   ConsoleFixture f;
   f.console.WriteAt(0, 0, "x");
   f.terminal.ResetRecords();
-  f.console.WriteAt(0, 1, "");            // cursor already there after "x"
-  f.console.WriteAt(30, 0, "off screen");  // no cell, cursor stays hidden...
+  f.console.WriteAt(0, 1, "");               // cursor already there after "x"
+  f.console.WriteAt(30, 0, "off screen");    // no cell, cursor stays hidden...
   EXPECT_EQ(f.terminal.present_count(), 1);  // ...but it had to be hidden once
-  f.console.MoveCursor(40, 40);            // still hidden: nothing to send
-  f.console.SetCursorShape(7);             // ignored
-  f.console.Clear(10, 10, 5, 5);            // empty rectangle
+  f.console.MoveCursor(40, 40);              // still hidden: nothing to send
+  f.console.SetCursorShape(7);               // ignored
+  f.console.Clear(10, 10, 5, 5);             // empty rectangle
   EXPECT_EQ(f.terminal.present_count(), 1);
 }
 
