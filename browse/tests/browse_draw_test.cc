@@ -1,0 +1,177 @@
+// What the browse draws: headings, the separator row, data rows, the
+// highlight and rows below the end of the list.
+#include <algorithm>
+
+#include "browse/tests/browse_harness.h"
+
+namespace tabrin::browse {
+namespace {
+
+namespace key = screen::key;
+
+std::string Repeat(char c, int n) { return std::string(n, c); }
+
+TEST_F(BrowseTest, FirstScreenOfAHundredPlayers) {
+  OpenPlayers(100);
+  Run({kShot});
+  ASSERT_EQ(shots_.size(), 1u);
+  const screen::CellGrid& g = shots_[0];
+
+  // Heading row: blank but for the names at the columns' start columns.
+  EXPECT_EQ(Text(g, 3, 1, 78), Repeat(' ', 17) + "JUG" + Repeat(' ', 27) + "   FED   ELO " +
+                                   Repeat(' ', 18));
+  // Separator row: double line with the junction over each vertical line.
+  std::string sep(78, static_cast<char>(0xCD));
+  sep[49 - 1] = static_cast<char>(0xD1);
+  sep[55 - 1] = static_cast<char>(0xD1);
+  EXPECT_EQ(Text(g, 4, 1, 78), sep);
+  // The first 18 players by name, the vertical lines at 49 and 55.
+  ExpectWindow(g, 1, 100);
+  for (int row = 5; row <= 22; ++row) {
+    EXPECT_EQ(g.at(row, 49).ch, 0xB3);
+    EXPECT_EQ(g.at(row, 55).ch, 0xB3);
+    EXPECT_EQ(Text(g, row, 48, 3), " \xB3 ");
+    EXPECT_EQ(Text(g, row, 1, 17), Repeat(' ', 17));
+    EXPECT_EQ(Text(g, row, 61, 18), Repeat(' ', 18));
+  }
+  EXPECT_EQ(Text(g, 5, 51, 3), "ESP");
+  EXPECT_EQ(Text(g, 5, 57, 4), "2001");
+  EXPECT_EQ(Text(g, 22, 57, 4), "2018");
+
+  // Colours: the first field's value text of the first player is black on
+  // white, every other cell of the window cyan on blue.
+  for (int row = 3; row <= 22; ++row) {
+    for (int col = 1; col <= 78; ++col) {
+      const bool lit = row == 5 && col >= 18 && col <= 47;
+      EXPECT_EQ(g.at(row, col).attr, lit ? kHighlight : kMain) << row << "," << col;
+    }
+  }
+  // Outside the window nothing was drawn.
+  EXPECT_EQ(g.at(2, 0).attr, 0x07);
+  EXPECT_EQ(g.at(23, 79).attr, 0x07);
+  EXPECT_EQ(g.at(5, 0).attr, 0x07);
+  EXPECT_EQ(g.at(5, 79).attr, 0x07);
+}
+
+TEST_F(BrowseTest, TheEndedBrowseLeavesNoHighlightAndRestoresTheCursorShape) {
+  OpenPlayers(30);
+  f_.console.SetCursorShape(3);
+  bool hidden_while_browsing = false;
+  respond_ = [&](int, int) {
+    hidden_while_browsing = f_.console.cursor_shape() == 0;
+    return kDefaultAnswer;
+  };
+  Run({});
+  EXPECT_TRUE(hidden_while_browsing);
+  EXPECT_EQ(f_.console.cursor_shape(), 3);
+  EXPECT_EQ(HighlightedRow(screen()), 0);
+  ExpectWindow(screen(), 1, 30);
+}
+
+// Fields of every type with names longer than their values:
+//   JUG C10 at 17-26 | ACTIVO L (6 wide) 30-35 | RATING N4 (6 wide) 39-44 |
+//   SEX C1 (3 wide) 48-50 | NACIDO D (8 wide) 54-61; block 45, margins 16/17.
+std::vector<tools::DbfField> MixedFields() {
+  return {{"JUG", 'C', 10, 0},
+          {"ACTIVO", 'L', 1, 0},
+          {"RATING", 'N', 4, 0},
+          {"SEX", 'C', 1, 0},
+          {"NACIDO", 'D', 8, 0}};
+}
+
+TEST_F(BrowseTest, ValuesOfEachTypeStandWhereTheirCellsSay) {
+  OpenTable(MixedFields(), {{{"ANA", "T", "2750", "F", "19850312"}, false},
+                            {{"BEA", "F", "", "M", ""}, false}});
+  Run({kShot, key::kRight, kShot, key::kRight, kShot, key::kRight, kShot, key::kRight, kShot});
+  ASSERT_EQ(shots_.size(), 5u);
+  const screen::CellGrid& g = shots_[0];
+  EXPECT_EQ(Text(g, 3, 17, 45), "JUG          ACTIVO   RATING   SEX   NACIDO  ");
+  EXPECT_EQ(Text(g, 5, 17, 45), "ANA        \xB3    T   \xB3   2750 \xB3 F   \xB3 12-03-85");
+  // A blank number reads 0; an empty date keeps its hyphens.
+  EXPECT_EQ(Text(g, 6, 17, 45), "BEA        \xB3    F   \xB3      0 \xB3 M   \xB3   -  -  ");
+
+  // The highlight covers the value text only, never the cell's blanks.
+  auto lit = [](int from, int to) {
+    std::vector<int> cols;
+    for (int c = from; c <= to; ++c) cols.push_back(c);
+    return cols;
+  };
+  EXPECT_EQ(HighlightedColumns(shots_[0], 5), lit(17, 26));
+  EXPECT_EQ(HighlightedColumns(shots_[1], 5), lit(33, 33));  // logical
+  EXPECT_EQ(HighlightedColumns(shots_[2], 5), lit(41, 44));  // numeric
+  EXPECT_EQ(HighlightedColumns(shots_[3], 5), lit(48, 48));  // one character
+  EXPECT_EQ(HighlightedColumns(shots_[4], 5), lit(54, 61));  // date
+}
+
+TEST_F(BrowseTest, CodePageBytesAreWrittenUnchanged) {
+  std::string name = "MU\xA5OZ \x01\x1B\x7F\xFF";
+  OpenTable(StandardFields(), {{{name, "ESP", "2500"}, false}});
+  Run({kShot});
+  ASSERT_EQ(shots_.size(), 1u);
+  EXPECT_EQ(Text(shots_[0], 5, 18, static_cast<int>(name.size())), name);
+}
+
+struct NothingToShowCase {
+  const char* label;
+  std::vector<tools::DbfRecord> records;
+};
+
+class BrowseNothingToShowTest : public BrowseTest,
+                                public ::testing::WithParamInterface<NothingToShowCase> {};
+
+TEST_P(BrowseNothingToShowTest, DrawsBlankValuesAndEndsAtTheFirstStateReport) {
+  OpenTable(MixedFields(), GetParam().records);
+  Script({kShot, key::kEsc});  // never read: the browse ends without waiting
+  RunBrowse();
+  EXPECT_EQ(Modes(), std::vector<int>{BROWSE_EMPTY});
+  const auto& timeouts = f_.terminal.poll_timeouts();
+  EXPECT_TRUE(std::none_of(timeouts.begin(), timeouts.end(), [](int t) { return t < 0; }))
+      << "the browse waited for a key";
+  EXPECT_TRUE(shots_.empty());
+
+  const screen::CellGrid& g = screen();
+  EXPECT_EQ(Text(g, 3, 17, 45), "JUG          ACTIVO   RATING   SEX   NACIDO  ");
+  // Row 1 shows the end-of-file record's blank values, unhighlighted.
+  EXPECT_EQ(Text(g, 5, 1, 78), Repeat(' ', 16) + "           \xB3    F   \xB3      0 \xB3     \xB3   -  -  " +
+                                   Repeat(' ', 17));
+  EXPECT_EQ(HighlightedRow(g), 0);
+  // The other 17 rows show only the column separators.
+  const std::string separators_only = Repeat(' ', 16) + Repeat(' ', 11) + "\xB3" + Repeat(' ', 8) +
+                                      "\xB3" + Repeat(' ', 8) + "\xB3" + Repeat(' ', 5) + "\xB3" +
+                                      Repeat(' ', 9) + Repeat(' ', 17);
+  for (int row = 6; row <= 22; ++row) EXPECT_EQ(Text(g, row, 1, 78), separators_only) << row;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, BrowseNothingToShowTest,
+    ::testing::Values(NothingToShowCase{"Empty", {}},
+                      NothingToShowCase{"AllDeleted",
+                                        {{{"ANA", "T", "1", "F", "20000101"}, true},
+                                         {{"BEA", "T", "2", "F", "20000101"}, true}}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(BrowseTest, FillBlanksTakeTheColourCurrentWhenTheRowIsDrawn) {
+  OpenTable(MixedFields(), {{{"ANA", "T", "2750", "F", "19850312"}, false}});
+  // A handler that leaves another colour current and asks for a refresh.
+  respond_ = [&](int mode, int) {
+    if (mode == BROWSE_EXCEPTION && f_.console.LastKey() == key::kEnter) {
+      f_.console.SetColor("GR+/N");
+      return BROWSE_REFRESH;
+    }
+    return kDefaultAnswer;
+  };
+  Run({key::kEnter, kShot});
+  ASSERT_EQ(shots_.size(), 1u);
+  const screen::CellGrid& g = shots_[0];
+  // ACTIVO's cell 30-35: blanks around the "T" in the current colour,
+  // the value itself and the separators in the browse's own first pair.
+  for (int col : {30, 31, 32, 34, 35}) EXPECT_EQ(g.at(5, col).attr, 0x0E) << col;
+  EXPECT_EQ(g.at(5, 33).attr, kMain);
+  EXPECT_EQ(g.at(5, 37).attr, kMain);
+  EXPECT_EQ(g.at(5, 1).attr, kMain);   // margin
+  EXPECT_EQ(g.at(5, 49).attr, 0x0E);   // SEX's fill
+  EXPECT_EQ(g.at(5, 17).attr, kHighlight);
+}
+
+}  // namespace
+}  // namespace tabrin::browse
