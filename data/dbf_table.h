@@ -1,0 +1,78 @@
+// An open dBase III table file: header, fields and read-only access to the
+// records.
+//
+// The file is opened read-write (so that no other program may write it while
+// we hold it) under an exclusive non-blocking flock, but nothing is ever
+// written: the records are read through a read-only shared mapping, and no
+// call that could change the file or its times is made. A table with version
+// byte 0x83 also holds its memo file open and locked the same way.
+//
+// Every record address is checked against the real size of the file: a
+// header that counts more records than the file holds yields nullptr for
+// those records, never an address outside the mapping.
+#ifndef TABRIN_DATA_DBF_TABLE_H_
+#define TABRIN_DATA_DBF_TABLE_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "data/dbf_header.h"
+#include "data/failure.h"
+
+namespace tabrin::data {
+
+class DbfTable {
+ public:
+  // Opens `base_name` + ".dbf" from the current directory (letter case of
+  // the name ignored), raising through `failures` with `routine`:
+  //   - the open error (os code 2 missing, 32 locked or access denied,
+  //     otherwise errno), retried while the answer is retry;
+  //   - corruption when the header cannot be read whole or its version is
+  //     wrong, and when the descriptors cannot be read whole (retry reads
+  //     again);
+  //   - for version 0x83, the memo open error for `base_name` + ".dbt";
+  //   - corruption once for a refused field, failing whatever the answer.
+  // Nothing (and every file closed) on failure.
+  static std::unique_ptr<DbfTable> Open(std::string_view base_name, FailureHandler& failures,
+                                        std::string_view routine);
+  ~DbfTable();
+  DbfTable(const DbfTable&) = delete;
+  DbfTable& operator=(const DbfTable&) = delete;
+
+  const DbfHeader& header() const { return header_; }
+  uint32_t record_count() const { return header_.record_count; }
+  uint64_t record_length() const { return header_.record_length; }
+  int field_count() const { return static_cast<int>(header_.fields.size()); }
+
+  // The bytes of record r (1 <= r <= record_count()), record_length() long,
+  // or nullptr when the record does not lie wholly inside the file.
+  const char* Record(uint32_t r) const;
+  // Whether every record that the header counts lies inside the file.
+  bool complete() const { return complete_; }
+
+ private:
+  DbfTable() = default;
+  bool MapRecords();
+
+  DbfHeader header_;
+  int fd_ = -1;
+  int memo_fd_ = -1;
+  const char* map_ = nullptr;
+  uint64_t file_size_ = 0;
+  bool complete_ = false;
+};
+
+// The operating-system code reported when opening a file failed with errno
+// `err`: 2 for a missing file or folder, 32 for a file in use or access
+// denied, otherwise `err` itself.
+int OpenFailureCode(int err);
+
+// Opens `path` read-write with an exclusive non-blocking flock. The file
+// descriptor, or -1 with *os_code set as OpenFailureCode says.
+int OpenExclusive(const std::string& path, int* os_code);
+
+}  // namespace tabrin::data
+
+#endif  // TABRIN_DATA_DBF_TABLE_H_

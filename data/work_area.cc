@@ -1,0 +1,271 @@
+// The table side of the work area: open and close, positioning, fields.
+//
+// Positioning rules, in the controlling order (every one clears found):
+//   go top / go bottom: the first / last visible record, eof and bof false;
+//     with no visible record the end-of-file record, eof and bof true.
+//   skip 1: the next visible record (flags false); past the last one, or
+//     from the end-of-file record, the end-of-file record with eof true and
+//     bof false.
+//   skip -1: the previous visible record (flags false); before the first
+//     one the same record with bof true; from the end-of-file record the
+//     last visible record, or, with none, the end-of-file record with both
+//     flags true.
+//   skip 0: the same record read again; eof unchanged; in an index order bof
+//     becomes false unless eof is true, in record-number order it stays.
+#include "data/work_area.h"
+
+#include <algorithm>
+#include <array>
+
+#include "data/engine_reports.h"
+#include "data/file_names.h"
+#include "data/work_area_impl.h"
+
+namespace tabrin::data {
+namespace {
+
+// Field bytes of the end-of-file record and of records beyond the file.
+const char* Blanks() {
+  static const std::array<char, 65536> blanks = [] {
+    std::array<char, 65536> b;
+    b.fill(' ');
+    return b;
+  }();
+  return blanks.data();
+}
+
+const FieldInfo& NoField() {
+  static const FieldInfo none{"", 'C', 0, 0};
+  return none;
+}
+
+}  // namespace
+
+// ---- Impl: positioning -----------------------------------------------------
+
+void WorkArea::Impl::Reset() {
+  order_.reset();
+  ntx_order_ = nullptr;
+  indexes_.clear();
+  table_.reset();
+  alias_.clear();
+  recno_ = 0;
+  at_eof_ = true;
+  record_ = nullptr;
+  synced_ = false;
+  current_key_.clear();
+  eof_ = bof_ = true;
+  found_ = false;
+  condition_ = nullptr;
+  contains_.reset();
+  verified_ = Verified::kUnknown;
+}
+
+void WorkArea::Impl::UseRecordOrder() {
+  order_ = std::make_unique<RecnoOrder>(table_->record_count());
+  ntx_order_ = nullptr;
+  synced_ = false;
+  if (contains_) contains_->OrderChanged();
+}
+
+bool WorkArea::Impl::Visible(uint32_t r, const char** bytes) {
+  const char* rec = table_->Record(r);
+  *bytes = rec;
+  if (rec == nullptr) {
+    ++read_errors_;
+    failures_.Raise(RecordReadError(routine_));
+    return true;
+  }
+  return rec[0] != '*';
+}
+
+uint32_t WorkArea::Impl::WalkToVisible(uint32_t r, bool forward, const char** bytes) {
+  while (r != 0 && !Visible(r, bytes)) r = forward ? order_->Next() : order_->Prev();
+  return r;
+}
+
+void WorkArea::Impl::Land(uint32_t r, const char* bytes) {
+  recno_ = r;
+  at_eof_ = false;
+  record_ = bytes;
+  synced_ = true;
+  current_key_.assign(order_->key());
+}
+
+void WorkArea::Impl::LandAside(uint32_t r) {
+  recno_ = r;
+  at_eof_ = false;
+  record_ = table_->Record(r);
+  synced_ = false;
+  current_key_ = ntx_order_ != nullptr && verified_ == Verified::kYes && record_ != nullptr
+                     ? verified_key_.KeyOf(record_)
+                     : std::string();
+}
+
+void WorkArea::Impl::LandEof() {
+  recno_ = table_->record_count() + 1;
+  at_eof_ = true;
+  record_ = nullptr;
+  synced_ = false;
+}
+
+void WorkArea::Impl::Sync() {
+  if (synced_ || at_eof_) return;
+  order_->PositionAt(recno_, current_key_);
+  synced_ = true;
+}
+
+void WorkArea::Impl::GoTop() {
+  found_ = false;
+  const char* bytes = nullptr;
+  const uint32_t r = WalkToVisible(order_->First(), true, &bytes);
+  if (r != 0) {
+    Land(r, bytes);
+    eof_ = bof_ = false;
+  } else {
+    LandEof();
+    eof_ = bof_ = true;
+  }
+}
+
+void WorkArea::Impl::GoBottom() {
+  found_ = false;
+  const char* bytes = nullptr;
+  const uint32_t r = WalkToVisible(order_->Last(), false, &bytes);
+  if (r != 0) {
+    Land(r, bytes);
+    eof_ = bof_ = false;
+  } else {
+    LandEof();
+    eof_ = bof_ = true;
+  }
+}
+
+void WorkArea::Impl::Skip(int n) {
+  found_ = false;
+  const char* bytes = nullptr;
+  if (n == 0) {
+    if (!at_eof_) Visible(recno_, &bytes);
+    if (ntx_order_ != nullptr && !eof_) bof_ = false;
+    return;
+  }
+  if (n > 0) {
+    if (!at_eof_) {
+      Sync();
+      const uint32_t r = WalkToVisible(order_->Next(), true, &bytes);
+      if (r != 0) {
+        Land(r, bytes);
+        eof_ = bof_ = false;
+        return;
+      }
+      LandEof();
+    }
+    eof_ = true;
+    bof_ = false;
+    return;
+  }
+  if (at_eof_) {
+    GoBottom();
+    return;
+  }
+  Sync();
+  const uint32_t r = WalkToVisible(order_->Prev(), false, &bytes);
+  if (r != 0) {
+    Land(r, bytes);
+    eof_ = bof_ = false;
+  } else {
+    // The walk ran off the start; the record stays, the cursor must be
+    // found again before the next move.
+    synced_ = false;
+    eof_ = false;
+    bof_ = true;
+  }
+}
+
+// ---- WorkArea: table -------------------------------------------------------
+
+WorkArea::WorkArea(FailureHandler& failures) : impl_(std::make_unique<Impl>(failures)) {}
+WorkArea::~WorkArea() = default;
+
+bool WorkArea::Use(std::string_view base_name) {
+  CloseAll();
+  Impl::Routine routine(*impl_, "OPENTABLE");
+  impl_->table_ = DbfTable::Open(base_name, impl_->failures_, "OPENTABLE");
+  if (!impl_->table_) return false;
+  impl_->alias_.assign(base_name);
+  for (char& c : impl_->alias_) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  impl_->UseRecordOrder();
+  impl_->GoTop();
+  return true;
+}
+
+bool WorkArea::used() const { return impl_->table_ != nullptr; }
+std::string WorkArea::alias() const { return impl_->alias_; }
+void WorkArea::CloseAll() { impl_->Reset(); }
+
+// ---- WorkArea: positioning -------------------------------------------------
+
+void WorkArea::GoTop() {
+  if (!used()) return;
+  Impl::Routine routine(*impl_, "GOTOP");
+  impl_->GoTop();
+}
+
+void WorkArea::GoBottom() {
+  if (!used()) return;
+  Impl::Routine routine(*impl_, "GOBOTTOM");
+  impl_->GoBottom();
+}
+
+void WorkArea::Skip(int n) {
+  if (!used()) return;
+  Impl::Routine routine(*impl_, "SKIP");
+  impl_->Skip(std::clamp(n, -1, 1));
+}
+
+bool WorkArea::eof() const { return used() ? impl_->eof_ : true; }
+bool WorkArea::bof() const { return used() ? impl_->bof_ : true; }
+bool WorkArea::found() const { return used() && impl_->found_; }
+
+uint32_t WorkArea::recno() const {
+  if (!used()) return 0;
+  return impl_->at_eof_ ? impl_->table_->record_count() + 1 : impl_->recno_;
+}
+
+uint32_t WorkArea::record_count() const { return used() ? impl_->table_->record_count() : 0; }
+
+bool WorkArea::deleted() const {
+  return used() && !impl_->at_eof_ && impl_->record_ != nullptr && impl_->record_[0] == '*';
+}
+
+// ---- WorkArea: fields --------------------------------------------------------
+
+int WorkArea::field_count() const { return used() ? impl_->table_->field_count() : 0; }
+
+const FieldInfo& WorkArea::field(int i) const {
+  if (i < 1 || i > field_count()) return NoField();
+  return impl_->table_->header().fields[static_cast<size_t>(i - 1)];
+}
+
+int WorkArea::FieldPos(std::string_view name) const {
+  for (int i = 1; i <= field_count(); ++i) {
+    if (EqualIgnoringAsciiCase(field(i).name, name)) return i;
+  }
+  return 0;
+}
+
+std::string_view WorkArea::FieldBytes(int i) {
+  if (i < 1 || i > field_count()) return {};
+  const size_t width = static_cast<size_t>(field(i).width);
+  if (impl_->at_eof_ || impl_->record_ == nullptr) return std::string_view(Blanks(), width);
+  const uint64_t offset = impl_->table_->header().field_offsets[static_cast<size_t>(i - 1)];
+  return std::string_view(impl_->record_ + offset, width);
+}
+
+double WorkArea::NumericValue(int i) { return ParseNumeric(FieldBytes(i)); }
+bool WorkArea::LogicalValue(int i) { return ParseLogical(FieldBytes(i)); }
+std::string WorkArea::DateValue(int i) { return ParseDate(FieldBytes(i)); }
+
+}  // namespace tabrin::data

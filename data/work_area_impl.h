@@ -1,0 +1,116 @@
+// The state behind WorkArea, shared by the files that implement it:
+// work_area.cc (table, positioning, fields), work_area_index.cc (index list,
+// build, seek) and work_area_locate.cc (locate and continue).
+//
+// Invariants while a table is open:
+//  1. `order_` is the controlling order: an NtxOrder over indexes_[0] when
+//     the index list is not empty, record numbers otherwise.
+//  2. Off the end-of-file record, `recno_` is a record the order stopped on
+//     and `record_` its bytes (nullptr for a record beyond the end of the
+//     file, read as blank). When `synced_`, the order's cursor is on its
+//     entry; otherwise `current_key_` and `recno_` find it again.
+//  3. The found flag is true only right after a successful seek, locate or
+//     continue.
+#ifndef TABRIN_DATA_WORK_AREA_IMPL_H_
+#define TABRIN_DATA_WORK_AREA_IMPL_H_
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/dbf_table.h"
+#include "data/locate_contains.h"
+#include "data/ntx_index.h"
+#include "data/record_order.h"
+#include "data/work_area.h"
+
+namespace tabrin::data {
+
+class WorkArea::Impl {
+ public:
+  explicit Impl(FailureHandler& failures) : failures_(failures) {}
+
+  // The name of the engine operation running, for the reports it raises.
+  class Routine {
+   public:
+    Routine(Impl& impl, const char* name) : impl_(impl), saved_(impl.routine_) { impl.routine_ = name; }
+    ~Routine() { impl_.routine_ = saved_; }
+    Routine(const Routine&) = delete;
+    Routine& operator=(const Routine&) = delete;
+
+   private:
+    Impl& impl_;
+    const char* saved_;
+  };
+
+  // ---- Positioning (work_area.cc) ----
+  void GoTop();
+  void GoBottom();
+  void Skip(int n);
+  // Reads the record `r` the order is on: whether it is visible, and its
+  // bytes in *bytes. A record beyond the end of the file raises the read
+  // error and then reads as a blank, visible record.
+  bool Visible(uint32_t r, const char** bytes);
+  // Walks from `r` (the order's current entry) with Next or Prev to the
+  // first visible record; 0 when there is none.
+  uint32_t WalkToVisible(uint32_t r, bool forward, const char** bytes);
+  // Makes the record the order is on current.
+  void Land(uint32_t r, const char* bytes);
+  // Makes record `r` current without moving the order's cursor.
+  void LandAside(uint32_t r);
+  void LandEof();
+  // Puts the order's cursor back on the current record.
+  void Sync();
+  void Reset();  // the closed state
+  void UseRecordOrder();
+
+  // ---- Locate (work_area_locate.cc) ----
+  // Tests `condition` on the current record and on each one Skip(1) reaches
+  // until it holds (found) or the end-of-file record is reached. A record
+  // beyond the end of the file (the read error raised, and the handler
+  // returned) ends the walk there as if nothing matched: a header counting
+  // billions of missing records must not keep it going.
+  // `errors` is read_errors_ when the operation began.
+  bool WalkWhileFalse(const Condition& condition, uint64_t errors);
+  // Whether the contains search can answer for the controlling order, and
+  // with which key (null: record numbers).
+  bool FastOrder(const ContainsSearch& search, const KeySpec** key);
+  void LandOnMatch(uint32_t r);
+
+  // ---- Index (work_area_index.cc) ----
+  void CloseIndexes();
+  bool NotInUse(const char* step);
+  // The key computation of the controlling index, when its entries are
+  // exactly the records' keys in ascending (key, record number) order;
+  // checked once per index, lazily.
+  const KeySpec* VerifiedKey();
+
+  FailureHandler& failures_;
+  const char* routine_ = "";
+  uint64_t read_errors_ = 0;  // raised so far, for walks that must stop
+  std::unique_ptr<DbfTable> table_;
+  std::string alias_;
+
+  std::vector<std::unique_ptr<NtxIndex>> indexes_;
+  std::unique_ptr<RecordOrder> order_;
+  NtxOrder* ntx_order_ = nullptr;  // order_ when it is an index order
+  enum class Verified { kUnknown, kYes, kNo } verified_ = Verified::kUnknown;
+  KeySpec verified_key_;
+
+  uint32_t recno_ = 0;
+  bool at_eof_ = true;
+  const char* record_ = nullptr;
+  bool synced_ = false;
+  std::string current_key_;
+  bool eof_ = true;
+  bool bof_ = true;
+  bool found_ = false;
+
+  Condition condition_;
+  std::unique_ptr<ContainsSearch> contains_;
+};
+
+}  // namespace tabrin::data
+
+#endif  // TABRIN_DATA_WORK_AREA_IMPL_H_

@@ -1,0 +1,30 @@
+// A fresh directory for a unit test, made the current directory for the
+// test's lifetime: the previous current directory is restored and the
+// directory removed with everything in it when the object goes away.
+#ifndef TABRIN_TESTSUPPORT_UNIT_TEMP_DIR_H_
+#define TABRIN_TESTSUPPORT_UNIT_TEMP_DIR_H_
+
+#include <string>
+
+namespace tabrin::testsupport {
+
+class ScopedTempDir {
+ public:
+  ScopedTempDir();
+  ~ScopedTempDir();
+  ScopedTempDir(const ScopedTempDir&) = delete;
+  ScopedTempDir& operator=(const ScopedTempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Whole contents of `name` in the directory ("" when it cannot be read).
+  static std::string ReadFile(const std::string& name);
+  static bool WriteFile(const std::string& name, const std::string& bytes);
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+}  // namespace tabrin::testsupport
+
+#endif  // TABRIN_TESTSUPPORT_UNIT_TEMP_DIR_H_
