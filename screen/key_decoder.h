@@ -1,0 +1,119 @@
+// KeyDecoder: the bytes a terminal sends for key presses and mouse clicks,
+// turned into the console layer's input events. Pure: no I/O, no clock.
+//
+// Bytes go in through Feed() in whatever pieces read(2) returned; events come
+// out of Next(). A byte sequence that may still grow (a lone Esc, the start
+// of an escape sequence, part of a UTF-8 character) is held back until more
+// bytes settle it or the caller says, with Timeout(), that no more came
+// within kEscTimeoutMs. Any byte sequence whatsoever decodes to events or is
+// dropped; nothing is held back for ever once Timeout() is called.
+//
+// What the bytes mean:
+//  - Escape sequences of xterm, VTE, tmux/screen, rxvt and the Linux console
+//    (see the table in key_decoder.cc) give the key codes of key_codes.h.
+//    Shift with a navigation key gives the plain key; Ctrl gives the Ctrl
+//    form where one exists (Left, Right, Home, End, PgUp, PgDn); Alt+PgUp and
+//    Alt+PgDn give Ctrl+PgUp and Ctrl+PgDn; any other modified key is dropped.
+//  - Control bytes: Ctrl+letter 1-26 as themselves, CR and LF give Enter
+//    (13), Ctrl+\ (0x1C, the terminal's quit key) gives kCancel. Of 0x7F and
+//    0x08, the one the terminal's Backspace key sends (see BackspaceByte)
+//    gives Backspace (8) and the other Ctrl+Backspace (127). 0x00 and
+//    0x1D-0x1F are dropped.
+//  - Esc followed in the same burst by another byte is Alt with that key:
+//    Alt+C gives kCancel, Alt+D nothing, Alt+1..Alt+9 and Alt+0 the codes of
+//    F1..F10; other Alt keys are dropped. A lone Esc gives 27 at Timeout().
+//  - Characters: printable ASCII as itself; above 127 as the code page 437
+//    byte of the character (UTF-8 and Latin-1 input), or the byte itself
+//    (other charsets). A character the code page lacks is dropped, and so
+//    are 0xE0 and 0xF0, which the console reserves as key prefixes.
+//  - Mouse reports (SGR 1006, and the older X10 form) give kMouse events.
+#ifndef TABRIN_SCREEN_KEY_DECODER_H_
+#define TABRIN_SCREEN_KEY_DECODER_H_
+
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "screen/terminal.h"
+
+namespace tabrin::screen {
+
+// How long a lone Esc waits for the rest of a sequence. Terminals send the
+// whole sequence of a key in one write, so even over a slow link its bytes
+// arrive within a few milliseconds; a person does not type Esc and the next
+// key within 40 ms.
+inline constexpr int kEscTimeoutMs = 40;
+
+// How typed characters above 127 arrive.
+enum class InputCharset {
+  kUtf8,    // UTF-8: one character, one code page byte (or nothing)
+  kLatin1,  // ISO 8859-1: the byte is the code point
+  kBytes,   // anything else: bytes 128-255 are taken as code page bytes
+};
+
+// The byte the terminal's Backspace key sends (the tty's erase character).
+enum class BackspaceByte {
+  kDel,    // 0x7F (xterm, VTE, tmux, rxvt, the Linux console): 0x08 is then
+           // Ctrl+Backspace, and so is Ctrl+H, which sends the same byte
+  kCtrlH,  // 0x08: 0x7F is then Ctrl+Backspace
+};
+
+// Mouse event codes as KeyDecoder reports them (kind kMouse).
+namespace mouse {
+inline constexpr int kMove = 1001;
+inline constexpr int kLeftDown = 1002;
+inline constexpr int kLeftUp = 1003;
+inline constexpr int kRightDown = 1004;
+inline constexpr int kRightUp = 1005;
+inline constexpr int kMiddle = 1006;  // middle button press or release
+inline constexpr int kWheel = 1007;   // wheel up or down
+}  // namespace mouse
+
+class KeyDecoder {
+ public:
+  explicit KeyDecoder(InputCharset charset = InputCharset::kUtf8,
+                      BackspaceByte backspace = BackspaceByte::kDel);
+
+  // Decodes as many whole keys as `bytes`, after what was held back, holds.
+  void Feed(std::string_view bytes);
+
+  // No more bytes came within kEscTimeoutMs: whatever is held back is
+  // settled now (a lone Esc becomes the Esc key, an incomplete sequence is
+  // dropped). Afterwards waiting() is false.
+  void Timeout();
+
+  // Bytes are held back that only more input or Timeout() can settle.
+  bool waiting() const { return !pending_.empty(); }
+
+  // The next decoded event, oldest first; nothing when none is ready.
+  std::optional<InputEvent> Next();
+  bool has_event() const { return !events_.empty(); }
+
+ private:
+  // Decodes one key from the front of pending_ (starting at pos_). Returns
+  // the number of bytes it took, or 0 when more bytes are needed; with
+  // `final`, never 0 while bytes remain.
+  size_t DecodeOne(bool final);
+  size_t DecodeEscape(bool final);
+  size_t DecodeCsi(size_t start, bool alt, bool final);
+  size_t DecodeSs3(size_t start, bool alt, bool final);
+  size_t DecodeMultibyte(size_t start, bool emit, bool final);
+  void DecodeAltKey(unsigned char c);
+  void DecodeControl(unsigned char c);
+  void EmitCharacter(int byte);
+  void EmitKey(int code);
+  void EmitCancel();
+  void Run(bool final);
+
+  InputCharset charset_;
+  BackspaceByte backspace_;
+  std::string pending_;
+  size_t pos_ = 0;
+  std::deque<InputEvent> events_;
+};
+
+}  // namespace tabrin::screen
+
+#endif  // TABRIN_SCREEN_KEY_DECODER_H_

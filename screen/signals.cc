@@ -1,0 +1,134 @@
+#include "screen/signals.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+
+namespace tabrin::screen::signals {
+namespace {
+
+std::atomic<unsigned> g_events{0};
+static_assert(std::atomic<unsigned>::is_always_lock_free,
+              "signal handlers may only touch lock-free atomics");
+
+// Written before the handlers are installed, only read while they are.
+Setup g_setup;
+volatile std::sig_atomic_t g_installed = 0;
+
+constexpr int kBreakSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kOtherSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
+
+struct sigaction g_previous[NSIG];
+
+// SGR reset, G0 = ASCII, SGR mouse and button reporting off, the
+// terminal's own cursor shape, cursor visible.
+constexpr char kResetBytes[] = "\x1b[0m\x1b(B\x1b[?1006l\x1b[?1000l\x1b[0 q\x1b[?25h";
+
+void WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+void Wake() {
+  const char byte = 0;
+  [[maybe_unused]] ssize_t ignored = write(g_setup.wake_fd, &byte, 1);
+}
+
+void Post(unsigned event) {
+  const int saved_errno = errno;
+  g_events.fetch_or(event);
+  Wake();
+  errno = saved_errno;
+}
+
+void OnBreak(int) { Post(kBreak); }
+void OnResize(int) { Post(kResize); }
+
+void OnContinue(int) {
+  const int saved_errno = errno;
+  tcsetattr(g_setup.tty_fd, TCSANOW, &g_setup.raw);
+  errno = saved_errno;
+  Post(kContinued);
+}
+
+void OnStop(int) {
+  const int saved_errno = errno;
+  EmergencyRestore();
+  kill(getpid(), SIGSTOP);
+  // Continued: SIGCONT's handler has set raw mode again and asked for a
+  // repaint.
+  errno = saved_errno;
+}
+
+void OnFatal(int signo, siginfo_t* info, void* context) {
+  EmergencyRestore();
+  const struct sigaction& before = g_previous[signo];
+  if (before.sa_flags & SA_SIGINFO) {
+    if (before.sa_sigaction != nullptr) before.sa_sigaction(signo, info, context);
+  } else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN &&
+             before.sa_handler != nullptr) {
+    before.sa_handler(signo);
+  }
+  // Die of the signal: it stays blocked until this handler returns, and a
+  // fault simply happens again.
+  signal(signo, SIG_DFL);
+  raise(signo);
+}
+
+void Set(int signo, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signo, &action, &g_previous[signo]);
+}
+
+}  // namespace
+
+void Install(const Setup& setup) {
+  g_setup = setup;
+  g_events.store(0);
+  g_installed = 1;
+  for (int s : kBreakSignals) Set(s, OnBreak);
+  Set(SIGWINCH, OnResize);
+  Set(SIGTSTP, OnStop);
+  Set(SIGCONT, OnContinue);
+  for (int s : kFatalSignals) {
+    struct sigaction action {};
+    action.sa_sigaction = OnFatal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigaction(s, &action, &g_previous[s]);
+  }
+}
+
+void Remove() {
+  if (!g_installed) return;
+  for (int s : kBreakSignals) sigaction(s, &g_previous[s], nullptr);
+  for (int s : kOtherSignals) sigaction(s, &g_previous[s], nullptr);
+  for (int s : kFatalSignals) sigaction(s, &g_previous[s], nullptr);
+  g_installed = 0;
+}
+
+bool installed() { return g_installed != 0; }
+
+unsigned TakeEvents() { return g_events.exchange(0); }
+
+void EmergencyRestore() {
+  if (!g_installed) return;
+  const int saved_errno = errno;
+  tcsetattr(g_setup.tty_fd, TCSANOW, &g_setup.saved);
+  WriteAll(g_setup.out_fd, kResetBytes, sizeof kResetBytes - 1);
+  errno = saved_errno;
+}
+
+}  // namespace tabrin::screen::signals
