@@ -88,6 +88,13 @@ size_t IncompleteUtf8Tail(const std::string& data) {
   return 0;
 }
 
+// The terminal numbers colours red = 1, blue = 4; the console's attribute
+// byte the other way round (blue = 1, red = 4, cyan = 3, brown = 6). The
+// bright bit is the same.
+int ConsoleColour(int ansi) {
+  return (ansi & 0x0A) | ((ansi & 1) << 2) | ((ansi & 4) >> 2);
+}
+
 // Code points of a UTF-8 text (malformed bytes count as one each).
 size_t Utf8Length(std::string_view s) {
   size_t count = 0;
@@ -590,7 +597,7 @@ int PtySession::CellAttr(int row, int col) const {
   // reverse video swaps the two colours.
   if (cell.attrs.bold && fg < 8) fg += 8;
   if (cell.attrs.reverse) std::swap(fg, bg);
-  return (bg << 4) | fg;
+  return (ConsoleColour(bg) << 4) | ConsoleColour(fg);
 }
 
 int PtySession::cursor_row() const { return impl_->cursor_row; }

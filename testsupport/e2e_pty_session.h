@@ -53,9 +53,11 @@ std::string KeyBytes(std::string_view keys);
 class PtySession {
  public:
   struct Options {
-    std::string dir;                   // working directory of the program
-    std::string binary;                // default: TABRIN_BINARY
-    std::vector<std::string> args;     // extra arguments
+    // (Every member has an initialiser so that designated initialisers such
+    // as {.dir = d} compile without -Wmissing-field-initializers warnings.)
+    std::string dir{};                 // working directory of the program
+    std::string binary{};              // default: TABRIN_BINARY
+    std::vector<std::string> args{};   // extra arguments
     int rows = 25;
     int cols = 80;
     std::string term = "xterm-256color";
@@ -98,7 +100,11 @@ class PtySession {
   // The Unicode code point shown in the cell.
   uint32_t CellChar(int row, int col) const;
   // The cell's colours as a console attribute byte: foreground index 0-15 in
-  // bits 0-3, background index 0-15 in bits 4-7 (e.g. 0x13 cyan on blue).
+  // bits 0-3, background index 0-15 in bits 4-7 (e.g. 0x13 cyan on blue), in
+  // the console's colour order: 0 black, 1 blue, 2 green, 3 cyan, 4 red,
+  // 5 magenta, 6 brown, 7 light grey, 8-15 their bright forms. The terminal's
+  // default colours count as 7 on 0; colours given as 256-colour indices or
+  // RGB count as the nearest of the 16.
   int CellAttr(int row, int col) const;
   int cursor_row() const;
   int cursor_col() const;

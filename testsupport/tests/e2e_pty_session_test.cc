@@ -48,13 +48,13 @@ TEST(PtySessionTest, ReadsColoursAsConsoleAttributes) {
       dir);
   ASSERT_NE(s, nullptr);
   ASSERT_TRUE(s->WaitForText(0, 0, "ABCDEFG")) << s->Dump();
-  EXPECT_EQ(s->CellAttr(0, 0), 0x41);  // red on blue
+  EXPECT_EQ(s->CellAttr(0, 0), 0x14);  // red on blue
   EXPECT_EQ(s->CellAttr(0, 1), 0x07);  // default: light grey on black
-  EXPECT_EQ(s->CellAttr(0, 2), 0xEB);  // bright yellow on bright cyan
+  EXPECT_EQ(s->CellAttr(0, 2), 0xBE);  // yellow on bright cyan
   EXPECT_EQ(s->CellAttr(0, 3), 0x0A);  // bold green shows bright
-  EXPECT_EQ(s->CellAttr(0, 4), 0x43);  // reverse: blue on brown becomes brown on blue
-  EXPECT_EQ(s->CellAttr(0, 5), 0x49);  // 256-colour indices below 16
-  EXPECT_EQ(s->CellAttr(0, 6) & 0x0F, 0x0B);  // RGB: nearest of the 16
+  EXPECT_EQ(s->CellAttr(0, 4), 0x16);  // reverse: blue on brown becomes brown on blue
+  EXPECT_EQ(s->CellAttr(0, 5), 0x1C);  // 256-colour indices: bright red on blue
+  EXPECT_EQ(s->CellAttr(0, 6) & 0x0F, 0x0E);  // RGB: nearest of the 16, yellow
   EXPECT_EQ(s->CellAttr(1, 0), 0x07);  // untouched cell
 }
 
