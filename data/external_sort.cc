@@ -1,6 +1,13 @@
-// Sort entries carry the first 8 key bytes as a big-endian integer, so most
-// comparisons are one integer compare and touch no key bytes; only equal
-// prefixes look at the rest of the key and then at the record number.
+// In-memory sort: each sort entry carries 8 key bytes as a big-endian
+// integer (the prefix) and the pair's index in the chunk. A chunk is sorted
+// by a stable LSD radix sort on the prefix (byte positions where every entry
+// agrees are skipped); each group of equal prefixes then takes the next 8
+// key bytes as its prefix and is sorted the same way, down to the key's end.
+// Entries start in record order and every step is stable, so equal keys
+// come out by ascending record number with no explicit tie-break. Small
+// groups use an insertion sort (also stable). Name keys share long prefixes
+// (many players have the same surname), which makes a comparison sort pay a
+// memcmp and a cache miss on most comparisons; the radix passes stream.
 //
 // Run file layout: the runs one after another, each a sequence of records
 // of key_length bytes of key followed by the u32 record number
@@ -12,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -42,8 +50,19 @@ constexpr size_t kMinChunk = 16;
 // Records per run read buffer at least.
 constexpr size_t kMinRunBuffer = 64;
 constexpr size_t kWriteBuffer = size_t{1} << 20;
+// Groups up to this size are sorted by insertion rather than radix passes.
+constexpr size_t kInsertionSortMax = 32;
+
+// How far ahead in sorted order keys are fetched into the cache.
+constexpr size_t kPrefetchAhead = 16;
+inline void Prefetch(const char* p) { __builtin_prefetch(p); }
 
 uint64_t PrefixOf(const char* key, size_t length) {
+  if (length >= 8) {
+    uint64_t v;
+    std::memcpy(&v, key, 8);
+    return std::endian::native == std::endian::little ? __builtin_bswap64(v) : v;
+  }
   unsigned char bytes[8] = {};
   std::memcpy(bytes, key, std::min<size_t>(length, 8));
   uint64_t v = 0;
@@ -90,29 +109,81 @@ size_t KeySorter::run_count() const { return runs_.size(); }
 bool KeySorter::AllocateChunk(size_t records) {
   keys_.reset(new (std::nothrow) char[records * key_length_]);
   entries_.reset(new (std::nothrow) Entry[records]);
-  return keys_ && entries_;
+  scratch_.reset(new (std::nothrow) Entry[records]);
+  return keys_ && entries_ && scratch_;
 }
 
-void KeySorter::SortChunk(size_t size) {
+// Stable LSD radix sort of a[0..n) on the prefix. Kept out of SortRange so
+// that its counters are off the stack before SortRange recurses.
+[[gnu::noinline]] static void RadixByPrefix(KeySorter::Entry* a, KeySorter::Entry* scratch,
+                                            size_t n) {
+  uint32_t counts[8][256] = {};
+  for (size_t i = 0; i < n; ++i) {
+    uint64_t p = a[i].prefix;
+    for (int b = 0; b < 8; ++b) ++counts[b][(p >> (8 * b)) & 0xFF];
+  }
+  KeySorter::Entry* from = a;
+  KeySorter::Entry* to = scratch;
+  for (int b = 0; b < 8; ++b) {
+    uint32_t* count = counts[b];
+    if (count[(from[0].prefix >> (8 * b)) & 0xFF] == n) continue;  // all agree
+    uint32_t offset = 0;
+    for (int v = 0; v < 256; ++v) {
+      uint32_t c = count[v];
+      count[v] = offset;
+      offset += c;
+    }
+    for (size_t i = 0; i < n; ++i) to[count[(from[i].prefix >> (8 * b)) & 0xFF]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != a) std::memcpy(a, from, n * sizeof(KeySorter::Entry));
+}
+
+void KeySorter::SortChunk(size_t size) { SortRange(entries_.get(), scratch_.get(), size, 0); }
+
+// REQUIRES: a[0..n) hold the prefix of key bytes [depth, depth + 8) and agree
+// on every byte before depth.
+void KeySorter::SortRange(Entry* a, Entry* scratch, size_t n, size_t depth) {
+  if (n < 2) return;
+  if (n <= kInsertionSortMax) return InsertionSort(a, n, depth);
+  RadixByPrefix(a, scratch, n);
+
+  const size_t next = depth + 8;
+  if (next >= key_length_) return;
+  const char* keys = keys_.get();
+  for (size_t i = 0; i < n;) {
+    size_t j = i + 1;
+    while (j < n && a[j].prefix == a[i].prefix) ++j;
+    if (j - i > 1) {
+      for (size_t e = i; e < j; ++e) {
+        if (e + kPrefetchAhead < j) Prefetch(keys + a[e + kPrefetchAhead].index * key_length_ + next);
+        a[e].prefix = PrefixOf(keys + a[e].index * key_length_ + next, key_length_ - next);
+      }
+      SortRange(a + i, scratch + i, j - i, next);
+    }
+    i = j;
+  }
+}
+
+void KeySorter::InsertionSort(Entry* a, size_t n, size_t depth) {
   const char* keys = keys_.get();
   const size_t k = key_length_;
-  Entry* entries = entries_.get();
-  if (k <= 8) {
-    // The prefix is the whole key.
-    std::sort(entries, entries + size, [](const Entry& a, const Entry& b) {
-      return a.prefix != b.prefix ? a.prefix < b.prefix : a.index < b.index;
-    });
-    return;
+  const size_t rest = depth + 8 < k ? k - depth - 8 : 0;
+  auto less = [&](const Entry& x, const Entry& y) {
+    if (x.prefix != y.prefix) return x.prefix < y.prefix;
+    return rest > 0 &&
+           std::memcmp(keys + x.index * k + depth + 8, keys + y.index * k + depth + 8, rest) < 0;
+  };
+  for (size_t i = 1; i < n; ++i) {
+    Entry e = a[i];
+    size_t j = i;
+    for (; j > 0 && less(e, a[j - 1]); --j) a[j] = a[j - 1];
+    a[j] = e;
   }
-  std::sort(entries, entries + size, [keys, k](const Entry& a, const Entry& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    int c = std::memcmp(keys + a.index * k + 8, keys + b.index * k + 8, k - 8);
-    return c != 0 ? c < 0 : a.index < b.index;
-  });
 }
 
 KeySorter::Status KeySorter::Sort(uint32_t count, const KeySource& key_of) {
-  const size_t per_record = key_length_ + sizeof(Entry);
+  const size_t per_record = key_length_ + 2 * sizeof(Entry);
   size_t chunk = std::max(kMinChunk, memory_budget_ / per_record);
   chunk = std::min<size_t>(chunk, count);
   if (!AllocateChunk(std::max<size_t>(chunk, 1))) return status_ = Status::kNoMemory;
@@ -137,6 +208,7 @@ KeySorter::Status KeySorter::Sort(uint32_t count, const KeySource& key_of) {
   }
   keys_.reset();
   entries_.reset();
+  scratch_.reset();
   return status_ = StartMerge();
 }
 
@@ -156,6 +228,9 @@ KeySorter::Status KeySorter::WriteRun(size_t size, uint32_t first_recno) {
     size_t n = std::min(per_write, size - done);
     char* out = buffer.get();
     for (size_t i = 0; i < n; ++i, out += record) {
+      if (done + i + kPrefetchAhead < size) {
+        Prefetch(keys_.get() + entries_[done + i + kPrefetchAhead].index * key_length_);
+      }
       uint32_t index = entries_[done + i].index;
       std::memcpy(out, keys_.get() + index * key_length_, key_length_);
       ntx::Store32(reinterpret_cast<unsigned char*>(out + key_length_), first_recno + index);
@@ -225,6 +300,11 @@ bool KeySorter::Next(const char** key, uint32_t* recno) {
   if (status_ != Status::kOk) return false;
   if (runs_.empty()) {
     if (next_entry_ >= chunk_size_) return false;
+    // Keys are read in sorted order, so scattered over the chunk: fetch
+    // ahead to overlap the cache misses.
+    if (next_entry_ + kPrefetchAhead < chunk_size_) {
+      Prefetch(keys_.get() + entries_[next_entry_ + kPrefetchAhead].index * key_length_);
+    }
     uint32_t index = entries_[next_entry_++].index;
     *key = keys_.get() + index * key_length_;
     *recno = index + 1;

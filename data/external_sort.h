@@ -7,8 +7,8 @@
 // The order is the index order: keys compared as unsigned bytes over the
 // whole key length, equal keys by ascending record number.
 //
-// Memory: the pairs are sorted in memory while keys and sort entries fit in
-// `memory_budget` bytes. Past it, chunks of that size are sorted and written
+// Memory: the pairs are sorted in memory while keys and sort entries (two
+// per pair, for the radix sort) fit in `memory_budget` bytes. Past it, chunks of that size are sorted and written
 // as runs to one scratch file in `temp_dir` (unnamed, see temp_file.h) and
 // then merged in one pass with a read buffer per run taken from the same
 // budget. The scratch file disappears with the sorter, whatever way it ends.
@@ -51,12 +51,15 @@ class KeySorter {
   // Whether the pairs went through runs on disk, and how many runs.
   size_t run_count() const;
 
+  struct Entry;  // a sort entry (external_sort.cc)
+
  private:
-  struct Entry;
   struct Run;
 
   bool AllocateChunk(size_t records);
   void SortChunk(size_t size);
+  void SortRange(Entry* a, Entry* scratch, size_t n, size_t depth);
+  void InsertionSort(Entry* a, size_t n, size_t depth);
   Status WriteRun(size_t size, uint32_t first_recno);
   Status StartMerge();
   bool Refill(Run& run);
@@ -71,6 +74,7 @@ class KeySorter {
   // In memory: the keys of one chunk in record order and their sort entries.
   std::unique_ptr<char[]> keys_;
   std::unique_ptr<Entry[]> entries_;
+  std::unique_ptr<Entry[]> scratch_;  // the radix sort's second buffer
   size_t chunk_size_ = 0;    // entries sorted in the chunk
   size_t next_entry_ = 0;    // in-memory reading position
 

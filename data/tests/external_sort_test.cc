@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "data/tests/ntx_test_support.h"
 
 namespace tabrin::data {
@@ -41,6 +43,23 @@ TEST(KeySorterTest, SameOrderInMemoryAndThroughRuns) {
     }
   }
   EXPECT_TRUE(dir.Names().empty()) << "scratch files must have no name";
+}
+
+// Keys that differ in one byte somewhere along their length: long shared
+// prefixes, so the sort must go deep into every key.
+TEST(KeySorterTest, KeysThatDifferDeep) {
+  ScratchDir dir;
+  for (int k : {17, 64, 256}) {
+    std::mt19937 rng{uint32_t(k)};
+    std::vector<std::string> keys(5000, std::string(size_t(k), 'M'));
+    for (auto& key : keys) key[rng() % size_t(k)] = "AMZ\xC8"[rng() % 4];
+    for (size_t budget : {size_t{1} << 26, size_t{20000}}) {
+      SCOPED_TRACE(::testing::Message() << "k " << k << " budget " << budget);
+      KeySorter sorter(k, budget, dir.path());
+      ASSERT_EQ(sorter.Sort(5000, ntxtest::SourceOf(keys)), KeySorter::Status::kOk);
+      EXPECT_EQ(Drain(sorter, k), ntxtest::Sorted(keys));
+    }
+  }
 }
 
 TEST(KeySorterTest, NoRecords) {

@@ -1,0 +1,74 @@
+// libFuzzer target for the NTX reader: the input is the whole index file.
+// It is opened, walked forward and backward, and sought with a few prefixes
+// (some taken from the input itself). Walks are bounded because a damaged
+// file may share a subtree between parents, which repeats entries without
+// ever looping.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "data/ntx_index.h"
+
+namespace {
+
+constexpr int kMaxSteps = 4000;
+
+const std::string& FilePath() {
+  static const std::string path = [] {
+    char pattern[] = "/tmp/ntx-fuzz-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    return std::string(dir ? dir : "/tmp") + "/f.ntx";
+  }();
+  return path;
+}
+
+bool WriteInput(const uint8_t* data, size_t size) {
+  int fd = open(FilePath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = size == 0 || write(fd, data, size) == ssize_t(size);
+  close(fd);
+  return ok;
+}
+
+// Touches every byte of the current key so that a bad view is caught.
+unsigned Consume(const tabrin::data::NtxIndex& index) {
+  unsigned sum = index.recno();
+  for (char c : index.key()) sum += static_cast<unsigned char>(c);
+  return sum;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using tabrin::data::NtxIndex;
+  if (!WriteInput(data, size)) return 0;
+  std::unique_ptr<NtxIndex> index;
+  if (NtxIndex::Open(FilePath(), &index) != NtxIndex::OpenStatus::kOk) return 0;
+  volatile unsigned sink = 0;
+  int steps = 0;
+  for (bool ok = index->First(); ok && steps < kMaxSteps; ok = index->Next(), ++steps) {
+    sink = sink + Consume(*index);
+  }
+  steps = 0;
+  for (bool ok = index->Last(); ok && steps < kMaxSteps; ok = index->Prev(), ++steps) {
+    sink = sink + Consume(*index);
+  }
+  const size_t key_length = size_t(index->key_length());
+  std::string prefixes[] = {"", "A", "M", "\xFF", std::string(key_length, 'Z'),
+                            std::string(reinterpret_cast<const char*>(data) + size / 2,
+                                        std::min(key_length, size - size / 2))};
+  for (const std::string& p : prefixes) {
+    if (!index->SeekFirstAtLeast(p.substr(0, key_length))) continue;
+    sink = sink + Consume(*index);
+    for (int i = 0; i < 8 && index->Next(); ++i) sink = sink + Consume(*index);
+    if (index->SeekFirstAtLeast(p.substr(0, key_length))) {
+      for (int i = 0; i < 8 && index->Prev(); ++i) sink = sink + Consume(*index);
+    }
+  }
+  return 0;
+}
