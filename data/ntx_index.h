@@ -7,6 +7,11 @@
 // the walk treat that page as empty rather than crash or hang. Record
 // numbers are returned as stored; the caller passes over those outside
 // 1..record count.
+//
+// The cursor walks the entries in the order they are stored. For an index
+// whose header carries the descending flag that order runs from the greatest
+// key down, and SeekFirstAtLeast then finds the first entry whose prefix is
+// at most the text (the seek's comparison is turned round with the order).
 #ifndef TABRIN_DATA_NTX_INDEX_H_
 #define TABRIN_DATA_NTX_INDEX_H_
 
@@ -43,7 +48,14 @@ class NtxIndex {
 
   // Opens `path` read-write with an exclusive lock and reads its header.
   // On kOk, *out holds the index; otherwise *out is empty. *os_error gets the
-  // operating system's error code for kCannotOpen.
+  // operating system's error code for kCannotOpen (ENOENT for a missing
+  // file, EISDIR for a directory, EWOULDBLOCK when another holds the lock),
+  // and 0 otherwise. kUnusable: fewer than 1024 bytes, a key expression that
+  // ParseKeyExpression refuses, a condition that is not empty or blank, or
+  // header values that do not fit together (key size 0 or above 256, item
+  // size other than key size + 8, max item 0 or too many for a page). Only
+  // the header is read here; the lock is held until the index is destroyed.
+  // The file is never written.
   static OpenStatus Open(const std::string& path, std::unique_ptr<NtxIndex>* out,
                          int* os_error = nullptr);
   virtual ~NtxIndex() = default;
