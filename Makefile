@@ -36,7 +36,7 @@ test: debug asan
 
 bench:
 	@tools/ensure-deps.sh bench
-	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTABRIN_BUILD_BENCH=ON
+	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTABRIN_BUILD_BENCH=ON -DTABRIN_BUILD_TESTS=OFF
 	cmake --build build/bench -j $(JOBS)
 	bench/run.sh build/bench
 

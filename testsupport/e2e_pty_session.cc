@@ -417,6 +417,10 @@ std::unique_ptr<PtySession> PtySession::Start(const Options& options) {
     ADD_FAILURE() << "PtySession: no binary given";
     return nullptr;
   }
+  if (access(binary.c_str(), X_OK) != 0) {
+    ADD_FAILURE() << "PtySession: cannot run " << binary << ": " << std::strerror(errno);
+    return nullptr;
+  }
 
   winsize ws{};
   ws.ws_row = static_cast<unsigned short>(options.rows);
