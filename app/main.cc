@@ -1,1 +1,20 @@
-int main() { return 0; }
+// tabrin: looks up chess players in the FIDEEN03 rating list in the current
+// directory. Takes no arguments of its own.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/tabrinl.h"
+#include "screen/posix_terminal.h"
+
+int main() {
+  std::string error;
+  std::unique_ptr<tabrin::screen::PosixTerminal> terminal =
+      tabrin::screen::PosixTerminal::Open(&error);
+  if (terminal == nullptr) {
+    // Nothing has been drawn and no file touched.
+    std::fprintf(stderr, "tabrin: %s\n", error.c_str());
+    return 1;
+  }
+  return tabrin::app::RunProgram(*terminal);
+}
