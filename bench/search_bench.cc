@@ -50,8 +50,8 @@ class CountingFailures : public data::FailureHandler {
     return data::Answer::kDefault;
   }
   [[noreturn]] void Unrecoverable(unsigned long number, std::string_view text) override {
-    std::fprintf(stderr, "unrecoverable failure %lu: %.*s\n", number,
-                 static_cast<int>(text.size()), text.data());
+    std::fprintf(stderr, "unrecoverable failure %lu: %.*s\n", number, static_cast<int>(text.size()),
+                 text.data());
     std::exit(1);
   }
   int count = 0;
@@ -68,8 +68,8 @@ std::string SyllableName(std::mt19937& rng) {
     }
     return w;
   };
-  std::string name = word(2 + static_cast<int>(rng() % 4)) + ", " +
-                     word(1 + static_cast<int>(rng() % 3));
+  std::string name =
+      word(2 + static_cast<int>(rng() % 4)) + ", " + word(1 + static_cast<int>(rng() % 3));
   // Some names in lower case, as real lists have them.
   if (rng() % 8 == 0) {
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -22,7 +22,9 @@ namespace {
 constexpr int kTextWidth = 30;
 constexpr int kNameWidth = 34;
 // "¿ESTE?" in code page 437.
-constexpr std::string_view kQuestion = "\xA8" "ESTE?";
+constexpr std::string_view kQuestion =
+    "\xA8"
+    "ESTE?";
 
 // Moves the cursor one cell right of where the last write left it.
 void SkipOneCell(screen::Console& console) {

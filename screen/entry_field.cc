@@ -33,13 +33,12 @@ std::string PairOr(const std::string& colors, int n, const std::string& fallback
 }
 
 bool IsReentryKey(int code) {
-  return code == key::kUp || code == key::kDown || code == key::kTab ||
-         code == key::kShiftTab || code == key::kCtrlHome;
+  return code == key::kUp || code == key::kDown || code == key::kTab || code == key::kShiftTab ||
+         code == key::kCtrlHome;
 }
 
 bool IsEndingKey(int code) {
-  return code == key::kEnter || code == key::kPgUp || code == key::kPgDn ||
-         code == key::kCtrlEnd;
+  return code == key::kEnter || code == key::kPgUp || code == key::kPgDn || code == key::kCtrlEnd;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #ifndef TABRIN_BROWSE_TESTS_SEARCH_FIXTURE_H_
 #define TABRIN_BROWSE_TESTS_SEARCH_FIXTURE_H_
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -15,8 +16,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "browse/fdbker.h"
 #include "browse/program_values.h"
@@ -119,10 +118,12 @@ class SearchFixture : public ::testing::Test {
       for (int c = 0; c < 80; ++c) {
         bool allowed = r == 0 && c >= 60 && c <= 62;
         for (const screen::Rect& rect : rects) {
-          allowed = allowed || (r >= rect.top && r <= rect.bottom && c >= rect.left &&
-                                c <= rect.right);
+          allowed =
+              allowed || (r >= rect.top && r <= rect.bottom && c >= rect.left && c <= rect.right);
         }
-        if (!allowed) EXPECT_EQ(grid.at(r, c), before_.at(r, c)) << "row " << r << " col " << c;
+        if (!allowed) {
+          EXPECT_EQ(grid.at(r, c), before_.at(r, c)) << "row " << r << " col " << c;
+        }
       }
     }
   }

@@ -1,9 +1,9 @@
 // The name-start search (F7) over a small indexed table.
+#include <gtest/gtest.h>
+
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "browse/browse.h"
 #include "browse/fdbker.h"
@@ -19,9 +19,16 @@ namespace k = screen::key;
 // KARPOV, KASIMDZHANOV, KASPAROV, NU\xA4EZ (ñ), NU\xA5EZ (Ñ), and the
 // deleted ZUBAREV last.
 const std::vector<Player> kPlayers = {
-    {"KASPAROV, GARRY"},      {"Karpov, Anatoly"},      {"kasimdzhanov, rustam"},
-    {" LEADING BLANK"},       {"NU\xA4" "EZ, JUAN"},    {"NU\xA5" "EZ, PEDRO"},
-    {"ZUBAREV, DELETED", true}, {"ADAMS, MICHAEL"},
+    {"KASPAROV, GARRY"},
+    {"Karpov, Anatoly"},
+    {"kasimdzhanov, rustam"},
+    {" LEADING BLANK"},
+    {"NU\xA4"
+     "EZ, JUAN"},
+    {"NU\xA5"
+     "EZ, PEDRO"},
+    {"ZUBAREV, DELETED", true},
+    {"ADAMS, MICHAEL"},
 };
 
 std::vector<int> Typed(std::string_view s) {
@@ -44,8 +51,7 @@ struct SeekCase {
 
 void PrintTo(const SeekCase& c, std::ostream* os) { *os << c.name; }
 
-class NameStartSearchTest : public SearchFixture,
-                            public ::testing::WithParamInterface<SeekCase> {};
+class NameStartSearchTest : public SearchFixture, public ::testing::WithParamInterface<SeekCase> {};
 
 TEST_P(NameStartSearchTest, LeavesTableOnFirstMatchingName) {
   const SeekCase& c = GetParam();
@@ -70,10 +76,15 @@ const SeekCase kSeekCases[] = {
     {"NoLeadingBlankNoMatch", Cat({Typed("leading"), {k::kEnter}}), "<eof>"},
     {"NothingBeginsWithIt", Cat({Typed("xyz"), {k::kEnter}}), "<eof>"},
     {"DeletedRecordNeverFound", Cat({Typed("zub"), {k::kEnter}}), "<eof>"},
-    {"TypedEnyeMatchesEnye", Cat({Typed("nu\xA4"), {k::kEnter}}), "NU\xA4" "EZ, JUAN"},
-    {"TypedEnyeNeverMatchesCapitalEnye", Cat({Typed("nu\xA4" "ez, p"), {k::kEnter}}), "<eof>"},
-    {"TwentyFiveCharactersEndWithoutEnter", Typed("kasparov, garry          "),
-     "KASPAROV, GARRY"},
+    {"TypedEnyeMatchesEnye", Cat({Typed("nu\xA4"), {k::kEnter}}),
+     "NU\xA4"
+     "EZ, JUAN"},
+    {"TypedEnyeNeverMatchesCapitalEnye",
+     Cat({Typed("nu\xA4"
+                "ez, p"),
+          {k::kEnter}}),
+     "<eof>"},
+    {"TwentyFiveCharactersEndWithoutEnter", Typed("kasparov, garry          "), "KASPAROV, GARRY"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, NameStartSearchTest, ::testing::ValuesIn(kSeekCases),

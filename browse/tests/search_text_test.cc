@@ -1,9 +1,9 @@
 // The text search with confirmation (F8) over a small indexed table.
+#include <gtest/gtest.h>
+
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "browse/browse.h"
 #include "browse/fdbker.h"
@@ -22,9 +22,9 @@ constexpr char kLongName[] = "ZHUKOVA, NATALIA AND A VERY LONG NAME X";  // 39 c
 // STEFANOVA (record 4), stefanova (record 9), ZHUKOVA... The deleted
 // GALLIAMOVA never shows.
 const std::vector<Player> kPlayers = {
-    {"KOVALENKO, IGOR"},   {"IVANCHUK, VASSILY"}, {"GALLIAMOVA, ALISA", true},
-    {"STEFANOVA, ANTOANETA"}, {kLongName},        {"DE OVANDO, JUAN"},
-    {"ALEXANDROVA, OLGA"}, {"TOPALOV, VESELIN"},  {"stefanova, antoaneta"},
+    {"KOVALENKO, IGOR"},      {"IVANCHUK, VASSILY"}, {"GALLIAMOVA, ALISA", true},
+    {"STEFANOVA, ANTOANETA"}, {kLongName},           {"DE OVANDO, JUAN"},
+    {"ALEXANDROVA, OLGA"},    {"TOPALOV, VESELIN"},  {"stefanova, antoaneta"},
 };
 
 std::vector<int> Typed(std::string_view s) {
@@ -47,9 +47,7 @@ struct Question {
   char shown_answer;
 };
 
-Question Q(std::string_view name, char shown = 'N') {
-  return {screen::RELLD(name, 34), shown};
-}
+Question Q(std::string_view name, char shown = 'N') { return {screen::RELLD(name, 34), shown}; }
 
 struct TextCase {
   const char* name;
@@ -83,38 +81,72 @@ TEST_P(TextSearchTest, AsksAboutEachMatchAndStopsWhereTold) {
 }
 
 const TextCase kTextCases[] = {
-    {"SStopsOnFirstMatch", Cat({Typed("ova"), {k::kEnter}, Answer('s')}),
-     {Q("ALEXANDROVA, OLGA")}, "ALEXANDROVA, OLGA", "S"},
-    {"CapitalSStops", Cat({Typed("OVA"), {k::kEnter}, Answer('S')}), {Q("ALEXANDROVA, OLGA")},
-     "ALEXANDROVA, OLGA", "S"},
-    {"NThenS", Cat({Typed("ova"), {k::kEnter}, Answer('n'), Answer('s')}),
-     {Q("ALEXANDROVA, OLGA"), Q("DE OVANDO, JUAN")}, "DE OVANDO, JUAN", "S"},
-    {"EnterKeepsNAndGoesOn", Cat({Typed("ova"), {k::kEnter}, Answer(k::kEnter), Answer('s')}),
-     {Q("ALEXANDROVA, OLGA"), Q("DE OVANDO, JUAN")}, "DE OVANDO, JUAN", "S"},
+    {"SStopsOnFirstMatch",
+     Cat({Typed("ova"), {k::kEnter}, Answer('s')}),
+     {Q("ALEXANDROVA, OLGA")},
+     "ALEXANDROVA, OLGA",
+     "S"},
+    {"CapitalSStops",
+     Cat({Typed("OVA"), {k::kEnter}, Answer('S')}),
+     {Q("ALEXANDROVA, OLGA")},
+     "ALEXANDROVA, OLGA",
+     "S"},
+    {"NThenS",
+     Cat({Typed("ova"), {k::kEnter}, Answer('n'), Answer('s')}),
+     {Q("ALEXANDROVA, OLGA"), Q("DE OVANDO, JUAN")},
+     "DE OVANDO, JUAN",
+     "S"},
+    {"EnterKeepsNAndGoesOn",
+     Cat({Typed("ova"), {k::kEnter}, Answer(k::kEnter), Answer('s')}),
+     {Q("ALEXANDROVA, OLGA"), Q("DE OVANDO, JUAN")},
+     "DE OVANDO, JUAN",
+     "S"},
     {"XIsShownInTheNextQuestion",
      Cat({Typed("ova"), {k::kEnter}, Answer('x'), Answer(k::kEnter), Answer('s')}),
      {Q("ALEXANDROVA, OLGA"), Q("DE OVANDO, JUAN", 'X'), Q("KOVALENKO, IGOR", 'X')},
-     "KOVALENKO, IGOR", "S"},
-    {"EscAtQuestionStopsThere", Cat({Typed("ova"), {k::kEnter}, Answer('n'), Answer(k::kEsc)}),
-     {Q("ALEXANDROVA, OLGA"), Q("DE OVANDO, JUAN")}, "DE OVANDO, JUAN", "N"},
-    {"PgDnGoesOn", Cat({Typed("ova"), {k::kEnter}, Answer(k::kPgDn), Answer('s')}),
-     {Q("ALEXANDROVA, OLGA"), Q("DE OVANDO, JUAN")}, "DE OVANDO, JUAN", "S"},
+     "KOVALENKO, IGOR",
+     "S"},
+    {"EscAtQuestionStopsThere",
+     Cat({Typed("ova"), {k::kEnter}, Answer('n'), Answer(k::kEsc)}),
+     {Q("ALEXANDROVA, OLGA"), Q("DE OVANDO, JUAN")},
+     "DE OVANDO, JUAN",
+     "N"},
+    {"PgDnGoesOn",
+     Cat({Typed("ova"), {k::kEnter}, Answer(k::kPgDn), Answer('s')}),
+     {Q("ALEXANDROVA, OLGA"), Q("DE OVANDO, JUAN")},
+     "DE OVANDO, JUAN",
+     "S"},
     {"SameNameTwiceInIndexOrder",
      Cat({Typed("stefanova"), {k::kEnter}, Answer('n'), Answer('n')}),
-     {Q("STEFANOVA, ANTOANETA"), Q("stefanova, antoaneta")}, "<eof>"},
-    {"AllRefusedEndsAtEof",
-     Cat({Typed("ova"), {k::kEnter}, Answer('n'), Answer('n'), Answer('n'), Answer('n'),
-          Answer('n'), Answer('n')}),
-     {Q("ALEXANDROVA, OLGA"), Q("DE OVANDO, JUAN"), Q("KOVALENKO, IGOR"),
-      Q("STEFANOVA, ANTOANETA"), Q("stefanova, antoaneta"), Q(kLongName)},
+     {Q("STEFANOVA, ANTOANETA"), Q("stefanova, antoaneta")},
      "<eof>"},
-    {"LongNameCutTo34", Cat({Typed("zhukova"), {k::kEnter}, Answer('s')}),
-     {Q("ZHUKOVA, NATALIA AND A VERY LONG N")}, kLongName, "S"},
-    {"LeadingBlankKept", Cat({Typed(" ova"), {k::kEnter}, Answer('s')}),
-     {Q("DE OVANDO, JUAN")}, "DE OVANDO, JUAN", "S"},
+    {"AllRefusedEndsAtEof",
+     Cat({Typed("ova"),
+          {k::kEnter},
+          Answer('n'),
+          Answer('n'),
+          Answer('n'),
+          Answer('n'),
+          Answer('n'),
+          Answer('n')}),
+     {Q("ALEXANDROVA, OLGA"), Q("DE OVANDO, JUAN"), Q("KOVALENKO, IGOR"), Q("STEFANOVA, ANTOANETA"),
+      Q("stefanova, antoaneta"), Q(kLongName)},
+     "<eof>"},
+    {"LongNameCutTo34",
+     Cat({Typed("zhukova"), {k::kEnter}, Answer('s')}),
+     {Q("ZHUKOVA, NATALIA AND A VERY LONG N")},
+     kLongName,
+     "S"},
+    {"LeadingBlankKept",
+     Cat({Typed(" ova"), {k::kEnter}, Answer('s')}),
+     {Q("DE OVANDO, JUAN")},
+     "DE OVANDO, JUAN",
+     "S"},
     {"EscAtTextAsksNothing", Cat({Typed("ova"), {k::kEsc}}), {}, "<eof>"},
     {"TextKeptByUpThenEscGoesToFirstMatchWithoutQuestion",
-     Cat({Typed("ova"), {k::kUp, k::kEsc}}), {}, "ALEXANDROVA, OLGA"},
+     Cat({Typed("ova"), {k::kUp, k::kEsc}}),
+     {},
+     "ALEXANDROVA, OLGA"},
     {"EmptyTextMatchesNothing", {k::kEnter}, {}, "<eof>"},
     {"BlanksOnlyAreEmpty", Cat({Typed("   "), {k::kEnter}}), {}, "<eof>"},
     {"NoMatch", Cat({Typed("xyz"), {k::kEnter}}), {}, "<eof>"},
@@ -145,8 +177,8 @@ TEST_F(TextSearchDialogTest, DrawsOnlyItsBoxesAndTheIndicator) {
   EXPECT_EQ(text.at(11, 76).ch, 0xBF);
   EXPECT_EQ(text.at(15, 3).ch, 0xC0);
   EXPECT_EQ(text.at(15, 76).ch, 0xD9);
-  EXPECT_EQ(Chars(text, 13, 4, 72), "  BUSCAR " + std::string(30, ' ') +
-                                        " DENTRO DEL NOMBRE DEL JUGADOR   ");
+  EXPECT_EQ(Chars(text, 13, 4, 72),
+            "  BUSCAR " + std::string(30, ' ') + " DENTRO DEL NOMBRE DEL JUGADOR   ");
   EXPECT_EQ(text.at(0, 60).attr, 0x0E);
 
   const screen::CellGrid& question = snaps_[1];
@@ -161,8 +193,9 @@ TEST_F(TextSearchDialogTest, DrawsOnlyItsBoxesAndTheIndicator) {
   EXPECT_EQ(question.at(19, 63).ch, 0xBF);
   EXPECT_EQ(question.at(21, 17).ch, 0xC0);
   EXPECT_EQ(question.at(21, 63).ch, 0xD9);
-  EXPECT_EQ(Chars(question, 20, 18, 45),
-            " " + screen::RELLD("ALEXANDROVA, OLGA", 34) + " \xA8" "ESTE? N ");
+  EXPECT_EQ(Chars(question, 20, 18, 45), " " + screen::RELLD("ALEXANDROVA, OLGA", 34) +
+                                             " \xA8"
+                                             "ESTE? N ");
   EXPECT_EQ(Chars(question, 18, 15, 51), std::string(51, ' '));
   EXPECT_EQ(Chars(question, 22, 15, 51), std::string(51, ' '));
 }

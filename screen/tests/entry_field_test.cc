@@ -7,14 +7,15 @@
 // cursor at column 0 of row 23 with its shape unchanged, the colour
 // unchanged, the field drawn inactive with the result, the insert indicator,
 // and no cell outside the field and the indicator touched.
+#include "screen/entry_field.h"
+
+#include <gtest/gtest.h>
+
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "screen/console.h"
-#include "screen/entry_field.h"
 #include "screen/key_codes.h"
 #include "screen/memory_terminal.h"
 #include "testsupport/unit_console_fixture.h"
@@ -26,7 +27,7 @@ namespace k = key;
 
 constexpr int kFieldRow = 13;
 constexpr int kFieldCol = 39;
-constexpr uint8_t kFieldAttr = 0x70;  // "N/W": black on white
+constexpr uint8_t kFieldAttr = 0x70;   // "N/W": black on white
 constexpr uint8_t kDialogAttr = 0x0E;  // "GR+/N": yellow on black
 
 // Keys as typed characters; a string of text turns into one code per byte.
@@ -46,13 +47,13 @@ std::vector<int> K(int code) { return {code}; }
 
 struct Case {
   const char* name;
-  std::string start;          // the bound value when the field is created
-  bool picture = false;       // the "!" picture
-  bool insert_before = false; // insert mode when the read starts
+  std::string start;           // the bound value when the field is created
+  bool picture = false;        // the "!" picture
+  bool insert_before = false;  // insert mode when the read starts
   std::vector<int> keys;
   std::string want_value;
   int want_last_key;
-  bool want_insert = false;   // insert mode after the read
+  bool want_insert = false;  // insert mode after the read
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -75,8 +76,8 @@ const std::vector<Case>& Cases() {
       {"AnswerEnyeStaysLowerCase", "N", true, false, K(0xA4), "\xA4", 0xA4},
       {"AnswerAUpperCased", "N", true, false, Text("a"), "A", 'a'},
       {"AnswerDigitTakenAsIs", "N", true, false, Text("7"), "7", '7'},
-      {"NoPictureKeepsLowerCase", Blanks(2), false, false, Keys({Text("a"), K(k::kEnter)}),
-       "a ", k::kEnter},
+      {"NoPictureKeepsLowerCase", Blanks(2), false, false, Keys({Text("a"), K(k::kEnter)}), "a ",
+       k::kEnter},
 
       // ---- Esc, Ctrl+U and the starting value -------------------------------
       {"EscAfterTypingRestoresBlank", Blanks(25), false, false, Keys({Text("AB"), K(k::kEsc)}),
@@ -102,8 +103,8 @@ const std::vector<Case>& Cases() {
 
       // ---- insert mode ------------------------------------------------------
       {"InsertShiftsRight", "ABCDE", false, false,
-       Keys({K(k::kIns), K(k::kRight), Text("X"), Text("Y"), K(k::kEnter)}), "AXYBC",
-       k::kEnter, true},
+       Keys({K(k::kIns), K(k::kRight), Text("X"), Text("Y"), K(k::kEnter)}), "AXYBC", k::kEnter,
+       true},
       {"InsertStaysOnFromBefore", "ABC", false, true, Keys({Text("X"), K(k::kEnter)}), "XAB",
        k::kEnter, true},
       {"InsertTwiceIsOverwrite", "ABC", false, false,
@@ -112,51 +113,49 @@ const std::vector<Case>& Cases() {
        true},
 
       // ---- cursor moves -----------------------------------------------------
-      {"EndInBlankFieldGoesToLast", Blanks(5), false, false, Keys({K(k::kEnd), Text("X")}),
-       "    X", 'X'},
+      {"EndInBlankFieldGoesToLast", Blanks(5), false, false, Keys({K(k::kEnd), Text("X")}), "    X",
+       'X'},
       {"EndTwiceInBlankFieldBackToFirst", Blanks(5), false, false,
        Keys({K(k::kEnd), K(k::kEnd), Text("X"), K(k::kEnter)}), "X    ", k::kEnter},
       {"EndGoesRightOfLastNonBlank", "AB   ", false, false,
        Keys({K(k::kEnd), Text("X"), K(k::kEnter)}), "ABX  ", k::kEnter},
-      {"EndSecondPressGoesToLast", "AB   ", false, false,
-       Keys({K(k::kEnd), K(k::kEnd), Text("X")}), "AB  X", 'X'},
+      {"EndSecondPressGoesToLast", "AB   ", false, false, Keys({K(k::kEnd), K(k::kEnd), Text("X")}),
+       "AB  X", 'X'},
       {"EndOnFullTextGoesToLast", "ABCDE", false, false, Keys({K(k::kEnd), Text("X")}), "ABCDX",
        'X'},
       {"HomeGoesToFirst", "ABC  ", false, false,
        Keys({K(k::kRight), K(k::kRight), K(k::kHome), Text("X"), K(k::kEnter)}), "XBC  ",
        k::kEnter},
-      {"LeftOnFirstDoesNothing", "ABC", false, false,
-       Keys({K(k::kLeft), Text("X"), K(k::kEnter)}), "XBC", k::kEnter},
+      {"LeftOnFirstDoesNothing", "ABC", false, false, Keys({K(k::kLeft), Text("X"), K(k::kEnter)}),
+       "XBC", k::kEnter},
       {"RightStopsOnLast", "ABC", false, false,
        Keys({K(k::kRight), K(k::kRight), K(k::kRight), K(k::kRight), Text("X")}), "ABX", 'X'},
       {"LeftMovesBack", "ABC", false, false,
-       Keys({K(k::kRight), K(k::kRight), K(k::kLeft), Text("X"), K(k::kEnter)}), "AXC",
-       k::kEnter},
+       Keys({K(k::kRight), K(k::kRight), K(k::kLeft), Text("X"), K(k::kEnter)}), "AXC", k::kEnter},
 
       // ---- word moves ---------------------------------------------------------
       {"CtrlRightToNextWord", "AB CD EF  ", false, false,
        Keys({K(k::kCtrlRight), Text("X"), K(k::kEnter)}), "AB XD EF  ", k::kEnter},
       {"CtrlRightFromBlankSkipsFollowingWord", "AB CD EF  ", false, false,
-       Keys({K(k::kRight), K(k::kRight), K(k::kCtrlRight), Text("X"), K(k::kEnter)}),
-       "AB CD XF  ", k::kEnter},
+       Keys({K(k::kRight), K(k::kRight), K(k::kCtrlRight), Text("X"), K(k::kEnter)}), "AB CD XF  ",
+       k::kEnter},
       {"CtrlRightPastLastWordGoesToLast", "AB CD EF  ", false, false,
-       Keys({K(k::kCtrlRight), K(k::kCtrlRight), K(k::kCtrlRight), Text("X")}), "AB CD EF X",
-       'X'},
+       Keys({K(k::kCtrlRight), K(k::kCtrlRight), K(k::kCtrlRight), Text("X")}), "AB CD EF X", 'X'},
       {"CtrlLeftToStartOfWordBefore", "AB CD EF  ", false, false,
        Keys({K(k::kEnd), K(k::kCtrlLeft), Text("X"), K(k::kEnter)}), "AB XD EF  ", k::kEnter},
       {"CtrlLeftFromInsideWordSkipsItsOwnStart", "AB CD EF  ", false, false,
-       Keys({K(k::kEnd), K(k::kLeft), K(k::kCtrlLeft), Text("X"), K(k::kEnter)}),
-       "AB XD EF  ", k::kEnter},
+       Keys({K(k::kEnd), K(k::kLeft), K(k::kCtrlLeft), Text("X"), K(k::kEnter)}), "AB XD EF  ",
+       k::kEnter},
       {"CtrlLeftWithoutBlankGoesToFirst", "ABCD ", false, false,
        Keys({K(k::kEnd), K(k::kCtrlLeft), Text("X"), K(k::kEnter)}), "XBCD ", k::kEnter},
 
       // ---- deleting -------------------------------------------------------------
       {"BackspaceDeletesLeft", "ABC  ", false, false,
        Keys({K(k::kEnd), K(k::kBackspace), Text("X"), K(k::kEnter)}), "ABX  ", k::kEnter},
-      {"BackspaceOnFirstDoesNothing", "ABC", false, false,
-       Keys({K(k::kBackspace), K(k::kEnter)}), "ABC", k::kEnter},
-      {"DelPullsTheRestLeft", "ABCDE", false, false,
-       Keys({K(k::kRight), K(k::kDel), K(k::kEnter)}), "ACDE ", k::kEnter},
+      {"BackspaceOnFirstDoesNothing", "ABC", false, false, Keys({K(k::kBackspace), K(k::kEnter)}),
+       "ABC", k::kEnter},
+      {"DelPullsTheRestLeft", "ABCDE", false, false, Keys({K(k::kRight), K(k::kDel), K(k::kEnter)}),
+       "ACDE ", k::kEnter},
       {"CtrlTDeletesWordAndItsBlank", "AB CD EF  ", false, false,
        Keys({K(k::kCtrlT), K(k::kEnter)}), "CD EF     ", k::kEnter},
       {"CtrlTOnBlankDeletesOnlyIt", "AB CD EF  ", false, false,

@@ -5,13 +5,13 @@
 #ifndef TABRIN_BROWSE_TESTS_E2E_SEARCH_E2E_FIXTURE_H_
 #define TABRIN_BROWSE_TESTS_E2E_SEARCH_E2E_FIXTURE_H_
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "testsupport/e2e_pty_session.h"
 #include "tools/dbf_writer.h"
@@ -33,8 +33,9 @@ class SearchE2eTest : public ::testing::Test {
 
   void SetUp() override {
     std::vector<Entry> entries = {
-        {"STEFANOVA, ANTOANETA"}, {"GALLIAMOVA, ALISA", true}, {" BLANCO, LEADING"},
-        {kLongName},              {"DE OVANDO, JUAN"},         {"ALEXANDROVA, OLGA"},
+        {"STEFANOVA, ANTOANETA"}, {"GALLIAMOVA, ALISA", true},
+        {" BLANCO, LEADING"},     {kLongName},
+        {"DE OVANDO, JUAN"},      {"ALEXANDROVA, OLGA"},
         {"stefanova, antoaneta"},
     };
     // Record order differs from name order on purpose.
@@ -62,8 +63,9 @@ class SearchE2eTest : public ::testing::Test {
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
       return std::lexicographical_compare(
-          a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
-          [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+          a.first.begin(), a.first.end(), b.first.begin(), b.first.end(), [](char x, char y) {
+            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+          });
     });
     for (const auto& [key, i] : keyed) list_.push_back(entries[i].name);
 

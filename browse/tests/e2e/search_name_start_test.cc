@@ -1,9 +1,9 @@
 // F7 in the real program: the dialog as the user sees it, and where the
 // browse redraws after each kind of ending.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "browse/tests/e2e/search_e2e_fixture.h"
 

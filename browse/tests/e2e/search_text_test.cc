@@ -1,9 +1,9 @@
 // F8 in the real program: the text box, the "¿ESTE?" questions, and where
 // the browse redraws after each way out.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "browse/tests/e2e/search_e2e_fixture.h"
 
@@ -47,7 +47,9 @@ TEST_F(TextSearchE2eTest, TextSearch) {
   ASSERT_TRUE(s.WaitForText(13, 13, "ova")) << s.Dump();
   ASSERT_TRUE(s.WaitIdle());
   for (int r = 0; r < 25; ++r) {
-    if (r < 10 || r > 16) EXPECT_EQ(s.RowText(r), before[r]) << r;
+    if (r < 10 || r > 16) {
+      EXPECT_EQ(s.RowText(r), before[r]) << r;
+    }
   }
   EXPECT_EQ(s.Text(13, 44, 29), "DENTRO DEL NOMBRE DEL JUGADOR");
   EXPECT_EQ(s.Text(11, 3, 2), "\u250C\u2500");
@@ -105,7 +107,8 @@ TEST_F(TextSearchE2eTest, TextSearch) {
   // No question at all: the search ends at end-of-file and the browse shows
   // the last player. Each case starts from the first player so that the
   // move shows.
-  for (const char* keys : {"ova<Esc>", "qqq<Enter>", "<Enter>", "   <Enter>", "galliamova<Enter>"}) {
+  for (const char* keys :
+       {"ova<Esc>", "qqq<Enter>", "<Enter>", "   <Enter>", "galliamova<Enter>"}) {
     s.SendKeys("<C-PgUp>");
     ASSERT_TRUE(WaitForCurrent(1, list_[0])) << s.Dump();
     Search(keys);
