@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Times F8 that matches nothing (Enter to redrawn browse, from
 # BM_TextSearchNoMatch in tabrin_bench) against the tools a user would
-# otherwise reach for over the same names:
-#   grep:    LC_ALL=C grep -c -F ZQXJ names.txt   (one name per line)
+# otherwise reach for over the same table:
+#   grep:    LC_ALL=C grep -c -F ZQXJ FIDEEN03.dbf   (the table file itself,
+#            as bench/run.sh does: a single long line to grep)
+#            LC_ALL=C grep -c -F ZQXJ names.txt      (the names alone, one a
+#            line: the kinder case for grep)
 #   sqlite3: SELECT JUG FROM players WHERE instr(upper(JUG), 'ZQXJ')
 #            ORDER BY upper(JUG)   (with an index on upper(JUG), walked in
 #            name order as the program walks its name index)
@@ -48,7 +51,8 @@ best_ms() {  # best_ms <command...>: best wall time of 5 runs, in ms
   awk -v us="$best" 'BEGIN { printf "%.3f", us / 1000 }'
 }
 
-grep_ms=$(best_ms grep -c -F ZQXJ "$names")
+grep_ms=$(best_ms grep -c -F ZQXJ "$work/$players/FIDEEN03.dbf")
+grep_names_ms=$(best_ms grep -c -F ZQXJ "$names")
 
 db=$work/players.db
 sqlite3 "$db" <<SQL
@@ -65,7 +69,9 @@ sqlite_ms=$( (echo ".timer on"; for _ in 1 2 3 4 5; do echo "$query"; done) | sq
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
 echo "F8 with no match over $players players (ms):"
 printf '  tabrin F8 (Enter to redrawn browse)  %10.3f\n' "$tabrin_ms"
-printf '  grep -c -F                           %10.3f   ratio tabrin/grep   %s\n' \
+printf '  grep -c -F over the .dbf            %10.3f   ratio tabrin/grep   %s\n' \
   "$grep_ms" "$(ratio "$tabrin_ms" "$grep_ms")"
+printf '  grep -c -F over names.txt            %10.3f   ratio tabrin/grep   %s\n' \
+  "$grep_names_ms" "$(ratio "$tabrin_ms" "$grep_names_ms")"
 printf '  sqlite3 instr(upper(JUG)) ORDER BY   %10.3f   ratio tabrin/sqlite %s\n' \
   "$sqlite_ms" "$(ratio "$tabrin_ms" "$sqlite_ms")"
