@@ -35,11 +35,12 @@ std::string FormatNumber(double value, const Column& column, int declared_width)
   // that a damaged descriptor cannot ask for an absurd format.
   const int width = std::clamp(declared_width, 0, 255);
   const int decimals = std::clamp(column.decimals, 0, 15);
-  int needed = std::snprintf(nullptr, 0, "%*.*f", width, decimals, value);
-  if (needed < 0) return std::string(column.value_width, ' ');
-  std::string text(static_cast<size_t>(needed) + 1, '\0');
-  std::snprintf(text.data(), text.size(), "%*.*f", width, decimals, value);
-  text.resize(needed);
+  // Room for the widest double (309 digits), a sign, a point and 15
+  // decimals, or 255 blanks of padding.
+  char buffer[400];
+  const int n = std::snprintf(buffer, sizeof buffer, "%*.*f", width, decimals, value);
+  if (n < 0) return std::string(column.value_width, ' ');
+  const std::string text(buffer, std::min<size_t>(n, sizeof buffer - 1));
   // Cut to the value width, keeping the first bytes; pad a short text on
   // the left so that the number stays right-aligned.
   if (static_cast<int>(text.size()) >= column.value_width) {
