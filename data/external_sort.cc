@@ -201,6 +201,7 @@ KeySorter::Status KeySorter::Sort(uint32_t count, const KeySource& key_of) {
     const bool more = next <= count;
     if (!more && runs_.empty()) {
       chunk_size_ = size;
+      scratch_.reset();  // read from entries_ and keys_ alone from here on
       return status_;
     }
     if (Status s = WriteRun(size, uint32_t(first)); s != Status::kOk) return status_ = s;
