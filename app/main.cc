@@ -12,8 +12,10 @@ int main() {
   std::unique_ptr<tabrin::screen::PosixTerminal> terminal =
       tabrin::screen::PosixTerminal::Open(&error);
   if (terminal == nullptr) {
-    // Nothing has been drawn and no file touched.
-    std::fprintf(stderr, "tabrin: %s\n", error.c_str());
+    // Nothing has been drawn and no file touched. The text names the
+    // program itself.
+    if (error.empty()) error = "tabrin cannot use this terminal";
+    std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
   return tabrin::app::RunProgram(*terminal);
