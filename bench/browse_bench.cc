@@ -45,8 +45,8 @@ class QuietFailures : public data::FailureHandler {
     return data::Answer::kDefault;
   }
   [[noreturn]] void Unrecoverable(unsigned long number, std::string_view text) override {
-    std::fprintf(stderr, "unrecoverable failure %lu: %.*s\n", number,
-                 static_cast<int>(text.size()), text.data());
+    std::fprintf(stderr, "unrecoverable failure %lu: %.*s\n", number, static_cast<int>(text.size()),
+                 text.data());
     std::exit(1);
   }
   int count = 0;
@@ -76,11 +76,11 @@ std::string TableDir(int players) {
   const std::string dir = dir_template;
   {
     tools::DbfWriter writer(dir + "/FIDEEN03.dbf", {{"JUG", 'C', 30, 0},
-                                                     {"FED", 'C', 3, 0},
-                                                     {"ELO", 'N', 4, 0},
-                                                     {"BORN", 'D', 8, 0},
-                                                     {"SEX", 'C', 1, 0},
-                                                     {"CLUB", 'C', 40, 0}});
+                                                    {"FED", 'C', 3, 0},
+                                                    {"ELO", 'N', 4, 0},
+                                                    {"BORN", 'D', 8, 0},
+                                                    {"SEX", 'C', 1, 0},
+                                                    {"CLUB", 'C', 40, 0}});
     std::mt19937 rng(20030101);
     for (int i = 0; i < players; ++i) {
       writer.Add({{RandomName(rng), "ESP", std::to_string(1800 + rng() % 1000), "19700101",

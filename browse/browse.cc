@@ -4,8 +4,8 @@
 
 namespace tabrin::browse {
 
-int Browse(screen::Console& console, data::WorkArea& area, int top, int left, int bottom,
-           int right, std::string_view columns, const BrowseHandler& handler) {
+int Browse(screen::Console& console, data::WorkArea& area, int top, int left, int bottom, int right,
+           std::string_view columns, const BrowseHandler& handler) {
   // Only the column list that means every field exists.
   (void)columns;
   screen::RoutineFrame frame(console.chain(), "BROWSE", __LINE__);

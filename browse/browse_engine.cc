@@ -113,25 +113,54 @@ bool BrowseEngine::IsOwnKey(int k) const {
 
 void BrowseEngine::DoOwnKey(int k) {
   Settle();
-  const bool column_key = k != key::kDown && k != key::kUp && k != key::kPgDn &&
-                          k != key::kPgUp && k != key::kCtrlPgDn && k != key::kCtrlPgUp;
+  const bool column_key = k != key::kDown && k != key::kUp && k != key::kPgDn && k != key::kPgUp &&
+                          k != key::kCtrlPgDn && k != key::kCtrlPgUp;
   if (column_key && columns_.empty()) return;
   switch (k) {
-    case key::kDown: Down(); break;
-    case key::kUp: Up(); break;
-    case key::kPgDn: PageDown(); break;
-    case key::kPgUp: PageUp(); break;
-    case key::kCtrlPgDn: Last(); break;
-    case key::kCtrlPgUp: First(); break;
-    case key::kRight: Right(); break;
-    case key::kLeft: Left(); break;
-    case key::kHome: Home(); break;
-    case key::kEnd: End(); break;
-    case key::kCtrlRight: PanRight(); break;
-    case key::kCtrlLeft: PanLeft(); break;
-    case key::kCtrlHome: FirstColumn(); break;
-    case key::kCtrlEnd: LastColumn(); break;
-    default: break;
+    case key::kDown:
+      Down();
+      break;
+    case key::kUp:
+      Up();
+      break;
+    case key::kPgDn:
+      PageDown();
+      break;
+    case key::kPgUp:
+      PageUp();
+      break;
+    case key::kCtrlPgDn:
+      Last();
+      break;
+    case key::kCtrlPgUp:
+      First();
+      break;
+    case key::kRight:
+      Right();
+      break;
+    case key::kLeft:
+      Left();
+      break;
+    case key::kHome:
+      Home();
+      break;
+    case key::kEnd:
+      End();
+      break;
+    case key::kCtrlRight:
+      PanRight();
+      break;
+    case key::kCtrlLeft:
+      PanLeft();
+      break;
+    case key::kCtrlHome:
+      FirstColumn();
+      break;
+    case key::kCtrlEnd:
+      LastColumn();
+      break;
+    default:
+      break;
   }
 }
 

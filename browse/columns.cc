@@ -88,8 +88,7 @@ std::string ValueText(data::WorkArea& area, const Column& column) {
     case 'C':
       return FitLeft(area.FieldBytes(column.field), column.value_width);
     case 'N':
-      return FormatNumber(area.NumericValue(column.field), column,
-                          area.field(column.field).width);
+      return FormatNumber(area.NumericValue(column.field), column, area.field(column.field).width);
     case 'D':
       return FitLeft(FormatDate(area.DateValue(column.field)), column.value_width);
     case 'L':
@@ -116,8 +115,8 @@ std::string CellText(const Column& column, std::string_view value) {
   std::string cell(column.width, ' ');
   const int offset = ValueOffset(column);
   const int room = std::max(0, column.width - offset);
-  const size_t n = std::min<size_t>({value.size(), static_cast<size_t>(column.value_width),
-                                     static_cast<size_t>(room)});
+  const size_t n = std::min<size_t>(
+      {value.size(), static_cast<size_t>(column.value_width), static_cast<size_t>(room)});
   cell.replace(offset, n, value.substr(0, n));
   return cell;
 }

@@ -18,8 +18,8 @@ TEST_F(BrowseTest, FirstScreenOfAHundredPlayers) {
   const screen::CellGrid& g = shots_[0];
 
   // Heading row: blank but for the names at the columns' start columns.
-  EXPECT_EQ(Text(g, 3, 1, 78), Repeat(' ', 17) + "JUG" + Repeat(' ', 27) + "   FED   ELO " +
-                                   Repeat(' ', 18));
+  EXPECT_EQ(Text(g, 3, 1, 78),
+            Repeat(' ', 17) + "JUG" + Repeat(' ', 27) + "   FED   ELO " + Repeat(' ', 18));
   // Separator row: double line with the junction over each vertical line.
   std::string sep(78, static_cast<char>(0xCD));
   sep[49 - 1] = static_cast<char>(0xD1);
@@ -80,8 +80,8 @@ std::vector<tools::DbfField> MixedFields() {
 }
 
 TEST_F(BrowseTest, ValuesOfEachTypeStandWhereTheirCellsSay) {
-  OpenTable(MixedFields(), {{{"ANA", "T", "2750", "F", "19850312"}, false},
-                            {{"BEA", "F", "", "M", ""}, false}});
+  OpenTable(MixedFields(),
+            {{{"ANA", "T", "2750", "F", "19850312"}, false}, {{"BEA", "F", "", "M", ""}, false}});
   Run({kShot, key::kRight, kShot, key::kRight, kShot, key::kRight, kShot, key::kRight, kShot});
   ASSERT_EQ(shots_.size(), 5u);
   const screen::CellGrid& g = shots_[0];
@@ -132,7 +132,8 @@ TEST_P(BrowseNothingToShowTest, DrawsBlankValuesAndEndsAtTheFirstStateReport) {
   const screen::CellGrid& g = screen();
   EXPECT_EQ(Text(g, 3, 17, 45), "JUG          ACTIVO   RATING   SEX   NACIDO  ");
   // Row 1 shows the end-of-file record's blank values, unhighlighted.
-  EXPECT_EQ(Text(g, 5, 1, 78), Repeat(' ', 16) + "           \xB3    F   \xB3      0 \xB3     \xB3   -  -  " +
+  EXPECT_EQ(Text(g, 5, 1, 78), Repeat(' ', 16) +
+                                   "           \xB3    F   \xB3      0 \xB3     \xB3   -  -  " +
                                    Repeat(' ', 17));
   EXPECT_EQ(HighlightedRow(g), 0);
   // The other 17 rows show only the column separators.
@@ -142,13 +143,13 @@ TEST_P(BrowseNothingToShowTest, DrawsBlankValuesAndEndsAtTheFirstStateReport) {
   for (int row = 6; row <= 22; ++row) EXPECT_EQ(Text(g, row, 1, 78), separators_only) << row;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tables, BrowseNothingToShowTest,
-    ::testing::Values(NothingToShowCase{"Empty", {}},
-                      NothingToShowCase{"AllDeleted",
-                                        {{{"ANA", "T", "1", "F", "20000101"}, true},
-                                         {{"BEA", "T", "2", "F", "20000101"}, true}}}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Tables, BrowseNothingToShowTest,
+                         ::testing::Values(NothingToShowCase{"Empty", {}},
+                                           NothingToShowCase{
+                                               "AllDeleted",
+                                               {{{"ANA", "T", "1", "F", "20000101"}, true},
+                                                {{"BEA", "T", "2", "F", "20000101"}, true}}}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(BrowseTest, FillBlanksTakeTheColourCurrentWhenTheRowIsDrawn) {
   OpenTable(MixedFields(), {{{"ANA", "T", "2750", "F", "19850312"}, false}});
@@ -168,8 +169,8 @@ TEST_F(BrowseTest, FillBlanksTakeTheColourCurrentWhenTheRowIsDrawn) {
   for (int col : {30, 31, 32, 34, 35}) EXPECT_EQ(g.at(5, col).attr, 0x0E) << col;
   EXPECT_EQ(g.at(5, 33).attr, kMain);
   EXPECT_EQ(g.at(5, 37).attr, kMain);
-  EXPECT_EQ(g.at(5, 1).attr, kMain);   // margin
-  EXPECT_EQ(g.at(5, 49).attr, 0x0E);   // SEX's fill
+  EXPECT_EQ(g.at(5, 1).attr, kMain);  // margin
+  EXPECT_EQ(g.at(5, 49).attr, 0x0E);  // SEX's fill
   EXPECT_EQ(g.at(5, 17).attr, kHighlight);
 }
 

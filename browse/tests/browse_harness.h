@@ -10,6 +10,7 @@
 #ifndef TABRIN_BROWSE_TESTS_BROWSE_HARNESS_H_
 #define TABRIN_BROWSE_TESTS_BROWSE_HARNESS_H_
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <cstdio>
@@ -18,8 +19,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "browse/browse.h"
 #include "data/work_area.h"
@@ -205,8 +204,8 @@ class BrowseTest : public ::testing::Test {
   void ExpectWindow(const screen::CellGrid& g, int first, int last) {
     for (int r = 1; r <= kDataRows; ++r) {
       const int n = first + r - 1;
-      EXPECT_EQ(NameOn(g, r), n <= last ? PlayerName(n) : "")
-          << "data row " << r << "\n" << testsupport::DumpGrid(g);
+      EXPECT_EQ(NameOn(g, r), n <= last ? PlayerName(n) : "") << "data row " << r << "\n"
+                                                              << testsupport::DumpGrid(g);
     }
   }
   std::vector<int> Modes() const {

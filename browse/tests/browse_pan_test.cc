@@ -23,7 +23,8 @@ class BrowsePanTest : public BrowseTest {
     std::vector<tools::DbfRecord> records;
     for (int rec = 1; rec <= 3; ++rec) {
       tools::DbfRecord r;
-      for (int k = 1; k <= 8; ++k) r.values.push_back("r" + std::to_string(rec) + "c" + std::to_string(k));
+      for (int k = 1; k <= 8; ++k)
+        r.values.push_back("r" + std::to_string(rec) + "c" + std::to_string(k));
       records.push_back(r);
     }
     OpenTable(fields, records, /*index=*/false);
@@ -46,7 +47,8 @@ class BrowsePanTest : public BrowseTest {
   static int HighlightedField(const screen::CellGrid& g, int row) {
     std::string lit;
     const int screen_row = kFirstDataRow + row - 1;
-    for (int c : HighlightedColumns(g, screen_row)) lit += static_cast<char>(g.at(screen_row, c).ch);
+    for (int c : HighlightedColumns(g, screen_row))
+      lit += static_cast<char>(g.at(screen_row, c).ch);
     const size_t at = lit.find('c');
     return at == std::string::npos ? 0 : std::stoi(lit.substr(at + 1));
   }
@@ -67,15 +69,12 @@ std::string Describe(const std::vector<int>& v) {
 
 TEST_F(BrowsePanTest, RightAndLeftWalkAcrossAllColumns) {
   std::vector<Step> steps = {
-      {0, 1, 3, 1},
-      {key::kRight, 1, 3, 2},     {key::kRight, 1, 3, 3},
-      {key::kRight, 2, 4, 4},     {key::kRight, 3, 5, 5},
-      {key::kRight, 5, 7, 6},     {key::kRight, 5, 7, 7},
-      {key::kRight, 6, 8, 8},     {key::kRight, 6, 8, 8},
-      {key::kLeft, 6, 8, 7},      {key::kLeft, 6, 8, 6},
-      {key::kLeft, 5, 7, 5},      {key::kLeft, 3, 5, 4},
-      {key::kLeft, 3, 5, 3},      {key::kLeft, 2, 4, 2},
-      {key::kLeft, 1, 3, 1},      {key::kLeft, 1, 3, 1},
+      {0, 1, 3, 1},           {key::kRight, 1, 3, 2}, {key::kRight, 1, 3, 3},
+      {key::kRight, 2, 4, 4}, {key::kRight, 3, 5, 5}, {key::kRight, 5, 7, 6},
+      {key::kRight, 5, 7, 7}, {key::kRight, 6, 8, 8}, {key::kRight, 6, 8, 8},
+      {key::kLeft, 6, 8, 7},  {key::kLeft, 6, 8, 6},  {key::kLeft, 5, 7, 5},
+      {key::kLeft, 3, 5, 4},  {key::kLeft, 3, 5, 3},  {key::kLeft, 2, 4, 2},
+      {key::kLeft, 1, 3, 1},  {key::kLeft, 1, 3, 1},
   };
   std::vector<int> keys = {kShot};
   for (size_t i = 1; i < steps.size(); ++i) {
@@ -119,27 +118,39 @@ TEST_P(BrowsePanStepsTest, EachKeyGivesTheLayoutAndColumn) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, BrowsePanStepsTest,
-    ::testing::Values(
-        // Home and End stay inside the visible block; Ctrl+Home and Ctrl+End
-        // go to the first and last column, redrawing only when they must.
-        std::vector<Step>{{key::kEnd, 1, 3, 3},      {key::kHome, 1, 3, 1},
-                          {key::kCtrlEnd, 6, 8, 8},  {key::kHome, 6, 8, 6},
-                          {key::kEnd, 6, 8, 8},      {key::kLeft, 6, 8, 7},
-                          {key::kCtrlEnd, 6, 8, 8},  {key::kCtrlEnd, 6, 8, 8},
-                          {key::kCtrlHome, 1, 3, 1}, {key::kRight, 1, 3, 2},
-                          {key::kCtrlHome, 1, 3, 1}, {key::kCtrlHome, 1, 3, 1}},
-        // Ctrl+Right and Ctrl+Left keep the highlight's place in the block.
-        std::vector<Step>{{key::kRight, 1, 3, 2},     {key::kCtrlRight, 2, 4, 3},
-                          {key::kCtrlRight, 3, 5, 4}, {key::kCtrlRight, 5, 7, 6},
-                          {key::kCtrlRight, 6, 8, 7}, {key::kCtrlRight, 6, 8, 7},
-                          {key::kCtrlLeft, 5, 7, 6},  {key::kCtrlLeft, 3, 5, 4},
-                          {key::kCtrlLeft, 2, 4, 3},  {key::kCtrlLeft, 1, 3, 2},
-                          {key::kCtrlLeft, 1, 3, 2}},
-        // ...but no further right than the column that was added.
-        std::vector<Step>{{key::kEnd, 1, 3, 3},       {key::kCtrlRight, 2, 4, 4},
-                          {key::kCtrlRight, 3, 5, 5}, {key::kCtrlRight, 5, 7, 6}}));
+INSTANTIATE_TEST_SUITE_P(Keys, BrowsePanStepsTest,
+                         ::testing::Values(
+                             // Home and End stay inside the visible block; Ctrl+Home and Ctrl+End
+                             // go to the first and last column, redrawing only when they must.
+                             std::vector<Step>{{key::kEnd, 1, 3, 3},
+                                               {key::kHome, 1, 3, 1},
+                                               {key::kCtrlEnd, 6, 8, 8},
+                                               {key::kHome, 6, 8, 6},
+                                               {key::kEnd, 6, 8, 8},
+                                               {key::kLeft, 6, 8, 7},
+                                               {key::kCtrlEnd, 6, 8, 8},
+                                               {key::kCtrlEnd, 6, 8, 8},
+                                               {key::kCtrlHome, 1, 3, 1},
+                                               {key::kRight, 1, 3, 2},
+                                               {key::kCtrlHome, 1, 3, 1},
+                                               {key::kCtrlHome, 1, 3, 1}},
+                             // Ctrl+Right and Ctrl+Left keep the highlight's place in the block.
+                             std::vector<Step>{{key::kRight, 1, 3, 2},
+                                               {key::kCtrlRight, 2, 4, 3},
+                                               {key::kCtrlRight, 3, 5, 4},
+                                               {key::kCtrlRight, 5, 7, 6},
+                                               {key::kCtrlRight, 6, 8, 7},
+                                               {key::kCtrlRight, 6, 8, 7},
+                                               {key::kCtrlLeft, 5, 7, 6},
+                                               {key::kCtrlLeft, 3, 5, 4},
+                                               {key::kCtrlLeft, 2, 4, 3},
+                                               {key::kCtrlLeft, 1, 3, 2},
+                                               {key::kCtrlLeft, 1, 3, 2}},
+                             // ...but no further right than the column that was added.
+                             std::vector<Step>{{key::kEnd, 1, 3, 3},
+                                               {key::kCtrlRight, 2, 4, 4},
+                                               {key::kCtrlRight, 3, 5, 5},
+                                               {key::kCtrlRight, 5, 7, 6}}));
 
 TEST_F(BrowsePanTest, TheBlockIsCentredAfterEachLayout) {
   Run({kShot, key::kCtrlEnd, kShot, key::kCtrlLeft, kShot});

@@ -77,8 +77,8 @@ TEST_F(BrowseTest, KeysTypedAheadGetNoHighlightAndNoStateReport) {
   console.SetCancelHandler([] { throw std::runtime_error("the key script ran out"); });
   console.SetColor("BG/B");
   // All typed before the browse draws anything.
-  Script({key::kDown, key::kDown, key::kDown, key::kDown, key::kDown, key::kPgDn, key::kDown,
-          kShot, key::kEsc});
+  Script({key::kDown, key::kDown, key::kDown, key::kDown, key::kDown, key::kPgDn, key::kDown, kShot,
+          key::kEsc});
   RunBrowse(&console);
   EXPECT_EQ(Modes(), (Modes_{BROWSE_IDLE, BROWSE_EXCEPTION}));
   EXPECT_EQ(spy.lit_presents, 1);
@@ -106,8 +106,8 @@ TEST_F(BrowseTest, HitFlagsSurviveKeysTypedAhead) {
 TEST_F(BrowseTest, AColumnKeyReadAfterSettlingClearsTheHitFlags) {
   OpenPlayers(3);
   Run(Paused({key::kDown, key::kDown, key::kDown, key::kLeft}));
-  EXPECT_EQ(Modes(), (Modes_{BROWSE_IDLE, BROWSE_IDLE, BROWSE_IDLE, BROWSE_HIT_BOTTOM,
-                             BROWSE_IDLE, BROWSE_EXCEPTION}));
+  EXPECT_EQ(Modes(), (Modes_{BROWSE_IDLE, BROWSE_IDLE, BROWSE_IDLE, BROWSE_HIT_BOTTOM, BROWSE_IDLE,
+                             BROWSE_EXCEPTION}));
 }
 
 class BrowseKeyActionTest : public BrowseTest {
@@ -207,8 +207,8 @@ struct RefreshCase {
   int players;
   std::string seek;  // what the handler seeks; not found leaves the table at eof
   int result;
-  int first_shown;   // player on data row 1 afterwards
-  int row;           // highlighted row afterwards
+  int first_shown;  // player on data row 1 afterwards
+  int row;          // highlighted row afterwards
 };
 
 class BrowseRefreshTest : public BrowseResultTest,
@@ -237,19 +237,18 @@ TEST_P(BrowseRefreshTest, HighlightOnRowTenBeforeTheHandlerMovesTheTable) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BrowseRefreshTest,
-    ::testing::Values(
-        // Too few players before the one found: it goes higher up.
-        RefreshCase{"ThirdPlayer", 1000, "PLAYER 0003", BROWSE_REFRESH, 1, 3},
-        RefreshCase{"FirstPlayer", 1000, "PLAYER 0001", BROWSE_REFRESH, 1, 1},
-        RefreshCase{"Player500", 1000, "PLAYER 0500", BROWSE_REFRESH, 491, 10},
-        // Nothing found: the last player on the old row, nothing below it.
-        RefreshCase{"NotFound", 1000, "ZZZ", BROWSE_REFRESH, 991, 10},
-        // The step back from end-of-file happens whatever the result.
-        RefreshCase{"NotFoundContinue", 1000, "ZZZ", BROWSE_CONTINUE, 991, 10},
-        RefreshCase{"NotFoundShortList", 5, "ZZZ", BROWSE_REFRESH, 1, 5}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cases, BrowseRefreshTest,
+                         ::testing::Values(
+                             // Too few players before the one found: it goes higher up.
+                             RefreshCase{"ThirdPlayer", 1000, "PLAYER 0003", BROWSE_REFRESH, 1, 3},
+                             RefreshCase{"FirstPlayer", 1000, "PLAYER 0001", BROWSE_REFRESH, 1, 1},
+                             RefreshCase{"Player500", 1000, "PLAYER 0500", BROWSE_REFRESH, 491, 10},
+                             // Nothing found: the last player on the old row, nothing below it.
+                             RefreshCase{"NotFound", 1000, "ZZZ", BROWSE_REFRESH, 991, 10},
+                             // The step back from end-of-file happens whatever the result.
+                             RefreshCase{"NotFoundContinue", 1000, "ZZZ", BROWSE_CONTINUE, 991, 10},
+                             RefreshCase{"NotFoundShortList", 5, "ZZZ", BROWSE_REFRESH, 1, 5}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(BrowseResultTest, AbortAfterAMoveEndsWithoutRedrawing) {
   OpenPlayers(100);

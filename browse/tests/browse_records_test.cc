@@ -75,8 +75,8 @@ TEST_F(BrowseTest, UpOnTheFirstRowScrollsBack) {
 
 TEST_F(BrowseTest, EdgesOfTheListReportHitBottomAndHitTop) {
   OpenPlayers(3);
-  Run(Paused({key::kDown, key::kDown, key::kDown, kShot, key::kDown, key::kUp, key::kUp,
-              key::kUp, key::kUp, key::kPgUp, key::kPgDn, key::kPgDn, kShot}));
+  Run(Paused({key::kDown, key::kDown, key::kDown, kShot, key::kDown, key::kUp, key::kUp, key::kUp,
+              key::kUp, key::kPgUp, key::kPgDn, key::kPgDn, kShot}));
   ASSERT_EQ(shots_.size(), 2u);
   EXPECT_EQ(HighlightedRow(shots_[0]), 3);
   ExpectWindow(shots_[0], 1, 3);

@@ -1,8 +1,9 @@
 // FDBKER's mode and key table.
+#include "browse/fdbker.h"
+
 #include <gtest/gtest.h>
 
 #include "browse/browse.h"
-#include "browse/fdbker.h"
 #include "browse/tests/browse_harness.h"
 
 namespace tabrin::browse {
@@ -45,8 +46,8 @@ TEST_F(FdbkerTest, StateReportsContinueButNothingToShowAborts) {
 TEST_F(FdbkerTest, KeyReportsAbortOnEscAndContinueOnOtherKeys) {
   EXPECT_EQ(Call(BROWSE_EXCEPTION, key::kEsc), BROWSE_ABORT);
   EXPECT_EQ(Call(BROWSE_EXCEPTION, key::kEsc, 3), BROWSE_ABORT);  // column ignored
-  for (int k : std::vector<int>{key::kEnter, 'a', ' ', key::kF1, key::kF2, key::kF9, key::kF12, key::kIns,
-                key::kDel, 0xA5}) {
+  for (int k : std::vector<int>{key::kEnter, 'a', ' ', key::kF1, key::kF2, key::kF9, key::kF12,
+                                key::kIns, key::kDel, 0xA5}) {
     EXPECT_EQ(Call(BROWSE_EXCEPTION, k), BROWSE_CONTINUE) << k;
   }
   // The table is left where it was.

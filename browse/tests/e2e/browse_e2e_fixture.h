@@ -8,12 +8,12 @@
 #ifndef TABRIN_BROWSE_TESTS_E2E_BROWSE_E2E_FIXTURE_H_
 #define TABRIN_BROWSE_TESTS_E2E_BROWSE_E2E_FIXTURE_H_
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "testsupport/e2e_pty_session.h"
 #include "tools/dbf_writer.h"
@@ -58,8 +58,10 @@ class BrowseE2eTest : public ::testing::Test {
     session_ = testsupport::PtySession::Start({.dir = dir_.path()});
     ASSERT_NE(session_, nullptr);
     ASSERT_TRUE(session_->WaitUntil(
-        [&] { return session_->Text(5, col, static_cast<int>(first_text.size())) == first_text &&
-                     session_->CellAttr(5, col) == kHighlightAttr; },
+        [&] {
+          return session_->Text(5, col, static_cast<int>(first_text.size())) == first_text &&
+                 session_->CellAttr(5, col) == kHighlightAttr;
+        },
         15000))
         << session_->Dump();
     ASSERT_TRUE(session_->WaitIdle());
@@ -71,7 +73,9 @@ class BrowseE2eTest : public ::testing::Test {
     s.erase(s.find_last_not_of(' ') + 1);
     return s;
   }
-  bool Highlighted(int row) const { return session_->CellAttr(row + 4, kNameCol) == kHighlightAttr; }
+  bool Highlighted(int row) const {
+    return session_->CellAttr(row + 4, kNameCol) == kHighlightAttr;
+  }
   // The data row carrying the highlight; 0 when none does.
   int HighlightedRow() const {
     for (int r = 1; r <= 18; ++r) {
@@ -89,9 +93,9 @@ class BrowseE2eTest : public ::testing::Test {
   // Waits until players first.. fill the window (none past `last`) with the
   // highlight on `row`, and the program has gone quiet.
   bool WaitForWindow(int first, int last, int row) {
-    return session_->WaitUntil(
-               [&] { return ShowsWindow(first, last) && HighlightedRow() == row; }) &&
-           session_->WaitIdle();
+    return session_->WaitUntil([&] {
+      return ShowsWindow(first, last) && HighlightedRow() == row;
+    }) && session_->WaitIdle();
   }
   std::string Where() const { return session_->Dump(); }
 

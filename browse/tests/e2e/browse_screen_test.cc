@@ -5,9 +5,9 @@
 namespace tabrin::browse {
 namespace {
 
-constexpr char kDoubleH[] = "\u2550";      // ═
-constexpr char kJunction[] = "\u2564";     // ╤
-constexpr char kVertical[] = "\u2502";     // │
+constexpr char kDoubleH[] = "\u2550";   // ═
+constexpr char kJunction[] = "\u2564";  // ╤
+constexpr char kVertical[] = "\u2502";  // │
 constexpr uint32_t kVerticalCode = 0x2502;
 
 std::string Blanks(int n) { return std::string(n, ' '); }
@@ -22,16 +22,17 @@ TEST_F(BrowseE2eTest, FirstScreenOfAHundredPlayers) {
   EXPECT_EQ(session_->Text(4, 1, 78), sep);
   for (int r = 1; r <= 18; ++r) {
     const int row = r + 4;
-    EXPECT_EQ(session_->Text(row, 1, 78),
-              Blanks(17) + E2ePlayer(r) + Blanks(19) + " " + kVertical + " ESP " + kVertical +
-                  " " + std::to_string(2000 + r) + Blanks(18))
+    EXPECT_EQ(session_->Text(row, 1, 78), Blanks(17) + E2ePlayer(r) + Blanks(19) + " " + kVertical +
+                                              " ESP " + kVertical + " " + std::to_string(2000 + r) +
+                                              Blanks(18))
         << Where();
   }
   for (int row = 3; row <= 22; ++row) {
     for (int col = 1; col <= 78; ++col) {
       const bool lit = row == 5 && col >= 18 && col <= 47;
       ASSERT_EQ(session_->CellAttr(row, col), lit ? kHighlightAttr : kMainAttr)
-          << row << "," << col << "\n" << Where();
+          << row << "," << col << "\n"
+          << Where();
     }
   }
   EXPECT_FALSE(session_->cursor_visible());
@@ -40,13 +41,13 @@ TEST_F(BrowseE2eTest, FirstScreenOfAHundredPlayers) {
 TEST_F(BrowseE2eTest, FieldsOfEachTypeWithLongerNames) {
   // JUG C10 17-26 | ACTIVO L 30-35 | RATING N4 39-44 | SEX C1 48-50 |
   // NACIDO D 54-61.
-  WriteTable({{"JUG", 'C', 10, 0},
-              {"ACTIVO", 'L', 1, 0},
-              {"RATING", 'N', 4, 0},
-              {"SEX", 'C', 1, 0},
-              {"NACIDO", 'D', 8, 0}},
-             {{{"ANA", "T", "2750", "F", "19850312"}, false},
-              {{"BEA", "F", "812", "M", ""}, false}});
+  WriteTable(
+      {{"JUG", 'C', 10, 0},
+       {"ACTIVO", 'L', 1, 0},
+       {"RATING", 'N', 4, 0},
+       {"SEX", 'C', 1, 0},
+       {"NACIDO", 'D', 8, 0}},
+      {{{"ANA", "T", "2750", "F", "19850312"}, false}, {{"BEA", "F", "812", "M", ""}, false}});
   Start("ANA", 17);
   EXPECT_EQ(session_->Text(3, 17, 45), "JUG          ACTIVO   RATING   SEX   NACIDO  ");
   const std::string v = kVertical;
@@ -64,8 +65,9 @@ TEST_F(BrowseE2eTest, FieldsOfEachTypeWithLongerNames) {
   };
   for (const Lit& lit : {Lit{33, 33, 30, 35}, Lit{41, 44, 39, 44}, Lit{48, 48, 48, 50}}) {
     session_->SendKeys("<Right>");
-    ASSERT_TRUE(session_->WaitUntil([&] { return session_->CellAttr(5, lit.from) == kHighlightAttr; }))
-        << Where();
+    ASSERT_TRUE(session_->WaitUntil([&] {
+      return session_->CellAttr(5, lit.from) == kHighlightAttr;
+    })) << Where();
     ASSERT_TRUE(session_->WaitIdle());
     for (int col = lit.cell_from; col <= lit.cell_to; ++col) {
       const bool on = col >= lit.from && col <= lit.to;
@@ -83,7 +85,8 @@ TEST_F(BrowseE2eTest, PanningToTheLastColumnAndBack) {
   for (int rec = 1; rec <= 3; ++rec) {
     tools::DbfRecord r;
     r.values.push_back("NAME " + std::to_string(rec));
-    for (int k = 2; k <= 8; ++k) r.values.push_back("r" + std::to_string(rec) + "c" + std::to_string(k));
+    for (int k = 2; k <= 8; ++k)
+      r.values.push_back("r" + std::to_string(rec) + "c" + std::to_string(k));
     records.push_back(r);
   }
   WriteTable(fields, records);
@@ -127,7 +130,8 @@ TEST_F(BrowseE2eTest, EscLeavesABlankWhiteOnBlueScreen) {
   EXPECT_EQ(session_->WaitExit(), 0);
   for (int row = 0; row < 25; ++row) {
     EXPECT_EQ(session_->RowText(row), Blanks(80)) << row;
-    for (int col = 0; col < 80; ++col) ASSERT_EQ(session_->CellAttr(row, col), 0x17) << row << "," << col;
+    for (int col = 0; col < 80; ++col)
+      ASSERT_EQ(session_->CellAttr(row, col), 0x17) << row << "," << col;
   }
   EXPECT_EQ(session_->cursor_row(), 0);
   EXPECT_EQ(session_->cursor_col(), 0);
