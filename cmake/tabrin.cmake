@@ -12,6 +12,13 @@ function(tabrin_set_options target)
                            -fno-sanitize-recover=undefined)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
+  if(TABRIN_FUZZ)
+    # The fuzz targets need coverage feedback and sanitizer checks inside
+    # the libraries they call, not only in their own source file.
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined
+                           -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
 endfunction()
 
 # tabrin_library(<name> DEPS <libs...>): every .cc in this folder except main.cc.
