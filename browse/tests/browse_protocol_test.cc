@@ -227,6 +227,12 @@ TEST_P(BrowseRefreshTest, HighlightOnRowTenBeforeTheHandlerMovesTheTable) {
   ASSERT_EQ(shots_.size(), 2u);
   ExpectWindow(shots_[0], c.first_shown, c.players);
   EXPECT_EQ(HighlightedRow(shots_[0]), c.row);
+  // Rows below the end of the list show only the column separators.
+  const std::string separators_only =
+      std::string(47, ' ') + " \xB3 " + std::string(3, ' ') + " \xB3 " + std::string(22, ' ');
+  for (int r = c.players - c.first_shown + 2; r <= kDataRows; ++r) {
+    EXPECT_EQ(Text(shots_[0], kFirstDataRow + r - 1, 1, 78), separators_only) << r;
+  }
   // The record on the highlighted row is current: Down moves on from it, or
   // finds the end of the list.
   if (c.first_shown + c.row - 1 == c.players) {
