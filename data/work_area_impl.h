@@ -85,6 +85,7 @@ class WorkArea::Impl {
   // exactly the records' keys in ascending (key, record number) order;
   // checked once per index, lazily.
   const KeySpec* VerifiedKey();
+  bool IndexHoldsTableKeys(const KeySpec& spec);
 
   FailureHandler& failures_;
   const char* routine_ = "";

@@ -1,6 +1,7 @@
 // The index side of the work area: the index list, adding and building the
 // name index, and the seek.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "data/engine_reports.h"
@@ -53,44 +54,62 @@ const KeySpec* WorkArea::Impl::VerifiedKey() {
   if (ntx_order_ == nullptr) return nullptr;
   if (verified_ == Verified::kUnknown) {
     verified_ = Verified::kNo;
-    NtxIndex& index = *indexes_.front();
-    const NtxHeader& h = index.header();
+    const NtxHeader& h = indexes_.front()->header();
     std::optional<KeyExpression> expression = ParseKeyExpression(h.key_expression);
     std::optional<KeySpec> spec;
     if (expression) spec = KeySpecFor(*table_, *expression, h.key_size);
-    if (spec && table_->complete()) {
-      // Every record exactly once, each entry's key the record's own key,
-      // entries strictly ascending by (key, record number).
-      const uint32_t count = table_->record_count();
-      std::vector<bool> seen(uint64_t{count} + 1, false);
-      uint64_t entries = 0;
-      std::string previous;
-      uint32_t previous_recno = 0;
-      bool ok = true;
-      for (bool valid = index.First(); valid && ok; valid = index.Next()) {
-        const uint32_t r = index.recno();
-        const std::string_view key = index.key();
-        if (r == 0 || r > count || seen[r] || !spec->Matches(table_->Record(r), key)) {
-          ok = false;
-          break;
-        }
-        if (entries > 0) {
-          const int c = key.compare(previous);
-          if (c < 0 || (c == 0 && r <= previous_recno)) ok = false;
-        }
-        seen[r] = true;
-        previous.assign(key);
-        previous_recno = r;
-        ++entries;
-      }
-      if (ok && entries == count) {
-        verified_ = Verified::kYes;
-        verified_key_ = *spec;
-      }
-      synced_ = false;  // the walk moved the index's cursor
+    if (spec && table_->complete() && IndexHoldsTableKeys(*spec)) {
+      verified_ = Verified::kYes;
+      verified_key_ = *spec;
     }
+    synced_ = false;  // the check moved the index's cursor
   }
   return verified_ == Verified::kYes ? &verified_key_ : nullptr;
+}
+
+bool WorkArea::Impl::IndexHoldsTableKeys(const KeySpec& spec) {
+  // Every record exactly once, entries strictly ascending by (key, record
+  // number), and each entry's key the key of its record. Name order visits
+  // the records at random, so their keys are compared a batch at a time,
+  // with the records of the batch fetched ahead while the index is walked.
+  NtxIndex& index = *indexes_.front();
+  const uint32_t count = table_->record_count();
+  const size_t key_length = spec.key_length;
+  constexpr size_t kBatch = 64;
+  std::vector<char> keys(kBatch * key_length + 1);
+  std::array<const char*, kBatch> records;
+  size_t pending = 0;
+  auto compare_batch = [&] {
+    for (size_t i = 0; i < pending; ++i) {
+      if (!spec.Matches(records[i], std::string_view(&keys[i * key_length], key_length))) {
+        return false;
+      }
+    }
+    pending = 0;
+    return true;
+  };
+  std::vector<bool> seen(uint64_t{count} + 1, false);
+  uint64_t entries = 0;
+  std::string previous;
+  uint32_t previous_recno = 0;
+  for (bool valid = index.First(); valid; valid = index.Next()) {
+    const uint32_t r = index.recno();
+    const std::string_view key = index.key();
+    if (r == 0 || r > count || seen[r] || key.size() != key_length) return false;
+    if (entries > 0) {
+      const int c = key.compare(previous);
+      if (c < 0 || (c == 0 && r <= previous_recno)) return false;
+    }
+    seen[r] = true;
+    previous.assign(key);
+    previous_recno = r;
+    ++entries;
+    records[pending] = table_->Record(r);
+    __builtin_prefetch(records[pending] + spec.offset);
+    std::memcpy(&keys[pending * key_length], key.data(), key_length);
+    if (++pending == kBatch && !compare_batch()) return false;
+  }
+  return compare_batch() && entries == count;
 }
 
 // ---- WorkArea ----------------------------------------------------------------
