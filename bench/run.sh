@@ -106,6 +106,7 @@ for n in $sizes; do
     line=$("$driver" build "$dir")
     s=$(field build_seconds "$line")
     rss=$(field peak_rss_kib "$line")
+    anon=$(field peak_anon_kib "$line")
     build_s=$(awk -v a="$build_s" -v s="$s" 'BEGIN { if (a == "" || s < a) print s; else print a }')
     i=$((i + 1))
   done
@@ -127,7 +128,7 @@ for n in $sizes; do
     done
     sqlite3 "$dir/t.db" 'CREATE INDEX IF NOT EXISTS jug ON t(upper(JUG));'
   fi
-  echo "index build                $build_s s, peak RSS $((rss / 1024)) MiB"
+  echo "index build                $build_s s, peak RSS $((rss / 1024)) MiB (of it anonymous, not file pages: $((anon / 1024)) MiB)"
   echo "  LC_ALL=C sort of the keys  $sort_s s (one thread: $sort1_s s)   tabrin/sort $(ratio "$build_s" "$sort_s")"
   [ -n "$sql_build" ] && echo "  SQLite CREATE INDEX        $sql_build s   tabrin/SQLite $(ratio "$build_s" "$sql_build")"
   record "$n" build "$build_s"
@@ -135,6 +136,7 @@ for n in $sizes; do
   record "$n" sort1 "$sort1_s"
   record "$n" sqlbuild "${sql_build:--}"
   record "$n" rss_mib "$((rss / 1024))"
+  record "$n" anon_mib "$((anon / 1024))"
 
   # Start-up with the index present.
   open_s=$(best_field 5 open_seconds open "$dir")
@@ -180,6 +182,8 @@ awk -v sizes="$sizes" '
     for (i = 1; i <= ns; i++) printf "%14s", r(v[n[i], "build"], v[n[i], "sqlbuild"]); printf "%10s\n", "<= 0.40"
     printf "%-36s", "build peak RSS (MiB)"
     for (i = 1; i <= ns; i++) printf "%14s", v[n[i], "rss_mib"]; printf "%10s\n", "<= 256"
+    printf "%-36s", "  of it anonymous memory (MiB)"
+    for (i = 1; i <= ns; i++) printf "%14s", v[n[i], "anon_mib"]; printf "\n"
     printf "%-36s", "open (ms)"
     for (i = 1; i <= ns; i++) printf "%14s", v[n[i], "open_ms"]; printf "%10s\n", "2x small"
     printf "%-36s", "open / open of the smallest"

@@ -4,6 +4,7 @@
 // "key=value" pairs on one line (seconds, peak resident memory in KiB).
 //
 //   build <dir>             remove FIDEEN03.ntx, open the table, build the index
+//                           (peak RSS, and the peak of anonymous memory alone)
 //   open <dir>              open the table and its existing index, go to top
 //   locate <dir> <text>     open with index, LocateContains on JUG
 //   seek <dir> [n]          n seeks of name starts taken from the table
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +26,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "data/failure.h"
@@ -60,6 +63,46 @@ long PeakRssKib() {
   return u.ru_maxrss;
 }
 
+// The resident anonymous memory (heap, stacks; not the pages of mapped
+// files, which the peak RSS counts too) from /proc, in KiB; -1 if unknown.
+long RssAnonKib() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (f == nullptr) return -1;
+  char line[256];
+  long kib = -1;
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    if (std::sscanf(line, "RssAnon: %ld kB", &kib) == 1) break;
+  }
+  std::fclose(f);
+  return kib;
+}
+
+// Samples RssAnonKib every few milliseconds while it lives; peak() is the
+// highest seen.
+class AnonPeakSampler {
+ public:
+  AnonPeakSampler() : thread_([this] {
+      while (!stop_.load()) {
+        peak_.store(std::max(peak_.load(), RssAnonKib()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }) {}
+  ~AnonPeakSampler() { Stop(); }
+  long Stop() {
+    if (thread_.joinable()) {
+      stop_.store(true);
+      thread_.join();
+      peak_.store(std::max(peak_.load(), RssAnonKib()));
+    }
+    return peak_.load();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<long> peak_{-1};
+  std::thread thread_;
+};
+
 void EnterDir(const char* dir) {
   if (chdir(dir) != 0) {
     std::perror(dir);
@@ -82,10 +125,12 @@ int Build(const char* dir) {
   const double t0 = Now();
   if (!wa.Use(kBase)) return 3;
   const double t1 = Now();
+  AnonPeakSampler sampler;
   if (!wa.BuildIndex(kBase, kKey)) return 3;
   const double t2 = Now();
-  std::printf("use_seconds=%.4f build_seconds=%.4f peak_rss_kib=%ld records=%u\n", t1 - t0,
-              t2 - t1, PeakRssKib(), wa.record_count());
+  const long anon = sampler.Stop();
+  std::printf("use_seconds=%.4f build_seconds=%.4f peak_rss_kib=%ld peak_anon_kib=%ld records=%u\n",
+              t1 - t0, t2 - t1, PeakRssKib(), anon, wa.record_count());
   return 0;
 }
 
