@@ -176,6 +176,7 @@ bool PosixTerminal::Start(std::string* error) {
   setup.saved = saved_;
   setup.raw = raw_;
   setup.wake_fd = wake_write_;
+  setup.rows = rows_;
   signals::Install(setup);
   g_open = this;
   static bool at_exit_registered = false;

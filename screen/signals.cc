@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 
 namespace tabrin::screen::signals {
 namespace {
@@ -23,6 +24,9 @@ constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kOtherSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 
 struct sigaction g_previous[NSIG];
+// CUP to the start of the last row, made before the handlers go in.
+char g_to_last_row[16];
+size_t g_to_last_row_size = 0;
 
 // SGR reset, G0 = ASCII, SGR mouse and button reporting off, the
 // terminal's own cursor shape, cursor visible.
@@ -96,6 +100,10 @@ void Set(int signo, void (*handler)(int)) {
 
 void Install(const Setup& setup) {
   g_setup = setup;
+  const int n = setup.rows > 0
+                    ? std::snprintf(g_to_last_row, sizeof g_to_last_row, "\x1b[%d;1H", setup.rows)
+                    : 0;
+  g_to_last_row_size = n > 0 ? static_cast<size_t>(n) : 0;
   g_events.store(0);
   g_installed = 1;
   for (int s : kBreakSignals) Set(s, OnBreak);
@@ -127,6 +135,7 @@ void EmergencyRestore() {
   if (!g_installed) return;
   const int saved_errno = errno;
   tcsetattr(g_setup.tty_fd, TCSANOW, &g_setup.saved);
+  WriteAll(g_setup.out_fd, g_to_last_row, g_to_last_row_size);
   WriteAll(g_setup.out_fd, kResetBytes, sizeof kResetBytes - 1);
   errno = saved_errno;
 }

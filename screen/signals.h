@@ -36,6 +36,8 @@ struct Setup {
   termios saved{};    // the modes to put back
   termios raw{};      // the program's modes, set again after a stop
   int wake_fd = -1;   // write end of the self-pipe (non-blocking)
+  int rows = 0;       // the terminal's height: a stop or a crash leaves the
+                      // cursor on its last row, for the shell's next line
 };
 
 // Installs the handlers, keeping the previous actions for Remove().
@@ -50,9 +52,9 @@ bool installed();
 // The events seen since the last call; they are cleared.
 unsigned TakeEvents();
 
-// Sets the saved modes and writes the reset sequences (SGR reset, ASCII
-// set, mouse reporting off, the terminal's own cursor shape, cursor
-// visible). Async-signal-safe; does nothing when not installed.
+// Sets the saved modes and writes the reset sequences (cursor to the
+// start of the last row, SGR reset, ASCII set, mouse reporting off, the
+// terminal's own cursor shape, cursor visible). Async-signal-safe; does nothing when not installed.
 void EmergencyRestore();
 
 }  // namespace tabrin::screen::signals
