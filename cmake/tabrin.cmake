@@ -6,6 +6,12 @@
 
 function(tabrin_set_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # GCC 12 at -O2 reports -Wrestrict on plain `"text" + std::string` inside
+  # libstdc++'s own char_traits (a known false positive of that release).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   if(TABRIN_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
