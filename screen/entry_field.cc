@@ -243,7 +243,9 @@ void EntryField::PreviousWord() {
   }
   while (p >= 0 && text_[p] == kBlank) --p;
   while (p >= 0 && text_[p] != kBlank) --p;
-  pos_ = p + 1;
+  // A scan that came as far as the first cell lands there, even when that
+  // cell is the blank before a word.
+  pos_ = p <= 0 ? 0 : p + 1;
 }
 
 void EntryField::DeleteWordRight() {

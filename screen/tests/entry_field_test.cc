@@ -148,6 +148,8 @@ const std::vector<Case>& Cases() {
        k::kEnter},
       {"CtrlLeftWithoutBlankGoesToFirst", "ABCD ", false, false,
        Keys({K(k::kEnd), K(k::kCtrlLeft), Text("X"), K(k::kEnter)}), "XBCD ", k::kEnter},
+      {"CtrlLeftScanReachingTheFirstCellGoesThere", " Y AB", false, false,
+       Keys({K(k::kEnd), K(k::kCtrlLeft), Text("X"), K(k::kEnter)}), "XY AB", k::kEnter},
 
       // ---- deleting -------------------------------------------------------------
       {"BackspaceDeletesLeft", "ABC  ", false, false,
