@@ -33,6 +33,10 @@ bool SettledSilently(const data::FailureReport& report) {
 
 data::Answer ProgramFailureHandler::Raise(const data::FailureReport& report) {
   if (depth_ >= kMaxNesting) {
+    // The "Called from" lines start at the operation that failed, as they do
+    // on the quit path.
+    std::optional<screen::RoutineFrame> operation;
+    if (!report.routine.empty()) operation.emplace(app_.console.chain(), report.routine, 0);
     Unrecoverable(kTooManyNestedHandlings, "Too many recursive error handler calls");
   }
   DepthScope scope(depth_);

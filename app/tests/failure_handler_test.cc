@@ -312,7 +312,7 @@ TEST_F(FailureHandlerTest, TheNinthNestedHandlingIsUnrecoverable) {
   EXPECT_EQ(status, 1);
   EXPECT_EQ(nested.shown, 8);
   EXPECT_TRUE(err.starts_with("\nUnrecoverable error 9003: Too many recursive error handler "
-                              "calls\nCalled from FALLO("))
+                              "calls\nCalled from OPENTABLE(0)\nCalled from FALLO("))
       << err;
   EXPECT_TRUE(err.ends_with("Called from OPENTABLE(0)\nCalled from TABRINL(40)\n")) << err;
   EXPECT_EQ(ReadLog(kErrorLogName), "Too many recursive error handler calls");

@@ -127,8 +127,46 @@ TEST_F(ShellFailures, MissingTableDefaultThenQuitWritesTheErrorLog) {
   }
   EXPECT_EQ(rows, 25);
   EXPECT_NE(log.find("Called from INDEXBUILD(0)"), std::string::npos);
+  // The index was missing: the notice was up when the step failed.
+  EXPECT_NE(log.find("Espere un momento..."), std::string::npos);
   EXPECT_TRUE(log.ends_with("+" + std::string(80, '-') + "+\r\n\r\n\r\n"));
   EXPECT_EQ(CountOf(Read("trace.log"), "Called from: "), 2);
+}
+
+TEST_F(ShellFailures, MissingTableWithAnIndexFileFailsAtClearingTheIndexList) {
+  std::fclose(std::fopen(Path("FIDEEN03.ntx").c_str(), "wb"));
+  Start();
+  ASSERT_TRUE(WaitForScreen("Open error:")) << s_->Dump();
+  s_->SendKeys("d");
+  ExpectNotInUseThenQuit("INDEXCLEAR");
+  // Right over the title screen: no notice was shown.
+  const std::string log = Read("error.log");
+  EXPECT_NE(log.find("Called from INDEXCLEAR(0)"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Espere"), std::string::npos) << log;
+}
+
+// Logs that cannot be written take nothing else away: the alert comes back
+// on Retry and Quit still ends the run.
+TEST_F(ShellFailures, LogsThatCannotBeWrittenAreSkipped) {
+  std::filesystem::create_directory(Path("error.log"));
+  Start();
+  const std::string line1 = "OPENTABLE(         0) Error DBFNTX/1001  Open error:";
+  ASSERT_TRUE(s_->WaitForText(10, 14, line1)) << s_->Dump();
+  ASSERT_TRUE(s_->WaitIdle());
+  EXPECT_EQ(CountOf(Read("trace.log"), "Called from: "), 1);
+  std::filesystem::remove(Path("trace.log"));
+  s_->SendKeys("r");
+  ASSERT_TRUE(s_->WaitIdle());
+  EXPECT_EQ(s_->Text(10, 14, line1.size()), line1) << s_->Dump();
+  EXPECT_EQ(s_->Text(12, 34, 13), "(DOS Error 2)");
+  EXPECT_FALSE(Exists("trace.log"));
+  s_->SendKeys("q");
+  EXPECT_EQ(s_->WaitExit(), 1);
+  ExpectBlankScreen(0x13);
+  EXPECT_EQ(s_->cursor_row(), 0);
+  EXPECT_EQ(s_->cursor_col(), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(Path("error.log")));
+  EXPECT_FALSE(Exists("trace.log"));
 }
 
 TEST_F(ShellFailures, TableHeldElsewhereIsGivenUpWithoutAnOpenAlert) {
