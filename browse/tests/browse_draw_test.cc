@@ -103,6 +103,33 @@ TEST_F(BrowseTest, ValuesOfEachTypeStandWhereTheirCellsSay) {
   EXPECT_EQ(HighlightedColumns(shots_[4], 5), lit(54, 61));  // date
 }
 
+// Numbers keep their declared decimals, a memo shows its fixed text, and a
+// field wider than the window gets a column exactly as wide as the window.
+//   JUG C10 at 24-33 | PUNTOS N6.1 37-42 | NOTAS M 46-55; block 32, margins
+//   23/23. LARGO C100 needs the whole window and a pan of its own.
+TEST_F(BrowseTest, DecimalsMemoAndAColumnCutToTheWindow) {
+  const std::string wide = std::string(77, 'a') + "bc" + std::string(21, 'd');
+  OpenTable({{"JUG", 'C', 10, 0}, {"PUNTOS", 'N', 6, 1}, {"NOTAS", 'M', 10, 0},
+             {"LARGO", 'C', 100, 0}},
+            {{{"ANA", "-3", "0000000001", wide}, false}, {{"BEA", "", "", ""}, false}});
+  Run({kShot, key::kCtrlEnd, kShot});
+  ASSERT_EQ(shots_.size(), 2u);
+  const screen::CellGrid& g = shots_[0];
+  EXPECT_EQ(Text(g, 3, 24, 32), "JUG          PUNTOS   NOTAS     ");
+  EXPECT_EQ(Text(g, 5, 1, 78), Repeat(' ', 23) + "ANA        \xB3   -3.0 \xB3   <Memo>  " +
+                                   Repeat(' ', 23));
+  EXPECT_EQ(Text(g, 6, 24, 32), "BEA        \xB3    0.0 \xB3   <Memo>  ");
+
+  const screen::CellGrid& pan = shots_[1];
+  EXPECT_EQ(Text(pan, 3, 1, 78), "LARGO" + Repeat(' ', 73));
+  EXPECT_EQ(Text(pan, 4, 1, 78), Repeat('\xCD', 78));
+  EXPECT_EQ(Text(pan, 5, 1, 78), wide.substr(0, 78));
+  EXPECT_EQ(Text(pan, 6, 1, 78), Repeat(' ', 78));
+  std::vector<int> all(78);
+  for (int c = 0; c < 78; ++c) all[c] = c + 1;
+  EXPECT_EQ(HighlightedColumns(pan, 5), all);
+}
+
 TEST_F(BrowseTest, CodePageBytesAreWrittenUnchanged) {
   std::string name = "MU\xA5OZ \x01\x1B\x7F\xFF";
   OpenTable(StandardFields(), {{{name, "ESP", "2500"}, false}});
