@@ -109,15 +109,15 @@ TEST_F(BrowseTest, ValuesOfEachTypeStandWhereTheirCellsSay) {
 //   23/23. LARGO C100 needs the whole window and a pan of its own.
 TEST_F(BrowseTest, DecimalsMemoAndAColumnCutToTheWindow) {
   const std::string wide = std::string(77, 'a') + "bc" + std::string(21, 'd');
-  OpenTable({{"JUG", 'C', 10, 0}, {"PUNTOS", 'N', 6, 1}, {"NOTAS", 'M', 10, 0},
-             {"LARGO", 'C', 100, 0}},
-            {{{"ANA", "-3", "0000000001", wide}, false}, {{"BEA", "", "", ""}, false}});
+  OpenTable(
+      {{"JUG", 'C', 10, 0}, {"PUNTOS", 'N', 6, 1}, {"NOTAS", 'M', 10, 0}, {"LARGO", 'C', 100, 0}},
+      {{{"ANA", "-3", "0000000001", wide}, false}, {{"BEA", "", "", ""}, false}});
   Run({kShot, key::kCtrlEnd, kShot});
   ASSERT_EQ(shots_.size(), 2u);
   const screen::CellGrid& g = shots_[0];
   EXPECT_EQ(Text(g, 3, 24, 32), "JUG          PUNTOS   NOTAS     ");
-  EXPECT_EQ(Text(g, 5, 1, 78), Repeat(' ', 23) + "ANA        \xB3   -3.0 \xB3   <Memo>  " +
-                                   Repeat(' ', 23));
+  EXPECT_EQ(Text(g, 5, 1, 78),
+            Repeat(' ', 23) + "ANA        \xB3   -3.0 \xB3   <Memo>  " + Repeat(' ', 23));
   EXPECT_EQ(Text(g, 6, 24, 32), "BEA        \xB3    0.0 \xB3   <Memo>  ");
 
   const screen::CellGrid& pan = shots_[1];
