@@ -268,7 +268,9 @@ void PosixTerminal::Resized() {
   int rows = 0;
   int cols = 0;
   if (!SizeOf(out_fd_, &rows, &cols) && !SizeOf(in_fd_, &rows, &cols)) return;
-  if (rows == visible_rows_ && cols == visible_cols_) return;
+  // Repainted even at the size last seen: a terminal made smaller and back
+  // again between two polls raises two SIGWINCH that may arrive as one, and
+  // it has lost the cells that fell off it meanwhile.
   visible_rows_ = rows;
   visible_cols_ = cols;
   RepaintAll();

@@ -19,8 +19,9 @@
 // key (Ctrl+\), Alt+C and SIGINT/SIGTERM/SIGHUP/SIGQUIT give kCancel; end
 // of input, EIO or a hang-up give kHangup, and so does every later Poll.
 //
-// When the terminal changes size, the screen is cleared and painted again
-// from the screen copy, clipped to what fits; after a stop (SIGTSTP from
+// At every SIGWINCH the screen is cleared and painted again from the screen
+// copy, clipped to what fits (also when the size is the one last seen: the
+// terminal may have been smaller in between); after a stop (SIGTSTP from
 // outside) and SIGCONT, raw mode is set again and the screen repainted.
 //
 // Restore() puts back the modes of start-up, switches mouse reporting off,

@@ -279,9 +279,13 @@ TEST(PosixTerminalTest, ResizeRepaintsClippedThenWhole) {
   EXPECT_EQ(std::count(out.begin(), out.end(), '#'), 25 * 80);
   EXPECT_NE(out.find("\x1b[25;80H"), std::string::npos);
 
-  raise(SIGWINCH);  // same size: nothing to do
+  // The same size again: it may have been smaller in between (two changes
+  // whose signals came as one), so the screen is painted whole again.
+  raise(SIGWINCH);
   EXPECT_EQ(t->Poll(0), std::nullopt);
-  EXPECT_EQ(pty.Output(), "");
+  out = pty.Output();
+  EXPECT_EQ(out.rfind("\x1b[0m\x1b[2J", 0), 0u);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '#'), 25 * 80);
 }
 
 }  // namespace
