@@ -285,6 +285,31 @@ TEST_F(ShellFailures, ZeroLengthIndexRunsInRecordOrderAndF7IsNotIndexed) {
   EXPECT_EQ(CountOf(Read("trace.log"), "Called from: "), 1);
 }
 
+// The error log describes the run as it stood at the failure: the insert
+// mode the user left the entry field in, and the open table without index.
+TEST_F(ShellFailures, QuitFromF7WithoutIndexLogsTheInsertModeAndTheOpenTable) {
+  WriteTable(SmallList());
+  std::fclose(std::fopen(Path("FIDEEN03.ntx").c_str(), "wb"));
+  Start();
+  ASSERT_TRUE(WaitForBrowse("ZAPATA, ALONSO")) << s_->Dump();
+  ASSERT_TRUE(s_->WaitIdle());
+  s_->SendKeys("<F7>");
+  ASSERT_TRUE(s_->WaitIdle());
+  s_->SendKeys("<Ins>A<Enter>");
+  ASSERT_TRUE(WaitForScreen("Workarea not indexed")) << s_->Dump();
+  ASSERT_TRUE(s_->WaitIdle());
+  s_->SendKeys("q");
+  EXPECT_EQ(s_->WaitExit(), 1);
+  const std::string log = Read("error.log");
+  EXPECT_NE(log.find("\r\nInsert is :On\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\r\n   Work Area No.: 1\r\n   Alias Alias  : FIDEEN03\r\n  Current Recno : 1\r\n"
+                     "  Current Filter: \r\n   Relation Exp.: \r\n     Index Order: 0\r\n"
+                     "      Ative Key : \r\n\r\n\r\n+"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find(" Trace Through\r\nSEEK                 : 0"), std::string::npos) << log;
+}
+
 TEST_F(ShellFailures, KeyOfLengthZeroOffersOnlyQuit) {
   WriteTable(SmallList(), 0x03, /*name_width=*/0);
   Start();
