@@ -88,6 +88,14 @@ TEST(LayOutAlert, CentresOnALargerScreen) {
   EXPECT_EQ(layout.left, 38);  // (131 - 56) / 2 + 0.5 = 38
 }
 
+TEST(LayOutAlert, IntegerPartsGoTowardZeroWhenTheBoxIsTallerThanTheScreen) {
+  std::string text = "x";
+  for (int i = 1; i < 30; ++i) text += ";x";
+  const AlertLayout layout = LayOutAlert(text, {"Quit"}, 24, 79);
+  EXPECT_EQ(layout.top, -4);  // (24 - 34) / 2 + 0.5 = -4.5
+  EXPECT_EQ(LayOutAlert("x", {std::string(77, 'Q')}, 24, 79).left, -2);  // (79 - 85) / 2 + 0.5
+}
+
 class AlertTest : public ::testing::Test {
  protected:
   int Run(std::string_view text, const std::vector<std::string>& choices) {
@@ -147,6 +155,18 @@ TEST_F(AlertTest, PutsBackTheScreenCursorAndGroups) {
   EXPECT_EQ(f_.console.cursor_row(), 3);
   EXPECT_EQ(f_.console.cursor_col(), 7);
   EXPECT_FALSE(f_.terminal.mouse_reporting());
+}
+
+TEST_F(AlertTest, ABoxLargerThanTheScreenIsClippedAndPutBack) {
+  f_.console.SetColor("BG/B");
+  f_.console.Clear();
+  f_.console.WriteAt(0, 0, "top");
+  const std::string before = f_.console.SaveRect(0, 0, 24, 79);
+  std::string text = std::string(58, 'w');
+  for (int i = 1; i < 30; ++i) text += ";" + std::string(58, 'w');
+  f_.terminal.PushKey(key::kEnter);
+  EXPECT_EQ(Run(text, {std::string(80, 'Q')}), 1);
+  EXPECT_EQ(f_.console.SaveRect(0, 0, 24, 79), before);
 }
 
 struct KeyCase {
