@@ -22,8 +22,28 @@ volatile std::sig_atomic_t g_installed = 0;
 constexpr int kBreakSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kOtherSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
+// Signals whose default action ends the process although nothing here
+// raises them (a kill from outside, a limit reached). Each is taken over
+// only while it has its default action, so that one the user's shell or a
+// parent ignores (nohup, say) stays ignored; it then restores the terminal
+// and ends the process by the same signal, as the default would have.
+constexpr int kOtherEndingSignals[] = {
+    SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPIPE,
+#ifdef SIGIO
+    SIGIO,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
 
 struct sigaction g_previous[NSIG];
+// The signals of kOtherEndingSignals and the real-time ones that were taken
+// over at Install().
+bool g_taken[NSIG];
 // CUP to the start of the last row, made before the handlers go in.
 char g_to_last_row[16];
 size_t g_to_last_row_size = 0;
@@ -117,6 +137,21 @@ void Install(const Setup& setup) {
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigaction(s, &action, &g_previous[s]);
   }
+  auto take_if_default = [](int s) {
+    if (s <= 0 || s >= NSIG) return;
+    struct sigaction now {};
+    if (sigaction(s, nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) ||
+        now.sa_handler != SIG_DFL) {
+      return;
+    }
+    struct sigaction action {};
+    action.sa_sigaction = OnFatal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_SIGINFO;
+    if (sigaction(s, &action, &g_previous[s]) == 0) g_taken[s] = true;
+  };
+  for (int s : kOtherEndingSignals) take_if_default(s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) take_if_default(s);
 }
 
 void Remove() {
@@ -124,6 +159,11 @@ void Remove() {
   for (int s : kBreakSignals) sigaction(s, &g_previous[s], nullptr);
   for (int s : kOtherSignals) sigaction(s, &g_previous[s], nullptr);
   for (int s : kFatalSignals) sigaction(s, &g_previous[s], nullptr);
+  for (int s = 1; s < NSIG; ++s) {
+    if (!g_taken[s]) continue;
+    sigaction(s, &g_previous[s], nullptr);
+    g_taken[s] = false;
+  }
   g_installed = 0;
 }
 

@@ -15,6 +15,9 @@
 //   SIGSEGV SIGBUS SIGFPE SIGILL   restore the terminal, then the previous
 //   SIGABRT                        handler (a sanitizer's, say) or the default
 //                                  action
+//   SIGUSR1, SIGALRM, SIGPIPE, ... restore the terminal, then end by the
+//   and the real-time signals      signal; taken only while they have their
+//                                  default action (an ignored one stays so)
 //
 // The state the handlers read is process-wide by nature: at most one
 // terminal has them installed at a time.

@@ -227,10 +227,35 @@ INSTANTIATE_TEST_SUITE_P(EveryCatchableEnd, ShellKilled,
                                            SignalCase{SIGINT, true}, SignalCase{SIGQUIT, true},
                                            SignalCase{SIGSEGV, false}, SignalCase{SIGABRT, false},
                                            SignalCase{SIGBUS, false}, SignalCase{SIGFPE, false},
-                                           SignalCase{SIGILL, false}),
+                                           SignalCase{SIGILL, false}, SignalCase{SIGTRAP, false},
+                                           SignalCase{SIGSYS, false}, SignalCase{SIGXCPU, false},
+                                           SignalCase{SIGXFSZ, false}, SignalCase{SIGUSR1, false},
+                                           SignalCase{SIGUSR2, false}, SignalCase{SIGALRM, false},
+                                           SignalCase{SIGVTALRM, false}, SignalCase{SIGPROF, false},
+                                           SignalCase{SIGPIPE, false}, SignalCase{SIGIO, false},
+                                           SignalCase{SIGPWR, false}, SignalCase{SIGSTKFLT, false},
+                                           SignalCase{SIGRTMIN + 1, false},
+                                           SignalCase{SIGRTMAX, false}),
                          [](const ::testing::TestParamInfo<SignalCase>& info) {
-                           return std::string(sigabbrev_np(info.param.signo));
+                           const char* name = sigabbrev_np(info.param.signo);
+                           return name != nullptr ? std::string(name)
+                                                  : "RT" + std::to_string(info.param.signo);
                          });
+
+// A signal that the program's parent ignores (as nohup does) is not made
+// deadly by the program's own handlers.
+TEST_F(ShellRobustness, ASignalIgnoredAtStartStaysIgnored) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction before {};
+  sigaction(SIGUSR2, &ignore, &before);  // inherited across exec
+  StartOnPlayers();
+  sigaction(SIGUSR2, &before, nullptr);
+  s_->Signal(SIGUSR2);
+  ASSERT_TRUE(s_->WaitIdle(300));
+  EXPECT_TRUE(s_->running());
+  EndWithEsc();
+}
 
 TEST_F(ShellRobustness, StopFromOutsideRestoresTheTerminalAndContinueRepaintsAll) {
   StartOnPlayers();
