@@ -248,6 +248,27 @@ TEST_F(FailureHandlerTest, TheErrorLogDescribesTheOpenTable) {
             std::string::npos);
 }
 
+TEST(ErrorLog, HeadingsFollowTheirOwnWidthsOnAWiderConsole) {
+  // The first two headings keep 79 columns; the later ones and the dump's
+  // bars follow the console's last column.
+  ErrorLogData d;
+  d.last_col = 99;
+  const std::string log = BuildErrorLog(d);
+  auto line_with = [&log](std::string_view text) {
+    const size_t at = log.find(text);
+    if (at == std::string::npos) return std::string();
+    const size_t begin = log.rfind("\r\n", at);
+    const size_t from = begin == std::string::npos ? 0 : begin + 2;
+    return log.substr(from, log.find("\r\n", at) - from);
+  };
+  EXPECT_EQ(line_with(" Error log file ").size(), 79u);
+  EXPECT_EQ(line_with(" Enviromental Information ").size(), 79u);
+  EXPECT_EQ(line_with("Detalaid Work Area Items"),
+            std::string(37, '=') + "Detalaid Work Area Items" + std::string(38, '='));
+  EXPECT_EQ(line_with(" Internal Error Handling Information  ").size(), 99u);
+  EXPECT_EQ(line_with("+-"), "+" + std::string(100, '-') + "+");
+}
+
 TEST_F(FailureHandlerTest, AnErrorLogThatCannotBeCreatedDoesNotStopTheQuit) {
   app_.log_dir = dir_ + "/missing-directory";
   terminal().PushKey('q');
