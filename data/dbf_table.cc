@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 #include "data/engine_reports.h"
 #include "data/file_names.h"
@@ -153,6 +155,52 @@ DbfTable::~DbfTable() {
   if (map_ != nullptr) munmap(const_cast<char*>(map_), file_size_);
   CloseFd(&memo_fd_);
   CloseFd(&fd_);
+}
+
+namespace {
+
+// Bytes passed between two releases of a sequential pass.
+constexpr uint64_t kReleaseStep = uint64_t{8} << 20;
+
+uint64_t PageFloor(uint64_t bytes) {
+  static const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+  return bytes / page * page;
+}
+
+}  // namespace
+
+SequentialPass::SequentialPass(const DbfTable& table) : table_(table) {
+  if (table_.map_ == nullptr) {
+    next_release_ = UINT32_MAX;
+    return;
+  }
+  madvise(const_cast<char*>(table_.map_), table_.file_size_, MADV_SEQUENTIAL);
+  const uint64_t length = std::max<uint64_t>(1, table_.record_length());
+  records_per_step_ = static_cast<uint32_t>(std::clamp<uint64_t>(kReleaseStep / length, 1, UINT32_MAX / 2));
+  next_release_ = records_per_step_;
+}
+
+SequentialPass::~SequentialPass() {
+  if (table_.map_ == nullptr) return;
+  if (reading_ != 0) {
+    const DbfHeader& h = table_.header_;
+    DropBefore(h.header_length + uint64_t{reading_} * h.record_length);
+  }
+  madvise(const_cast<char*>(table_.map_), table_.file_size_, MADV_NORMAL);
+}
+
+void SequentialPass::Release(uint32_t r) {
+  const DbfHeader& h = table_.header_;
+  DropBefore(h.header_length + uint64_t{r - 1} * h.record_length);
+  next_release_ = r > UINT32_MAX - records_per_step_ ? UINT32_MAX : r + records_per_step_;
+}
+
+// Drops the whole pages of the mapping that end at or before `byte`.
+void SequentialPass::DropBefore(uint64_t byte) {
+  const uint64_t end = PageFloor(std::min(byte, table_.file_size_));
+  if (end <= released_) return;
+  madvise(const_cast<char*>(table_.map_) + released_, end - released_, MADV_DONTNEED);
+  released_ = end;
 }
 
 const char* DbfTable::Record(uint32_t r) const {

@@ -53,6 +53,7 @@ class DbfTable {
   bool complete() const { return complete_; }
 
  private:
+  friend class SequentialPass;
   DbfTable() = default;
   bool MapRecords();
 
@@ -62,6 +63,41 @@ class DbfTable {
   const char* map_ = nullptr;
   uint64_t file_size_ = 0;
   bool complete_ = false;
+};
+
+// One front-to-back pass over the records of a table, for the passes that
+// read them all (the index build, the contains search). The kernel is told to
+// read ahead, and the pages already passed are dropped from this process's
+// resident set as the pass moves on: a table of a gigabyte then costs a few
+// megabytes of resident memory instead of its whole size. Only residency
+// changes: the file's cache keeps the pages, every pointer stays valid, and a
+// page touched again is simply mapped again.
+class SequentialPass {
+ public:
+  explicit SequentialPass(const DbfTable& table);
+  // Drops what the pass covered (through the record read last), and ends
+  // the read-ahead hint.
+  ~SequentialPass();
+  SequentialPass(const SequentialPass&) = delete;
+  SequentialPass& operator=(const SequentialPass&) = delete;
+
+  // Records before `r` have been read and `r` is being read; called with
+  // rising `r` >= 1. Cheap: it acts only once a few megabytes have been
+  // passed.
+  void PassedTo(uint32_t r) {
+    reading_ = r;
+    if (r >= next_release_) Release(r);
+  }
+
+ private:
+  void Release(uint32_t r);
+  void DropBefore(uint64_t byte);
+
+  const DbfTable& table_;
+  uint32_t reading_ = 0;
+  uint64_t released_ = 0;       // bytes of the mapping dropped so far
+  uint32_t next_release_ = 0;   // the record at which to drop again
+  uint32_t records_per_step_ = 0;
 };
 
 // The operating-system code reported when opening a file failed with errno

@@ -94,43 +94,17 @@ class FieldMatcher {
 
 std::string KeySpec::KeyOf(const char* record) const {
   std::string key(key_length, ' ');
-  const size_t n = static_cast<size_t>(std::min<uint64_t>(width, key_length));
-  std::memcpy(key.data(), record + offset, n);
-  if (upper) {
-    for (size_t i = 0; i < n; ++i) key[i] = static_cast<char>(Upper(static_cast<unsigned char>(key[i])));
-  }
+  CopyKey(record, key.data());
   return key;
 }
 
-bool KeySpec::Matches(const char* record, std::string_view key) const {
-  if (key.size() != key_length) return false;
+void KeySpec::CopyKey(const char* record, char* out) const {
   const size_t n = static_cast<size_t>(std::min<uint64_t>(width, key_length));
-  const auto* p = reinterpret_cast<const unsigned char*>(record + offset);
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char c = upper ? Upper(p[i]) : p[i];
-    if (c != static_cast<unsigned char>(key[i])) return false;
+  std::memcpy(out, record + offset, n);
+  std::memset(out + n, ' ', key_length - n);
+  if (upper) {
+    for (size_t i = 0; i < n; ++i) out[i] = static_cast<char>(Upper(static_cast<unsigned char>(out[i])));
   }
-  for (size_t i = n; i < key_length; ++i) {
-    if (key[i] != ' ') return false;
-  }
-  return true;
-}
-
-int KeySpec::Compare(const char* a, const char* b) const {
-  // Past the field's width both keys hold the same padding blanks.
-  const size_t n = static_cast<size_t>(std::min<uint64_t>(width, key_length));
-  const auto* pa = reinterpret_cast<const unsigned char*>(a + offset);
-  const auto* pb = reinterpret_cast<const unsigned char*>(b + offset);
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char ca = pa[i];
-    unsigned char cb = pb[i];
-    if (upper) {
-      ca = Upper(ca);
-      cb = Upper(cb);
-    }
-    if (ca != cb) return ca < cb ? -1 : 1;
-  }
-  return 0;
 }
 
 std::vector<uint32_t> FindContaining(const DbfTable& table, int field, std::string_view text) {
@@ -146,7 +120,9 @@ std::vector<uint32_t> FindContaining(const DbfTable& table, int field, std::stri
   const uint64_t offset = table.header().field_offsets[static_cast<size_t>(field - 1)];
   const uint64_t length = table.record_length();
   const auto* rec = reinterpret_cast<const unsigned char*>(table.Record(1));
+  SequentialPass pass(table);
   for (uint32_t r = 1; r <= count; ++r, rec += length) {
+    pass.PassedTo(r);
     if (rec[0] != '*' && matcher.Contains(rec + offset)) out.push_back(r);
   }
   return out;
@@ -157,7 +133,9 @@ bool AnyVisible(const DbfTable& table) {
   if (count == 0) return false;
   const uint64_t length = table.record_length();
   const char* rec = table.Record(1);
+  SequentialPass pass(table);
   for (uint32_t r = 1; r <= count; ++r, rec += length) {
+    pass.PassedTo(r);
     if (rec[0] != '*') return true;
   }
   return false;
@@ -169,58 +147,46 @@ void ContainsSearch::Scan(const DbfTable& table) {
   scanned_ = true;
 }
 
-void ContainsSearch::SortByKey(const DbfTable& table, const KeySpec& key) {
-  if (sorted_valid_) return;
-  // The first eight key bytes as one big-endian number settle most
-  // comparisons without going back to the records.
-  std::vector<std::pair<uint64_t, uint32_t>> keyed;
-  keyed.reserve(matches_.size());
+void ContainsSearch::SortByRank(const std::vector<uint32_t>& ranks) {
+  if (ranked_valid_) return;
+  ranked_.clear();
   for (uint32_t r : matches_) {
-    const std::string k = key.KeyOf(table.Record(r));
-    uint64_t prefix = 0;
-    for (size_t i = 0; i < 8; ++i) {
-      prefix = prefix << 8 | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0u);
-    }
-    keyed.emplace_back(prefix, r);
+    if (ranks[r] != kNoRank) ranked_.emplace_back(ranks[r], r);
   }
-  std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
-    if (a.first != b.first) return a.first < b.first;
-    const int c = key.Compare(table.Record(a.second), table.Record(b.second));
-    if (c != 0) return c < 0;
-    return a.second < b.second;
-  });
-  sorted_.clear();
-  sorted_.reserve(keyed.size());
-  for (const auto& k : keyed) sorted_.push_back(k.second);
-  sorted_valid_ = true;
+  std::sort(ranked_.begin(), ranked_.end());
+  ranked_valid_ = true;
 }
 
-uint32_t ContainsSearch::First(const DbfTable& table, const KeySpec* key) {
+uint32_t ContainsSearch::First(const DbfTable& table, const std::vector<uint32_t>* ranks) {
   Scan(table);
   if (matches_.empty()) return 0;
-  if (key == nullptr) return matches_.front();
-  if (sorted_valid_) return sorted_.front();
+  if (ranks == nullptr) return matches_.front();
+  if (ranked_valid_) return ranked_.empty() ? 0 : ranked_.front().second;
   // A linear pass is enough for the first match; continuing sorts them.
-  uint32_t best = matches_.front();
+  uint32_t best = 0;
+  uint32_t best_rank = kNoRank;
   for (uint32_t r : matches_) {
-    if (key->Compare(table.Record(r), table.Record(best)) < 0) best = r;
+    if ((*ranks)[r] < best_rank) {
+      best = r;
+      best_rank = (*ranks)[r];
+    }
   }
   return best;
 }
 
-uint32_t ContainsSearch::After(const DbfTable& table, const KeySpec* key, uint32_t after) {
+uint32_t ContainsSearch::After(const DbfTable& table, const std::vector<uint32_t>* ranks,
+                               uint32_t after) {
   Scan(table);
-  if (key == nullptr) {
+  if (ranks == nullptr) {
     auto it = std::upper_bound(matches_.begin(), matches_.end(), after);
     return it == matches_.end() ? 0 : *it;
   }
-  SortByKey(table, *key);
-  const char* pivot = table.Record(after);
-  auto it = std::upper_bound(sorted_.begin(), sorted_.end(), after, [&](uint32_t p, uint32_t r) {
-    const int c = key->Compare(pivot, table.Record(r));
-    return c != 0 ? c < 0 : p < r;
-  });
-  return it == sorted_.end() ? 0 : *it;
+  if (after == 0 || after >= ranks->size() || (*ranks)[after] == kNoRank) return 0;
+  SortByRank(*ranks);
+  const uint32_t pivot = (*ranks)[after];
+  auto it = std::upper_bound(ranked_.begin(), ranked_.end(), pivot,
+                             [](uint32_t p, const std::pair<uint32_t, uint32_t>& m) { return p < m.first; });
+  return it == ranked_.end() ? 0 : it->second;
 }
 
 }  // namespace tabrin::data

@@ -3,19 +3,20 @@
 //
 // One sequential pass over the mapped records collects every visible record
 // whose upper-cased field holds the text. In record-number order the first
-// match is then the lowest number; in an index order whose entries are known
-// to be exactly (key of each record, record number) ascending, with the key
-// computed from the record (`KeySpec`), the first match is the least (key,
-// record number) pair among the matches and the next match after a record
-// the least pair above that record's. That gives the same records, in the
-// same sequence, as walking the order and testing each record, without
-// touching the index.
+// match is then the lowest number. In an index order, the walk's own
+// sequence is given as a rank per record (the place of the record's entry in
+// the walk, each record met at most once): the first match is the one of
+// least rank, and the next match after a record the one of least rank above
+// that record's. That gives the same records, in the same sequence, as
+// walking the order and testing each record, whatever the index holds, and
+// without reading a record at random.
 #ifndef TABRIN_DATA_LOCATE_CONTAINS_H_
 #define TABRIN_DATA_LOCATE_CONTAINS_H_
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "data/dbf_table.h"
@@ -32,10 +33,8 @@ struct KeySpec {
 
   // The key of the record at `record`.
   std::string KeyOf(const char* record) const;
-  // Whether `key` is the key of the record at `record`.
-  bool Matches(const char* record, std::string_view key) const;
-  // <0, 0, >0 as the key of record a sorts before, with, after that of b.
-  int Compare(const char* a, const char* b) const;
+  // The same, written to key_length bytes at `out`.
+  void CopyKey(const char* record, char* out) const;
 };
 
 // Record numbers, ascending, of the visible records of `table` whose field
@@ -47,6 +46,9 @@ std::vector<uint32_t> FindContaining(const DbfTable& table, int field, std::stri
 // Whether some record of `table` is not deleted. REQUIRES: table.complete().
 bool AnyVisible(const DbfTable& table);
 
+// The rank of a record that the walk of an index order never meets.
+inline constexpr uint32_t kNoRank = UINT32_MAX;
+
 // The matches of one search and the answers locate and continue need.
 class ContainsSearch {
  public:
@@ -54,24 +56,35 @@ class ContainsSearch {
   int field() const { return field_; }
   const std::string& text() const { return text_; }
 
-  // The first match in the order given by `key` (record numbers when null),
-  // or 0. REQUIRES as for FindContaining.
-  uint32_t First(const DbfTable& table, const KeySpec* key);
-  // The first match after record `after` in that order, or 0.
-  uint32_t After(const DbfTable& table, const KeySpec* key, uint32_t after);
-  // Forgets the sorted matches (the order changed).
-  void OrderChanged() { sorted_valid_ = false; }
+  // Whether any record matches. REQUIRES as for FindContaining.
+  bool AnyMatch(const DbfTable& table) {
+    Scan(table);
+    return !matches_.empty();
+  }
+  // The first match in the order given by `ranks` (record numbers when
+  // null; otherwise ranks[r] is record r's place in the order, kNoRank for
+  // a record the order does not hold), or 0. REQUIRES as for
+  // FindContaining, and ranks->size() > table.record_count(). Null ranks
+  // serve any order while nothing matches.
+  uint32_t First(const DbfTable& table, const std::vector<uint32_t>* ranks);
+  // The first match after record `after` in that order, or 0 (also when
+  // the order does not hold `after`).
+  uint32_t After(const DbfTable& table, const std::vector<uint32_t>* ranks, uint32_t after);
+  // Forgets the matches put in rank order (the order changed).
+  void OrderChanged() { ranked_valid_ = false; }
 
  private:
   void Scan(const DbfTable& table);
-  void SortByKey(const DbfTable& table, const KeySpec& key);
+  void SortByRank(const std::vector<uint32_t>& ranks);
 
   int field_;
   std::string text_;
   bool scanned_ = false;
   std::vector<uint32_t> matches_;  // ascending record numbers
-  bool sorted_valid_ = false;
-  std::vector<uint32_t> sorted_;   // matches_ by (key, record number)
+  bool ranked_valid_ = false;
+  // The ranks of the matches the order holds, ascending, and beside each
+  // its record.
+  std::vector<std::pair<uint32_t, uint32_t>> ranked_;
 };
 
 }  // namespace tabrin::data

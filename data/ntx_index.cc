@@ -30,6 +30,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "data/key_expression.h"
@@ -48,6 +49,9 @@ constexpr size_t kMaxDepth = 48;
 // Pages kept in memory: the upper levels of the tree stay cached, so a seek
 // after the first reads only a page or two.
 constexpr size_t kCacheSlots = 64;
+// Pages read at once when the pages asked for follow one another in the
+// file, as the leaves of a walk over a bulk-built index do.
+constexpr size_t kReadAheadPages = 64;
 
 struct Page {
   uint32_t offset = 0;
@@ -141,6 +145,8 @@ class NtxFile final : public NtxIndex {
   }
 
   PagePtr Load(uint32_t offset);
+  // The kPageSize bytes at `offset`, from the pages read ahead or the file.
+  bool ReadPage(uint64_t offset, unsigned char* out);
   PagePtr Reachable(uint32_t offset);
 
   // Pushes page `offset` with the position `pos_of(page)`, if it may be
@@ -195,6 +201,11 @@ class NtxFile final : public NtxIndex {
   NtxHeader header_;
   std::vector<Frame> path_;
   std::array<PagePtr, kCacheSlots> cache_;
+  // Pages read ahead: ahead_size_ bytes from offset ahead_at_.
+  std::unique_ptr<unsigned char[]> ahead_;
+  uint64_t ahead_at_ = 0;
+  size_t ahead_size_ = 0;
+  uint64_t last_read_ = 0;  // offset of the last page read from the file
 };
 
 PagePtr NtxFile::Load(uint32_t offset) {
@@ -202,7 +213,7 @@ PagePtr NtxFile::Load(uint32_t offset) {
   if (slot && slot->offset == offset) return slot;
   auto page = std::make_shared<Page>();
   page->offset = offset;
-  if (!ReadFull(fd_, offset, page->bytes)) {
+  if (!ReadPage(offset, page->bytes)) {
     std::memset(page->bytes, 0, kPageSize);
     page->damaged = true;
   }
@@ -218,6 +229,33 @@ PagePtr NtxFile::Load(uint32_t offset) {
   page->count = page->damaged ? 0 : count;
   slot = page;
   return page;
+}
+
+bool NtxFile::ReadPage(uint64_t offset, unsigned char* out) {
+  if (ahead_size_ >= kPageSize && offset >= ahead_at_ && offset - ahead_at_ <= ahead_size_ - kPageSize) {
+    std::memcpy(out, ahead_.get() + (offset - ahead_at_), kPageSize);
+    return true;
+  }
+  const bool sequential = offset == last_read_ + kPageSize;
+  last_read_ = offset;
+  if (!sequential) return ReadFull(fd_, offset, out);
+  // A short read near the end of the file still serves the pages it got
+  // whole; a page it did not get is read alone, as any other.
+  if (!ahead_) ahead_ = std::make_unique<unsigned char[]>(kReadAheadPages * kPageSize);
+  ahead_size_ = 0;
+  while (true) {
+    ssize_t got = pread(fd_, ahead_.get(), kReadAheadPages * kPageSize, off_t(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got > 0) ahead_size_ = size_t(got);
+    break;
+  }
+  ahead_at_ = offset;
+  if (ahead_size_ < kPageSize) {
+    ahead_size_ = 0;
+    return ReadFull(fd_, offset, out);
+  }
+  std::memcpy(out, ahead_.get(), kPageSize);
+  return true;
 }
 
 PagePtr NtxFile::Reachable(uint32_t offset) {

@@ -58,7 +58,9 @@ void WorkArea::Impl::Reset() {
   found_ = false;
   condition_ = nullptr;
   contains_.reset();
-  verified_ = Verified::kUnknown;
+  index_key_.reset();
+  ranked_ = Ranked::kUnknown;
+  rank_ = {};
 }
 
 void WorkArea::Impl::UseRecordOrder() {
@@ -97,8 +99,8 @@ void WorkArea::Impl::LandAside(uint32_t r) {
   at_eof_ = false;
   record_ = table_->Record(r);
   synced_ = false;
-  current_key_ = ntx_order_ != nullptr && verified_ == Verified::kYes && record_ != nullptr
-                     ? verified_key_.KeyOf(record_)
+  current_key_ = ntx_order_ != nullptr && index_key_ && record_ != nullptr
+                     ? index_key_->KeyOf(record_)
                      : std::string();
 }
 

@@ -74,18 +74,20 @@ class WorkArea::Impl {
   // `errors` is read_errors_ when the operation began.
   bool WalkWhileFalse(const Condition& condition, uint64_t errors);
   // Whether the contains search can answer for the controlling order, and
-  // with which key (null: record numbers).
-  bool FastOrder(const ContainsSearch& search, const KeySpec** key);
+  // with which ranks (null: record numbers, or no match at all).
+  bool FastOrder(ContainsSearch& search, const std::vector<uint32_t>** ranks);
   void LandOnMatch(uint32_t r);
 
   // ---- Index (work_area_index.cc) ----
   void CloseIndexes();
+  // Makes `index` the one, controlling index (the index list is empty).
+  void UseIndexOrder(std::unique_ptr<NtxIndex> index);
   bool NotInUse(const char* step);
-  // The key computation of the controlling index, when its entries are
-  // exactly the records' keys in ascending (key, record number) order;
-  // checked once per index, lazily.
-  const KeySpec* VerifiedKey();
-  bool IndexHoldsTableKeys(const KeySpec& spec);
+  // The place of each record in the walk of the controlling index (see
+  // rank_), found once per index on first use; null when the walk visits
+  // some record twice, and the contains search cannot stand in for it.
+  const std::vector<uint32_t>* IndexRanks();
+  bool RankIndexEntries();
 
   FailureHandler& failures_;
   const char* routine_ = "";
@@ -96,8 +98,18 @@ class WorkArea::Impl {
   std::vector<std::unique_ptr<NtxIndex>> indexes_;
   std::unique_ptr<RecordOrder> order_;
   NtxOrder* ntx_order_ = nullptr;  // order_ when it is an index order
-  enum class Verified { kUnknown, kYes, kNo } verified_ = Verified::kUnknown;
-  KeySpec verified_key_;
+  // How the controlling index computes a record's key, when its expression
+  // names a field: the key its entry for that record has when the index
+  // fits the table, which lets Sync find the entry of a record landed on
+  // aside by a seek rather than a walk. (An entry whose key differs is still
+  // found, by the slower walk in NtxOrder::PositionAt.)
+  std::optional<KeySpec> index_key_;
+  // rank_[r]: how many entries for records in 1..record count the walk of
+  // the controlling order (First, then Next) visits before the entry of
+  // record r; kNoRank when r has none. Every entry is visited once, so the
+  // first record of a set that the walk meets is the one of least rank.
+  enum class Ranked { kUnknown, kYes, kNo } ranked_ = Ranked::kUnknown;
+  std::vector<uint32_t> rank_;
 
   uint32_t recno_ = 0;
   bool at_eof_ = true;

@@ -1,7 +1,6 @@
 // The index side of the work area: the index list, adding and building the
 // name index, and the seek.
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "data/engine_reports.h"
@@ -41,7 +40,9 @@ void WorkArea::Impl::CloseIndexes() {
   if (indexes_.empty()) return;
   UseRecordOrder();
   indexes_.clear();
-  verified_ = Verified::kUnknown;
+  index_key_.reset();
+  ranked_ = Ranked::kUnknown;
+  rank_ = {};
 }
 
 bool WorkArea::Impl::NotInUse(const char* step) {
@@ -50,66 +51,61 @@ bool WorkArea::Impl::NotInUse(const char* step) {
   return true;
 }
 
-const KeySpec* WorkArea::Impl::VerifiedKey() {
-  if (ntx_order_ == nullptr) return nullptr;
-  if (verified_ == Verified::kUnknown) {
-    verified_ = Verified::kNo;
-    const NtxHeader& h = indexes_.front()->header();
-    std::optional<KeyExpression> expression = ParseKeyExpression(h.key_expression);
-    std::optional<KeySpec> spec;
-    if (expression) spec = KeySpecFor(*table_, *expression, h.key_size);
-    if (spec && table_->complete() && IndexHoldsTableKeys(*spec)) {
-      verified_ = Verified::kYes;
-      verified_key_ = *spec;
-    }
-    synced_ = false;  // the check moved the index's cursor
+void WorkArea::Impl::UseIndexOrder(std::unique_ptr<NtxIndex> index) {
+  indexes_.push_back(std::move(index));
+  const NtxHeader& h = indexes_.front()->header();
+  auto order = std::make_unique<NtxOrder>(*indexes_.front(), table_->record_count());
+  ntx_order_ = order.get();
+  order_ = std::move(order);
+  synced_ = false;
+  index_key_.reset();
+  if (std::optional<KeyExpression> expression = ParseKeyExpression(h.key_expression)) {
+    index_key_ = KeySpecFor(*table_, *expression, h.key_size);
   }
-  return verified_ == Verified::kYes ? &verified_key_ : nullptr;
+  ranked_ = Ranked::kUnknown;
+  rank_ = {};
+  if (contains_) contains_->OrderChanged();
 }
 
-bool WorkArea::Impl::IndexHoldsTableKeys(const KeySpec& spec) {
-  // Every record exactly once, entries strictly ascending by (key, record
-  // number), and each entry's key the key of its record. Name order visits
-  // the records at random, so their keys are compared a batch at a time,
-  // with the records of the batch fetched ahead while the index is walked.
-  NtxIndex& index = *indexes_.front();
+const std::vector<uint32_t>* WorkArea::Impl::IndexRanks() {
+  if (ntx_order_ == nullptr) return nullptr;
+  if (ranked_ == Ranked::kUnknown) {
+    ranked_ = RankIndexEntries() ? Ranked::kYes : Ranked::kNo;
+    if (ranked_ == Ranked::kNo) rank_ = {};
+    synced_ = false;  // the walk moved the index's cursor
+  }
+  return ranked_ == Ranked::kYes ? &rank_ : nullptr;
+}
+
+bool WorkArea::Impl::RankIndexEntries() {
+  // The very walk that positioning makes, reading index pages only. Nothing
+  // is assumed of the entries (their keys, their order, which records they
+  // name), except that none names a record twice: the walk would then meet
+  // that record twice, which a single rank cannot say.
+  // The records come in name order, so rank_ is written at random: they
+  // are taken a batch at a time, their slots fetched ahead.
   const uint32_t count = table_->record_count();
-  const size_t key_length = spec.key_length;
-  constexpr size_t kBatch = 64;
-  std::vector<char> keys(kBatch * key_length + 1);
-  std::array<const char*, kBatch> records;
-  size_t pending = 0;
-  auto compare_batch = [&] {
-    for (size_t i = 0; i < pending; ++i) {
-      if (!spec.Matches(records[i], std::string_view(&keys[i * key_length], key_length))) {
-        return false;
-      }
+  rank_.assign(uint64_t{count} + 1, kNoRank);
+  constexpr size_t kBatch = 4096;
+  constexpr size_t kAhead = 16;
+  std::vector<uint32_t> batch;
+  batch.reserve(kBatch);
+  uint32_t next = 0;
+  auto place_batch = [&] {
+    for (size_t i = 0; i < batch.size(); ++i) {
+      if (i + kAhead < batch.size()) __builtin_prefetch(&rank_[batch[i + kAhead]], 1);
+      uint32_t& slot = rank_[batch[i]];
+      if (slot != kNoRank) return false;
+      slot = next++;
     }
-    pending = 0;
+    batch.clear();
     return true;
   };
-  std::vector<bool> seen(uint64_t{count} + 1, false);
-  uint64_t entries = 0;
-  std::string previous;
-  uint32_t previous_recno = 0;
-  for (bool valid = index.First(); valid; valid = index.Next()) {
-    const uint32_t r = index.recno();
-    const std::string_view key = index.key();
-    if (r == 0 || r > count || seen[r] || key.size() != key_length) return false;
-    if (entries > 0) {
-      const int c = key.compare(previous);
-      if (c < 0 || (c == 0 && r <= previous_recno)) return false;
-    }
-    seen[r] = true;
-    previous.assign(key);
-    previous_recno = r;
-    ++entries;
-    records[pending] = table_->Record(r);
-    __builtin_prefetch(records[pending] + spec.offset);
-    std::memcpy(&keys[pending * key_length], key.data(), key_length);
-    if (++pending == kBatch && !compare_batch()) return false;
+  for (uint32_t r = ntx_order_->First(); r != 0; r = ntx_order_->Next()) {
+    batch.push_back(r);
+    if (batch.size() == kBatch && !place_batch()) return false;
   }
-  return compare_batch() && entries == count;
+  return place_batch();
 }
 
 // ---- WorkArea ----------------------------------------------------------------
@@ -147,13 +143,10 @@ bool WorkArea::AddIndex(std::string_view base_name) {
     impl_->CloseIndexes();
     return false;
   }
-  impl_->indexes_.push_back(std::move(index));
-  if (impl_->indexes_.size() == 1) {
-    auto order = std::make_unique<NtxOrder>(*impl_->indexes_.front(), impl_->table_->record_count());
-    impl_->ntx_order_ = order.get();
-    impl_->order_ = std::move(order);
-    impl_->verified_ = Impl::Verified::kUnknown;
-    if (impl_->contains_) impl_->contains_->OrderChanged();
+  if (impl_->indexes_.empty()) {
+    impl_->UseIndexOrder(std::move(index));
+  } else {
+    impl_->indexes_.push_back(std::move(index));
   }
   impl_->GoTop();
   return true;
@@ -185,9 +178,11 @@ bool WorkArea::BuildIndex(std::string_view base_name, std::string_view key_text,
   const std::string file_name = std::string(base_name) + ".ntx";
   const std::string path = FindFileIgnoringCase(file_name).value_or(file_name);
   const KeySpec key = *spec;
-  const KeySource key_of = [&table, &key](uint32_t recno, char* out) {
-    const std::string k = key.KeyOf(table.Record(recno));
-    std::memcpy(out, k.data(), k.size());
+  // The keys are read in record-number order: one pass over the table.
+  SequentialPass pass(table);
+  const KeySource key_of = [&table, &key, &pass](uint32_t recno, char* out) {
+    pass.PassedTo(recno);
+    key.CopyKey(table.Record(recno), out);
   };
   const BuildStatus status =
       BuildNtx(path, key_text, static_cast<int>(key.key_length), table.record_count(), key_of);
@@ -201,14 +196,7 @@ bool WorkArea::BuildIndex(std::string_view base_name, std::string_view key_text,
 
   std::unique_ptr<NtxIndex> index;
   if (NtxIndex::Open(path, &index) != NtxIndex::OpenStatus::kOk) return false;
-  impl_->indexes_.push_back(std::move(index));
-  auto order = std::make_unique<NtxOrder>(*impl_->indexes_.front(), table.record_count());
-  impl_->ntx_order_ = order.get();
-  impl_->order_ = std::move(order);
-  // Written from these very records: its entries are their keys in order.
-  impl_->verified_ = Impl::Verified::kYes;
-  impl_->verified_key_ = key;
-  if (impl_->contains_) impl_->contains_->OrderChanged();
+  impl_->UseIndexOrder(std::move(index));
   impl_->GoTop();
   return true;
 }

@@ -27,16 +27,18 @@ bool WorkArea::Impl::WalkWhileFalse(const Condition& condition, uint64_t errors)
   return false;
 }
 
-bool WorkArea::Impl::FastOrder(const ContainsSearch& search, const KeySpec** key) {
+bool WorkArea::Impl::FastOrder(ContainsSearch& search, const std::vector<uint32_t>** ranks) {
   if (!table_->complete() || search.field() < 1 || search.field() > table_->field_count()) {
     return false;
   }
-  if (ntx_order_ == nullptr) {
-    *key = nullptr;
+  // Without a match every order gives the same answer, and the index need
+  // not be walked.
+  if (ntx_order_ == nullptr || !search.AnyMatch(*table_)) {
+    *ranks = nullptr;
     return true;
   }
-  *key = VerifiedKey();
-  return *key != nullptr;
+  *ranks = IndexRanks();
+  return *ranks != nullptr;
 }
 
 void WorkArea::Impl::LandOnMatch(uint32_t r) {
@@ -70,15 +72,15 @@ bool WorkArea::LocateContains(int field, std::string text) {
     return value.find(text) != std::string::npos;
   };
   s.contains_ = std::make_unique<ContainsSearch>(field, std::move(text));
-  const KeySpec* key = nullptr;
-  if (!s.FastOrder(*s.contains_, &key)) {
+  const std::vector<uint32_t>* ranks = nullptr;
+  if (!s.FastOrder(*s.contains_, &ranks)) {
     const uint64_t errors = s.read_errors_;
     s.GoTop();
     const Condition c = s.condition_;
     return s.WalkWhileFalse(c, errors);
   }
   s.found_ = false;
-  if (const uint32_t r = s.contains_->First(*s.table_, key); r != 0) {
+  if (const uint32_t r = s.contains_->First(*s.table_, ranks); r != 0) {
     s.LandOnMatch(r);
     return true;
   }
@@ -95,10 +97,10 @@ bool WorkArea::Continue() {
   Impl& s = *impl_;
   if (!s.condition_) return s.found_;
   Impl::Routine routine(*impl_, "CONTINUE");
-  const KeySpec* key = nullptr;
-  if (s.contains_ && s.FastOrder(*s.contains_, &key)) {
+  const std::vector<uint32_t>* ranks = nullptr;
+  if (s.contains_ && s.FastOrder(*s.contains_, &ranks)) {
     s.found_ = false;
-    const uint32_t r = s.at_eof_ ? 0 : s.contains_->After(*s.table_, key, s.recno_);
+    const uint32_t r = s.at_eof_ ? 0 : s.contains_->After(*s.table_, ranks, s.recno_);
     if (r != 0) {
       s.LandOnMatch(r);
       return true;

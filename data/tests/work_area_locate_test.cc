@@ -3,6 +3,7 @@
 #include <random>
 #include <sstream>
 
+#include "data/tests/ntx_test_support.h"
 #include "data/tests/table_fixture.h"
 
 namespace tabrin::data {
@@ -137,7 +138,39 @@ std::ostream& operator<<(std::ostream& os, const Step& s) {
             << (s.found ? " found" : "") << "}";
 }
 
-enum class Setup { kRecordOrder, kBuiltIndex, kReusedIndex };
+// kForeignIndex: an index built for another table of the same layout (other
+// names, another record count), so its order is not that of the records'
+// keys and it names records the table lacks and lacks some it has.
+// kForgedIndex: entries in no order at all, keys that are nobody's, record
+// numbers drawn at random (out of range too, and now and then one twice).
+enum class Setup { kRecordOrder, kBuiltIndex, kReusedIndex, kForeignIndex, kForgedIndex };
+
+// Writes FIDEEN03.ntx with `entries` as its walk visits them: leaves of a
+// few entries under one root that holds the entries between them.
+void ForgeIndex(const std::vector<ntxtest::Entry>& entries) {
+  constexpr int kKeySize = 20;
+  const int max_item = ntx::MaxItemFor(kKeySize);
+  const size_t per_leaf = 3;
+  std::vector<std::vector<ntxtest::ForgeItem>> leaves(1);
+  std::vector<ntxtest::ForgeItem> root;
+  for (const ntxtest::Entry& e : entries) {
+    if (leaves.back().size() == per_leaf && static_cast<int>(root.size()) < max_item) {
+      // This entry separates the leaf so far from the next one.
+      root.push_back({static_cast<uint32_t>((leaves.size() + 1) * ntx::kPageSize), e.recno, e.key});
+      leaves.emplace_back();
+      continue;
+    }
+    leaves.back().push_back({0, e.recno, e.key});
+  }
+  if (leaves.back().size() > static_cast<size_t>(max_item)) leaves.back().resize(max_item);
+  ntxtest::ForgeHeader h;
+  h.key_size = kKeySize;
+  std::string file = ntxtest::ForgeHeaderPage(h);
+  file += ntxtest::ForgePage(max_item, kKeySize, root,
+                             static_cast<uint32_t>((leaves.size() + 1) * ntx::kPageSize));
+  for (const auto& leaf : leaves) file += ntxtest::ForgePage(max_item, kKeySize, leaf, 0);
+  ntxtest::WriteFile("FIDEEN03.ntx", file);
+}
 
 class ContainsPropertyTest : public TableTest, public ::testing::WithParamInterface<Setup> {};
 
@@ -163,14 +196,36 @@ TEST_P(ContainsPropertyTest, SameRecordsAndFlagsAsTheWalk) {
       for (int i = 1; i <= n; ++i) deleted.insert(static_cast<uint32_t>(i));
     }
     area_.CloseAll();
+    if (GetParam() == Setup::kForeignIndex) {
+      std::vector<std::string> others;
+      const int m = static_cast<int>(rng() % static_cast<unsigned>(2 * n + 2));
+      for (int i = 0; i < m; ++i) others.push_back(random_text(8));
+      WriteTable(others);
+      ASSERT_TRUE(area_.Use("FIDEEN03"));
+      ASSERT_TRUE(area_.BuildIndex("FIDEEN03", "UPPER(JUG)"));
+      area_.CloseAll();
+    }
+    if (GetParam() == Setup::kForgedIndex) {
+      std::vector<ntxtest::Entry> entries;
+      std::vector<uint32_t> recnos;
+      for (int i = 0; i <= n + 3; ++i) recnos.push_back(static_cast<uint32_t>(i));
+      std::shuffle(recnos.begin(), recnos.end(), rng);
+      recnos.resize(recnos.size() * 3 / 4);
+      if (round % 2 == 1 && !recnos.empty()) recnos.push_back(recnos[rng() % recnos.size()]);
+      for (uint32_t r : recnos) entries.push_back({random_text(8), r});
+      ForgeIndex(entries);
+    }
     WriteTable(names, deleted);
     ASSERT_TRUE(area_.Use("FIDEEN03"));
-    if (GetParam() != Setup::kRecordOrder) {
+    if (GetParam() == Setup::kRecordOrder) {
+    } else if (GetParam() == Setup::kBuiltIndex) {
       ASSERT_TRUE(area_.BuildIndex("FIDEEN03", "UPPER(JUG)"));
-    }
-    if (GetParam() == Setup::kReusedIndex) {
-      area_.CloseAll();
-      ASSERT_TRUE(area_.Use("FIDEEN03"));
+    } else {
+      if (GetParam() == Setup::kReusedIndex) {
+        ASSERT_TRUE(area_.BuildIndex("FIDEEN03", "UPPER(JUG)"));
+        area_.CloseAll();
+        ASSERT_TRUE(area_.Use("FIDEEN03"));
+      }
       ASSERT_TRUE(area_.AddIndex("FIDEEN03"));
     }
     for (int search = 0; search < 30; ++search) {
@@ -209,12 +264,15 @@ TEST_P(ContainsPropertyTest, SameRecordsAndFlagsAsTheWalk) {
 
 INSTANTIATE_TEST_SUITE_P(Orders, ContainsPropertyTest,
                          ::testing::Values(Setup::kRecordOrder, Setup::kBuiltIndex,
-                                           Setup::kReusedIndex),
+                                           Setup::kReusedIndex, Setup::kForeignIndex,
+                                           Setup::kForgedIndex),
                          [](const auto& info) {
                            switch (info.param) {
                              case Setup::kRecordOrder: return std::string("RecordOrder");
                              case Setup::kBuiltIndex: return std::string("BuiltIndex");
                              case Setup::kReusedIndex: return std::string("ReusedIndex");
+                             case Setup::kForeignIndex: return std::string("ForeignIndex");
+                             case Setup::kForgedIndex: return std::string("ForgedIndex");
                            }
                            return std::string();
                          });
