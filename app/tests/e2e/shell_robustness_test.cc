@@ -242,6 +242,71 @@ INSTANTIATE_TEST_SUITE_P(EveryCatchableEnd, ShellKilled,
                                                   : "RT" + std::to_string(info.param.signo);
                          });
 
+// Ctrl+C is an ordinary key (PgDn); Ctrl+\, the break key, cancels.
+TEST_F(ShellRobustness, CtrlCIsPgDnAndTheBreakKeyCancels) {
+  StartOnPlayers();
+  s_->Send("\x03");
+  ASSERT_TRUE(s_->WaitUntil([&] { return s_->RowText(5).find("JUGADOR 001") == std::string::npos; }))
+      << s_->Dump();
+  ASSERT_TRUE(s_->WaitIdle());
+  EXPECT_TRUE(s_->running());
+  s_->Send("\x1c");
+  EXPECT_EQ(s_->WaitExit(), 0);
+  const std::string err = s_->stderr_text();
+  EXPECT_TRUE(err.starts_with("\nCancelled at: ")) << err;
+  // The main procedure is the outermost routine: the last line.
+  const size_t last_line = err.rfind('\n', err.size() - 2);
+  EXPECT_TRUE(err.substr(last_line + 1).starts_with("TABRINL (")) << err;
+  EXPECT_TRUE(s_->terminal_restored());
+}
+
+// A break while the program reads no keys (the index is being built) waits
+// for the next poll of the keyboard: the index is finished first, and a
+// later run uses it.
+TEST_F(ShellRobustness, BreakDuringTheIndexBuildTakesEffectAtTheNextPoll) {
+  std::vector<std::string> names;
+  for (int i = 150000; i >= 1; --i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "JUGADOR %06d", i);
+    names.push_back(name);
+  }
+  WriteTable(names);
+  Start();
+  ASSERT_TRUE(s_->WaitForText(12, 30, "Espere un momento...", 10000)) << s_->Dump();
+  s_->Signal(SIGINT);
+  EXPECT_EQ(s_->WaitExit(30000), 0);
+  EXPECT_TRUE(s_->stderr_text().starts_with("\nCancelled at: ")) << s_->stderr_text();
+  EXPECT_TRUE(s_->terminal_restored());
+  ASSERT_TRUE(Exists("FIDEEN03.ntx"));
+
+  Start();
+  bool notice = false;
+  ASSERT_TRUE(s_->WaitUntil(
+      [&] {
+        notice = notice || s_->Text(12, 30, 19) == "Espere un momento..";
+        return s_->RowText(5).find("JUGADOR 000001") != std::string::npos;
+      },
+      15000))
+      << s_->Dump();
+  EXPECT_FALSE(notice);
+  EndWithEsc();
+}
+
+// The dialogs hide the cursor; the program still ends on a blank white on
+// blue screen with the normal cursor at the top left corner.
+TEST_F(ShellRobustness, TheEndScreenAfterASearchIsBlankWithTheCursorAtTheTopLeft) {
+  StartOnPlayers();
+  s_->SendKeys("<F7>JUGADOR 05<Enter>");
+  ASSERT_TRUE(s_->WaitUntil([&] { return s_->RowText(5).find("JUGADOR 001") == std::string::npos; }))
+      << s_->Dump();
+  ASSERT_TRUE(s_->WaitIdle());
+  EndWithEsc();
+  ExpectBlankScreen(0x17);
+  EXPECT_TRUE(s_->cursor_visible());
+  EXPECT_EQ(s_->cursor_row(), 0);
+  EXPECT_EQ(s_->cursor_col(), 0);
+}
+
 // A signal that the program's parent ignores (as nohup does) is not made
 // deadly by the program's own handlers.
 TEST_F(ShellRobustness, ASignalIgnoredAtStartStaysIgnored) {
