@@ -161,6 +161,9 @@ namespace {
 
 // Bytes passed between two releases of a sequential pass.
 constexpr uint64_t kReleaseStep = uint64_t{8} << 20;
+// A table up to this size stays resident: a pass over it costs no more than
+// that, and the next pass (another search) finds its pages mapped already.
+constexpr uint64_t kKeepResident = uint64_t{128} << 20;
 
 uint64_t PageFloor(uint64_t bytes) {
   static const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
@@ -170,7 +173,8 @@ uint64_t PageFloor(uint64_t bytes) {
 }  // namespace
 
 SequentialPass::SequentialPass(const DbfTable& table) : table_(table) {
-  if (table_.map_ == nullptr) {
+  if (table_.map_ == nullptr || table_.file_size_ <= kKeepResident) {
+    active_ = false;
     next_release_ = UINT32_MAX;
     return;
   }
@@ -181,7 +185,7 @@ SequentialPass::SequentialPass(const DbfTable& table) : table_(table) {
 }
 
 SequentialPass::~SequentialPass() {
-  if (table_.map_ == nullptr) return;
+  if (!active_) return;
   if (reading_ != 0) {
     const DbfHeader& h = table_.header_;
     DropBefore(h.header_length + uint64_t{reading_} * h.record_length);

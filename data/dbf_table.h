@@ -69,9 +69,10 @@ class DbfTable {
 // read them all (the index build, the contains search). The kernel is told to
 // read ahead, and the pages already passed are dropped from this process's
 // resident set as the pass moves on: a table of a gigabyte then costs a few
-// megabytes of resident memory instead of its whole size. Only residency
-// changes: the file's cache keeps the pages, every pointer stays valid, and a
-// page touched again is simply mapped again.
+// megabytes of resident memory instead of its whole size. A table of up to
+// 128 MiB is left alone: it is cheap to hold, and the next pass finds it
+// mapped. Only residency changes: the file's cache keeps the pages, every
+// pointer stays valid, and a page touched again is simply mapped again.
 class SequentialPass {
  public:
   explicit SequentialPass(const DbfTable& table);
@@ -94,6 +95,7 @@ class SequentialPass {
   void DropBefore(uint64_t byte);
 
   const DbfTable& table_;
+  bool active_ = true;  // false for a table small enough to stay resident
   uint32_t reading_ = 0;
   uint64_t released_ = 0;       // bytes of the mapping dropped so far
   uint32_t next_release_ = 0;   // the record at which to drop again
