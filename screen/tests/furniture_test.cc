@@ -117,6 +117,28 @@ TEST_F(FurnitureTest, AvisoClearsItsRectangleInTheCallersColour) {
   EXPECT_EQ(f_.console.CurrentColor(), "W/B,N/W,N/N,N/N,N/W");
 }
 
+TEST_F(FurnitureTest, AvisoCentresOddLengthsByTruncating) {
+  struct Case {
+    int length;
+    int pir;  // the box's first column
+  };
+  for (Case c : {Case{1, 37}, Case{3, 36}, Case{21, 27}, Case{75, 0}}) {
+    f_.console.Clear();
+    AVISO(f_.console, std::string(c.length, 'm'));
+    const int right = c.pir + c.length + 3;
+    EXPECT_EQ(f_.CharAt(11, c.pir), 0xDA) << c.length;
+    EXPECT_EQ(f_.CharAt(13, right), 0xD9) << c.length;
+    if (c.pir > 0) {
+      EXPECT_EQ(f_.CharAt(11, c.pir - 1), ' ') << c.length;
+    }
+    EXPECT_EQ(f_.CharAt(11, right + 1), ' ') << c.length;
+    EXPECT_EQ(f_.Text(12, c.pir + 1, c.length + 2), " " + std::string(c.length, 'm') + " ")
+        << c.length;
+    EXPECT_EQ(f_.console.cursor_row(), 12);
+    EXPECT_EQ(f_.console.cursor_col(), right);
+  }
+}
+
 TEST_F(FurnitureTest, AvisoWithALongMessageStartsAtColumnZero) {
   for (int length : {76, 77, 78, 90}) {
     f_.console.Clear();
