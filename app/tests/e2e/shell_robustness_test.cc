@@ -384,6 +384,23 @@ TEST_F(ShellRobustness, ATerminalThatHangsUpEndsTheProgramAsACancellation) {
     _exit(127);
   }
   close(err_pipe[1]);
+  // Whatever fails below, no child and no descriptor outlives the test.
+  bool reaped_child = false;
+  struct Cleanup {
+    pid_t pid;
+    const bool& reaped;
+    int& master;
+    int err;
+    ~Cleanup() {
+      if (!reaped) {
+        kill(pid, SIGKILL);
+        int st = 0;
+        waitpid(pid, &st, 0);
+      }
+      if (master >= 0) close(master);
+      close(err);
+    }
+  } cleanup{pid, reaped_child, master, err_pipe[0]};
 
   // Read until the browse has been drawn and the program waits.
   std::string out;
@@ -401,23 +418,19 @@ TEST_F(ShellRobustness, ATerminalThatHangsUpEndsTheProgramAsACancellation) {
   ASSERT_NE(out.find("JUGADOR 001"), std::string::npos) << out;
 
   close(master);
+  master = -1;
   int status = 0;
   pid_t reaped = 0;
   for (int i = 0; i < 500 && reaped == 0; ++i) {
     reaped = waitpid(pid, &status, WNOHANG);
     if (reaped == 0) usleep(10000);
   }
-  if (reaped == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    close(err_pipe[0]);
-    FAIL() << "the program still ran 5 s after its terminal hung up";
-  }
+  ASSERT_NE(reaped, 0) << "the program still ran 5 s after its terminal hung up";
+  reaped_child = true;
   std::string err;
   char buf[4096];
   ssize_t n;
   while ((n = read(err_pipe[0], buf, sizeof buf)) > 0) err.append(buf, static_cast<size_t>(n));
-  close(err_pipe[0]);
   ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(err.starts_with("\nCancelled at: ")) << err;
