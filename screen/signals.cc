@@ -28,7 +28,7 @@ constexpr int kOtherSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 // parent ignores (nohup, say) stays ignored; it then restores the terminal
 // and ends the process by the same signal, as the default would have.
 constexpr int kOtherEndingSignals[] = {
-    SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPIPE,
+    SIGTRAP,   SIGSYS, SIGXCPU, SIGXFSZ, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPIPE,
 #ifdef SIGIO
     SIGIO,
 #endif

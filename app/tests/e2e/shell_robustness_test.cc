@@ -126,12 +126,12 @@ TEST_F(ShellRobustness, AThousandSigwinchWhileKeysArriveLeaveTheScreenAsTheKeysM
   ASSERT_EQ(downs, 25);
   const Screen expected = Reference(Repeat("<Down>", downs));
   EXPECT_TRUE(stormed == expected) << "after the storm:\n"
-                                   << [&] {
-                                        std::string s;
-                                        for (const std::string& r : stormed.rows) s += r + "\n";
-                                        return s;
-                                      }()
-                                   << "a quiet run:\n"
+                                   <<
+      [&] {
+        std::string s;
+        for (const std::string& r : stormed.rows) s += r + "\n";
+        return s;
+      }() << "a quiet run:\n"
                                    << [&] {
                                         std::string s;
                                         for (const std::string& r : expected.rows) s += r + "\n";
@@ -222,32 +222,29 @@ TEST_P(ShellKilled, LeavesTheTerminalInItsNormalMode) {
   EXPECT_FALSE(Exists("error.log"));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryCatchableEnd, ShellKilled,
-                         ::testing::Values(SignalCase{SIGTERM, true}, SignalCase{SIGHUP, true},
-                                           SignalCase{SIGINT, true}, SignalCase{SIGQUIT, true},
-                                           SignalCase{SIGSEGV, false}, SignalCase{SIGABRT, false},
-                                           SignalCase{SIGBUS, false}, SignalCase{SIGFPE, false},
-                                           SignalCase{SIGILL, false}, SignalCase{SIGTRAP, false},
-                                           SignalCase{SIGSYS, false}, SignalCase{SIGXCPU, false},
-                                           SignalCase{SIGXFSZ, false}, SignalCase{SIGUSR1, false},
-                                           SignalCase{SIGUSR2, false}, SignalCase{SIGALRM, false},
-                                           SignalCase{SIGVTALRM, false}, SignalCase{SIGPROF, false},
-                                           SignalCase{SIGPIPE, false}, SignalCase{SIGIO, false},
-                                           SignalCase{SIGPWR, false}, SignalCase{SIGSTKFLT, false},
-                                           SignalCase{SIGRTMIN + 1, false},
-                                           SignalCase{SIGRTMAX, false}),
-                         [](const ::testing::TestParamInfo<SignalCase>& info) {
-                           const char* name = sigabbrev_np(info.param.signo);
-                           return name != nullptr ? std::string(name)
-                                                  : "RT" + std::to_string(info.param.signo);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    EveryCatchableEnd, ShellKilled,
+    ::testing::Values(
+        SignalCase{SIGTERM, true}, SignalCase{SIGHUP, true}, SignalCase{SIGINT, true},
+        SignalCase{SIGQUIT, true}, SignalCase{SIGSEGV, false}, SignalCase{SIGABRT, false},
+        SignalCase{SIGBUS, false}, SignalCase{SIGFPE, false}, SignalCase{SIGILL, false},
+        SignalCase{SIGTRAP, false}, SignalCase{SIGSYS, false}, SignalCase{SIGXCPU, false},
+        SignalCase{SIGXFSZ, false}, SignalCase{SIGUSR1, false}, SignalCase{SIGUSR2, false},
+        SignalCase{SIGALRM, false}, SignalCase{SIGVTALRM, false}, SignalCase{SIGPROF, false},
+        SignalCase{SIGPIPE, false}, SignalCase{SIGIO, false}, SignalCase{SIGPWR, false},
+        SignalCase{SIGSTKFLT, false}, SignalCase{SIGRTMIN + 1, false}, SignalCase{SIGRTMAX, false}),
+    [](const ::testing::TestParamInfo<SignalCase>& info) {
+      const char* name = sigabbrev_np(info.param.signo);
+      return name != nullptr ? std::string(name) : "RT" + std::to_string(info.param.signo);
+    });
 
 // Ctrl+C is an ordinary key (PgDn); Ctrl+\, the break key, cancels.
 TEST_F(ShellRobustness, CtrlCIsPgDnAndTheBreakKeyCancels) {
   StartOnPlayers();
   s_->Send("\x03");
-  ASSERT_TRUE(s_->WaitUntil([&] { return s_->RowText(5).find("JUGADOR 001") == std::string::npos; }))
-      << s_->Dump();
+  ASSERT_TRUE(s_->WaitUntil([&] {
+    return s_->RowText(5).find("JUGADOR 001") == std::string::npos;
+  })) << s_->Dump();
   ASSERT_TRUE(s_->WaitIdle());
   EXPECT_TRUE(s_->running());
   s_->Send("\x1c");
@@ -297,8 +294,9 @@ TEST_F(ShellRobustness, BreakDuringTheIndexBuildTakesEffectAtTheNextPoll) {
 TEST_F(ShellRobustness, TheEndScreenAfterASearchIsBlankWithTheCursorAtTheTopLeft) {
   StartOnPlayers();
   s_->SendKeys("<F7>JUGADOR 05<Enter>");
-  ASSERT_TRUE(s_->WaitUntil([&] { return s_->RowText(5).find("JUGADOR 001") == std::string::npos; }))
-      << s_->Dump();
+  ASSERT_TRUE(s_->WaitUntil([&] {
+    return s_->RowText(5).find("JUGADOR 001") == std::string::npos;
+  })) << s_->Dump();
   ASSERT_TRUE(s_->WaitIdle());
   EndWithEsc();
   ExpectBlankScreen(0x17);
