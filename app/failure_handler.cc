@@ -97,7 +97,12 @@ data::Answer ProgramFailureHandler::Handle(const data::FailureReport& report) {
   QuitPath(app_, QuitInfo{message, dos, callers, report});
 }
 
-void ProgramFailureHandler::Unrecoverable(unsigned long number, std::string_view text) {
+void ProgramFailureHandler::Unrecoverable(unsigned long number, std::string_view text,
+                                          std::string_view routine) {
+  // The engine operation that gave up stands first in the "Called from"
+  // lines, with line 0, as on the quit path.
+  std::optional<screen::RoutineFrame> operation;
+  if (!routine.empty()) operation.emplace(app_.console.chain(), std::string(routine), 0);
   EndUnrecoverable(app_, number, text);
 }
 

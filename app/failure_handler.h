@@ -27,7 +27,8 @@ class ProgramFailureHandler : public data::FailureHandler {
   explicit ProgramFailureHandler(AppContext& app) : app_(app) {}
 
   data::Answer Raise(const data::FailureReport& report) override;
-  [[noreturn]] void Unrecoverable(unsigned long number, std::string_view text) override;
+  [[noreturn]] void Unrecoverable(unsigned long number, std::string_view text,
+                                 std::string_view routine = {}) override;
 
   int depth() const { return depth_; }
 

@@ -44,7 +44,8 @@ class QuietFailures : public data::FailureHandler {
     ++count;
     return data::Answer::kDefault;
   }
-  [[noreturn]] void Unrecoverable(unsigned long number, std::string_view text) override {
+  [[noreturn]] void Unrecoverable(unsigned long number, std::string_view text,
+                                 std::string_view) override {
     std::fprintf(stderr, "unrecoverable failure %lu: %.*s\n", number, static_cast<int>(text.size()),
                  text.data());
     std::exit(1);

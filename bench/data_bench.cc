@@ -30,7 +30,7 @@ class QuietFailures : public data::FailureHandler {
     std::fprintf(stderr, "data_bench: failure %d/%d\n", r.generic_code, r.sub_code.value_or(0));
     return data::Answer::kDefault;
   }
-  [[noreturn]] void Unrecoverable(unsigned long number, std::string_view) override {
+  [[noreturn]] void Unrecoverable(unsigned long number, std::string_view, std::string_view) override {
     std::fprintf(stderr, "data_bench: unrecoverable %lu\n", number);
     std::exit(1);
   }

@@ -45,7 +45,8 @@ class PrintingFailures : public tabrin::data::FailureHandler {
                  r.file_name.c_str(), r.os_code);
     std::exit(3);
   }
-  [[noreturn]] void Unrecoverable(unsigned long number, std::string_view text) override {
+  [[noreturn]] void Unrecoverable(unsigned long number, std::string_view text,
+                                 std::string_view) override {
     std::fprintf(stderr, "unrecoverable %lu: %.*s\n", number, static_cast<int>(text.size()),
                  text.data());
     std::exit(3);

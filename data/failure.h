@@ -55,8 +55,11 @@ class FailureHandler {
   // caller documents as "offered; answered like default".
   virtual Answer Raise(const FailureReport& report) = 0;
   // A failure the handler itself cannot settle (e.g. 9000 when the index
-  // build runs out of memory). Never returns.
-  [[noreturn]] virtual void Unrecoverable(unsigned long number, std::string_view text) = 0;
+  // build runs out of memory). `routine` names the engine operation that was
+  // running, shown first among the "Called from" lines (empty: none). Never
+  // returns.
+  [[noreturn]] virtual void Unrecoverable(unsigned long number, std::string_view text,
+                                          std::string_view routine) = 0;
 };
 
 // The description of a generic code ("Open error" for 21...); "" for codes

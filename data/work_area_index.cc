@@ -187,10 +187,10 @@ bool WorkArea::BuildIndex(std::string_view base_name, std::string_view key_text,
   const BuildStatus status =
       BuildNtx(path, key_text, static_cast<int>(key.key_length), table.record_count(), key_of);
   if (status == BuildStatus::kNoMemory) {
-    impl_->failures_.Unrecoverable(9000, "Not enough room for index buffer");
+    impl_->failures_.Unrecoverable(9000, "Not enough room for index buffer", "INDEXBUILD");
   }
   if (status == BuildStatus::kNoTempFile) {
-    impl_->failures_.Unrecoverable(9000, "Cannot create temp file");
+    impl_->failures_.Unrecoverable(9000, "Cannot create temp file", "INDEXBUILD");
   }
   if (status != BuildStatus::kOk) return false;
 

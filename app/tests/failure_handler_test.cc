@@ -359,5 +359,23 @@ TEST_F(FailureHandlerTest, AnAnswerTheRaiserDoesNotAcceptIsUnrecoverable) {
   EXPECT_TRUE(err.starts_with("\nUnrecoverable error 9001: ")) << err;
 }
 
+TEST_F(FailureHandlerTest, TheIndexBuildGivingUpNamesItsOperationFirst) {
+  ProgramFailureHandler handler(app_);
+  terminal().PushKey(key::kEnter);  // the unrecoverable box's OK
+  testing::internal::CaptureStderr();
+  int status = -1;
+  try {
+    handler.Unrecoverable(9000, "Cannot create temp file", "INDEXBUILD");
+  } catch (const ProgramEnded& e) {
+    status = e.status;
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 1);
+  EXPECT_TRUE(err.starts_with("\nUnrecoverable error 9000: Cannot create temp file\n"
+                              "Called from INDEXBUILD(0)\n"))
+      << err;
+  EXPECT_EQ(ReadLog(kErrorLogName), "Cannot create temp file");
+}
+
 }  // namespace
 }  // namespace tabrin::app

@@ -77,7 +77,7 @@ class CreateThenRetry : public FailureHandler {
     tools::WriteDbf("FIDEEN03.dbf", PlayerFields(), PlayerRecords(kNames));
     return Answer::kRetry;
   }
-  [[noreturn]] void Unrecoverable(unsigned long, std::string_view) override { std::abort(); }
+  [[noreturn]] void Unrecoverable(unsigned long, std::string_view, std::string_view) override { std::abort(); }
   std::vector<FailureReport> reports;
 };
 
