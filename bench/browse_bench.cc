@@ -13,9 +13,8 @@
 // has 1,000,000 players, 10,000,000 too when TABRIN_BENCH_10M=1; it is
 // generated once per process in a temporary directory with its name index.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
+#include <cstdlib>
 
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -23,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_tables.h"
 #include "browse/browse.h"
 #include "browse/fdbker.h"
 #include "browse/program_values.h"
@@ -37,21 +37,6 @@ namespace tabrin {
 namespace {
 
 namespace key = screen::key;
-
-class QuietFailures : public data::FailureHandler {
- public:
-  data::Answer Raise(const data::FailureReport&) override {
-    ++count;
-    return data::Answer::kDefault;
-  }
-  [[noreturn]] void Unrecoverable(unsigned long number, std::string_view text,
-                                 std::string_view) override {
-    std::fprintf(stderr, "unrecoverable failure %lu: %.*s\n", number, static_cast<int>(text.size()),
-                 text.data());
-    std::exit(1);
-  }
-  int count = 0;
-};
 
 std::string RandomName(std::mt19937& rng) {
   static const char kConsonants[] = "BCDFGHJKLMNPRSTVZ";
@@ -72,9 +57,7 @@ std::string TableDir(int players) {
   static std::map<int, std::string> dirs;
   auto it = dirs.find(players);
   if (it != dirs.end()) return it->second;
-  char dir_template[] = "/tmp/tabrin-browse-bench-XXXXXX";
-  if (mkdtemp(dir_template) == nullptr) std::exit(1);
-  const std::string dir = dir_template;
+  const std::string dir = bench::MakeTempDir("tabrin-browse-bench");
   {
     tools::DbfWriter writer(dir + "/FIDEEN03.dbf", {{"JUG", 'C', 30, 0},
                                                     {"FED", 'C', 3, 0},
@@ -90,14 +73,7 @@ std::string TableDir(int players) {
     }
     writer.Finish();
   }
-  const auto old = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
-  QuietFailures failures;
-  data::WorkArea area(failures);
-  area.Use("FIDEEN03");
-  area.BuildIndex("FIDEEN03", "UPPER(JUG)");
-  area.CloseAll();
-  std::filesystem::current_path(old);
+  bench::BuildNameIndex(dir);
   static const bool cleanup_registered = [] {
     std::atexit([] {
       for (const auto& [n, d] : dirs) std::filesystem::remove_all(d);
@@ -167,9 +143,8 @@ class KeyFeed : public screen::Terminal {
 void RunKeys(benchmark::State& state, std::vector<int> setup, std::vector<int> cycle) {
   const int players = static_cast<int>(state.range(0));
   const std::string dir = TableDir(players);
-  const auto old = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
-  QuietFailures failures;
+  const bench::InDirectory in_table(dir);
+  bench::CountingFailures failures;
   data::WorkArea area(failures);
   area.Use("FIDEEN03");
   area.AddIndex("FIDEEN03");
@@ -184,7 +159,6 @@ void RunKeys(benchmark::State& state, std::vector<int> setup, std::vector<int> c
   });
   console.Stop();
   area.CloseAll();
-  std::filesystem::current_path(old);
   const double keys = static_cast<double>(state.iterations());
   state.counters["bytes_per_key"] = keys > 0 ? feed.bytes() / keys : 0;
   state.counters["transfers_per_key"] = keys > 0 ? feed.transfers() / keys : 0;
@@ -193,9 +167,7 @@ void RunKeys(benchmark::State& state, std::vector<int> setup, std::vector<int> c
 
 void PlayerCounts(benchmark::internal::Benchmark* b) {
   b->Arg(1000000);
-  if (const char* ten = std::getenv("TABRIN_BENCH_10M"); ten != nullptr && ten[0] == '1') {
-    b->Arg(10000000);
-  }
+  if (bench::TenMillionPlayers()) b->Arg(10000000);
   b->Unit(benchmark::kMicrosecond);
 }
 

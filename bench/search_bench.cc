@@ -14,19 +14,16 @@
 // Names are built from consonant-vowel syllables, so the text searched for,
 // "ZQXJ", occurs in none of them.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
+#include <cstdlib>
 
-#include <cctype>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 
+#include "bench/bench_tables.h"
 #include "browse/browse.h"
 #include "browse/fdbker.h"
 #include "browse/program_values.h"
@@ -34,49 +31,11 @@
 #include "screen/console.h"
 #include "screen/key_codes.h"
 #include "screen/memory_terminal.h"
-#include "tools/dbf_writer.h"
 
 namespace tabrin {
 namespace {
 
 constexpr char kNoMatch[] = "zqxj";
-
-// Answers every failure report with its default, counting them: a search
-// benchmark that meets a failure says so instead of hanging.
-class CountingFailures : public data::FailureHandler {
- public:
-  data::Answer Raise(const data::FailureReport&) override {
-    ++count;
-    return data::Answer::kDefault;
-  }
-  [[noreturn]] void Unrecoverable(unsigned long number, std::string_view text,
-                                 std::string_view) override {
-    std::fprintf(stderr, "unrecoverable failure %lu: %.*s\n", number, static_cast<int>(text.size()),
-                 text.data());
-    std::exit(1);
-  }
-  int count = 0;
-};
-
-std::string SyllableName(std::mt19937& rng) {
-  static const char kConsonants[] = "BCDFGHJKLMNPRSTVZ";
-  static const char kVowels[] = "AEIOU";
-  auto word = [&](int syllables) {
-    std::string w;
-    for (int i = 0; i < syllables; ++i) {
-      w.push_back(kConsonants[rng() % (sizeof kConsonants - 1)]);
-      w.push_back(kVowels[rng() % (sizeof kVowels - 1)]);
-    }
-    return w;
-  };
-  std::string name =
-      word(2 + static_cast<int>(rng() % 4)) + ", " + word(1 + static_cast<int>(rng() % 3));
-  // Some names in lower case, as real lists have them.
-  if (rng() % 8 == 0) {
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return name;
-}
 
 // A table of `players` and its index in `dir`.
 class BenchTable {
@@ -95,21 +54,8 @@ class BenchTable {
 
  private:
   static void Write(const std::string& dbf, const std::string& names_path, int players) {
-    std::mt19937 rng(2003);
     std::ofstream names(names_path);
-    tools::DbfWriter writer(dbf, {{"JUG", 'C', 33, 0},
-                                  {"TIT", 'C', 3, 0},
-                                  {"FED", 'C', 3, 0},
-                                  {"ELO", 'N', 4, 0},
-                                  {"PAR", 'N', 3, 0},
-                                  {"NAC", 'N', 4, 0}});
-    for (int i = 0; i < players; ++i) {
-      std::string name = SyllableName(rng);
-      names << name << '\n';
-      writer.Add({{name, i % 11 == 0 ? "GM" : "", "ESP", std::to_string(1800 + rng() % 1000),
-                   std::to_string(rng() % 100), std::to_string(1930 + rng() % 70)}});
-    }
-    writer.Finish();
+    bench::WriteRatingList(dbf, players, {.names = &names});
   }
 
   std::string dir_;
@@ -126,8 +72,7 @@ BenchTable& TableFor(int players) {
       dir = std::string(kept) + "/" + std::to_string(players);
       keep = true;
     } else {
-      char tmpl[] = "/tmp/tabrin-search-bench-XXXXXX";
-      dir = mkdtemp(tmpl);
+      dir = bench::MakeTempDir("tabrin-search-bench");
     }
     slot = std::make_unique<BenchTable>(dir, players, keep);
   }
@@ -137,10 +82,9 @@ BenchTable& TableFor(int players) {
 void BM_TextSearchNoMatch(benchmark::State& state) {
   const int players = static_cast<int>(state.range(0));
   BenchTable& table = TableFor(players);
-  const auto old_dir = std::filesystem::current_path();
-  std::filesystem::current_path(table.dir());
+  const bench::InDirectory in_table(table.dir());
 
-  CountingFailures failures;
+  bench::CountingFailures failures;
   data::WorkArea area(failures);
   area.Use("FIDEEN03");
   if (data::WorkArea::FileExists("FIDEEN03.ntx")) {
@@ -182,14 +126,12 @@ void BM_TextSearchNoMatch(benchmark::State& state) {
   state.counters["players"] = players;
   state.counters["failures"] = failures.count;
   area.CloseAll();
-  std::filesystem::current_path(old_dir);
 }
 
 void Register() {
   auto* b = benchmark::RegisterBenchmark("BM_TextSearchNoMatch", BM_TextSearchNoMatch);
   b->Arg(1'000'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-  const char* ten = std::getenv("TABRIN_BENCH_10M");
-  if (ten != nullptr && std::string(ten) == "1") b->Arg(10'000'000);
+  if (bench::TenMillionPlayers()) b->Arg(10'000'000);
 }
 
 const bool kRegistered = (Register(), true);
