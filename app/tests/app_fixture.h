@@ -1,6 +1,7 @@
 // A console on a memory terminal with the application shell's context
 // around it, logs in a fresh directory, and an end of the program that
-// throws instead of ending the test.
+// throws instead of ending the test; and the failure reports the tests
+// raise most.
 #ifndef TABRIN_APP_TESTS_APP_FIXTURE_H_
 #define TABRIN_APP_TESTS_APP_FIXTURE_H_
 
@@ -14,6 +15,7 @@
 
 #include "app/app_context.h"
 #include "app/cancel.h"
+#include "data/failure.h"
 #include "testsupport/unit_console_fixture.h"
 
 namespace tabrin::app {
@@ -49,6 +51,34 @@ class AppFixture : public ::testing::Test {
   AppContext app_;
   std::string dir_;
 };
+
+// The table is missing: open error 21/1001 with DOS error 2, retry and
+// default offered.
+inline data::FailureReport MissingTable() {
+  data::FailureReport r;
+  r.subsystem = "DBFNTX";
+  r.generic_code = 21;
+  r.sub_code = 1001;
+  r.description = "Open error";
+  r.file_name = "FIDEEN03.dbf";
+  r.os_code = 2;
+  r.can_retry = true;
+  r.can_default = true;
+  r.routine = "OPENTABLE";
+  return r;
+}
+
+// An index step with no table open: 35/2001, nothing offered but quitting.
+inline data::FailureReport NotInUse() {
+  data::FailureReport r;
+  r.subsystem = "DBCMD";
+  r.generic_code = 35;
+  r.sub_code = 2001;
+  r.description = "Workarea not in use";
+  r.operation = "DBCLEARINDEX";
+  r.routine = "DBCLEARINDEX";
+  return r;
+}
 
 }  // namespace tabrin::app
 

@@ -14,31 +14,6 @@ namespace {
 
 namespace key = screen::key;
 
-data::FailureReport MissingTable() {
-  data::FailureReport r;
-  r.subsystem = "DBFNTX";
-  r.generic_code = 21;
-  r.sub_code = 1001;
-  r.description = "Open error";
-  r.file_name = "FIDEEN03.dbf";
-  r.os_code = 2;
-  r.can_retry = true;
-  r.can_default = true;
-  r.routine = "OPENTABLE";
-  return r;
-}
-
-data::FailureReport NotInUse() {
-  data::FailureReport r;
-  r.subsystem = "DBCMD";
-  r.generic_code = 35;
-  r.sub_code = 2001;
-  r.description = "Workarea not in use";
-  r.operation = "DBCLEARINDEX";
-  r.routine = "DBCLEARINDEX";
-  return r;
-}
-
 const char kMissingM[] =
     "OPENTABLE(         0) Error DBFNTX/1001  Open error: FIDEEN03.dbf Arguments: ()";
 

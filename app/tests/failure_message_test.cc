@@ -2,23 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/tests/app_fixture.h"
+
 namespace tabrin::app {
 namespace {
-
-data::FailureReport MissingTable() {
-  data::FailureReport r;
-  r.severity = 2;
-  r.subsystem = "DBFNTX";
-  r.generic_code = 21;
-  r.sub_code = 1001;
-  r.description = "Open error";
-  r.file_name = "FIDEEN03.dbf";
-  r.os_code = 2;
-  r.can_retry = true;
-  r.can_default = true;
-  r.routine = "OPENTABLE";
-  return r;
-}
 
 TEST(ComposeMessage, MissingTable) {
   const data::FailureReport r = MissingTable();
@@ -29,13 +16,7 @@ TEST(ComposeMessage, MissingTable) {
 }
 
 TEST(ComposeMessage, NoTableAtTheIndexStepNamesTheStepTwice) {
-  data::FailureReport r;
-  r.subsystem = "DBCMD";
-  r.generic_code = 35;
-  r.sub_code = 2001;
-  r.description = "Workarea not in use";
-  r.operation = "DBCLEARINDEX";
-  r.routine = "DBCLEARINDEX";
+  const data::FailureReport r = NotInUse();
   EXPECT_EQ(ComposeMessage(r, r.routine, 0),
             "DBCLEARINDEX(         0) Error DBCMD/2001  Workarea not in use: DBCLEARINDEX "
             "Arguments: ()");

@@ -13,8 +13,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "browse/fdbker.h"
@@ -34,6 +36,20 @@ struct Player {
 };
 
 inline constexpr int kSnap = 100000;
+
+// The key codes that type `s`, one per byte.
+inline std::vector<int> Typed(std::string_view s) {
+  std::vector<int> codes;
+  for (unsigned char c : s) codes.push_back(c);
+  return codes;
+}
+
+// One key script made of `parts` in turn.
+inline std::vector<int> Cat(std::initializer_list<std::vector<int>> parts) {
+  std::vector<int> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
 
 class SearchFixture : public ::testing::Test {
  protected:

@@ -31,18 +31,6 @@ const std::vector<Player> kPlayers = {
     {"ADAMS, MICHAEL"},
 };
 
-std::vector<int> Typed(std::string_view s) {
-  std::vector<int> codes;
-  for (unsigned char c : s) codes.push_back(c);
-  return codes;
-}
-
-std::vector<int> Cat(std::initializer_list<std::vector<int>> parts) {
-  std::vector<int> all;
-  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
-
 struct SeekCase {
   const char* name;
   std::vector<int> keys;

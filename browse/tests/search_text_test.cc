@@ -27,18 +27,6 @@ const std::vector<Player> kPlayers = {
     {"ALEXANDROVA, OLGA"},    {"TOPALOV, VESELIN"},  {"stefanova, antoaneta"},
 };
 
-std::vector<int> Typed(std::string_view s) {
-  std::vector<int> codes;
-  for (unsigned char c : s) codes.push_back(c);
-  return codes;
-}
-
-std::vector<int> Cat(std::initializer_list<std::vector<int>> parts) {
-  std::vector<int> all;
-  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
-
 // A question answered with `answer`, with a snapshot taken as it is asked.
 std::vector<int> Answer(int answer) { return {kSnap, answer}; }
 

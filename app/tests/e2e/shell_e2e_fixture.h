@@ -27,6 +27,18 @@ class ShellE2eTest : public ::testing::Test {
     return {"ZAPATA, ALONSO", "ALONSO, ZENON", "MORENO, LUIS", "BRAVO, ANA"};
   }
 
+  // "JUGADOR 150000" down to "JUGADOR 000001" in record order: big enough
+  // that the index build takes a moment, so its notice can be seen.
+  static std::vector<std::string> ManyPlayers() {
+    std::vector<std::string> names;
+    for (int i = 150000; i >= 1; --i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "JUGADOR %06d", i);
+      names.push_back(name);
+    }
+    return names;
+  }
+
   void WriteTable(const std::vector<std::string>& names, uint8_t version = 0x03,
                   int name_width = 25) {
     std::vector<tools::DbfRecord> records;
@@ -82,6 +94,17 @@ class ShellE2eTest : public ::testing::Test {
   bool WaitForBrowse(std::string_view first_name) {
     return s_->WaitUntil([&] { return s_->RowText(5).find(first_name) != std::string::npos; },
                          15000);
+  }
+
+  // Like WaitForBrowse, with its own timeout; `*notice` is set when the
+  // index notice showed at any moment of the wait.
+  bool WaitForBrowseNotingNotice(std::string_view first_name, bool* notice, int timeout_ms) {
+    return s_->WaitUntil(
+        [&] {
+          *notice = *notice || s_->Text(12, 30, 19) == "Espere un momento..";
+          return s_->RowText(5).find(first_name) != std::string::npos;
+        },
+        timeout_ms);
   }
 
   // Each row of the screen blank in `attr`.

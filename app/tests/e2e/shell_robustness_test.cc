@@ -261,13 +261,7 @@ TEST_F(ShellRobustness, CtrlCIsPgDnAndTheBreakKeyCancels) {
 // for the next poll of the keyboard: the index is finished first, and a
 // later run uses it.
 TEST_F(ShellRobustness, BreakDuringTheIndexBuildTakesEffectAtTheNextPoll) {
-  std::vector<std::string> names;
-  for (int i = 150000; i >= 1; --i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "JUGADOR %06d", i);
-    names.push_back(name);
-  }
-  WriteTable(names);
+  WriteTable(ManyPlayers());
   Start();
   ASSERT_TRUE(s_->WaitForText(12, 30, "Espere un momento...", 10000)) << s_->Dump();
   s_->Signal(SIGINT);
@@ -278,13 +272,7 @@ TEST_F(ShellRobustness, BreakDuringTheIndexBuildTakesEffectAtTheNextPoll) {
 
   Start();
   bool notice = false;
-  ASSERT_TRUE(s_->WaitUntil(
-      [&] {
-        notice = notice || s_->Text(12, 30, 19) == "Espere un momento..";
-        return s_->RowText(5).find("JUGADOR 000001") != std::string::npos;
-      },
-      15000))
-      << s_->Dump();
+  ASSERT_TRUE(WaitForBrowseNotingNotice("JUGADOR 000001", &notice, 15000)) << s_->Dump();
   EXPECT_FALSE(notice);
   EndWithEsc();
 }

@@ -26,14 +26,7 @@ bool SameStamp(const FileStamp& a, const FileStamp& b) {
 }
 
 TEST_F(ShellRun, FirstRunBuildsTheIndexBehindTheNoticeAndEscLeavesABlankScreen) {
-  // Big enough that the build takes a moment, so the notice can be seen.
-  std::vector<std::string> names;
-  for (int i = 150000; i >= 1; --i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "JUGADOR %06d", i);
-    names.push_back(name);
-  }
-  WriteTable(names);
+  WriteTable(ManyPlayers());
   const FileStamp table = Stamp(Path("FIDEEN03.dbf"), Read("FIDEEN03.dbf"));
   Start();
 
@@ -96,13 +89,7 @@ TEST_F(ShellRun, FirstRunBuildsTheIndexBehindTheNoticeAndEscLeavesABlankScreen) 
   std::fclose(stale);
   Start();
   bool notice = false;
-  ASSERT_TRUE(s_->WaitUntil(
-      [&] {
-        notice = notice || s_->Text(12, 30, 19) == "Espere un momento..";
-        return s_->RowText(5).find("JUGADOR 000001") != std::string::npos;
-      },
-      10000))
-      << s_->Dump();
+  ASSERT_TRUE(WaitForBrowseNotingNotice("JUGADOR 000001", &notice, 10000)) << s_->Dump();
   EXPECT_FALSE(notice);
   EXPECT_EQ(Read("trace.log"), "");
   s_->SendKeys("<Esc>");
