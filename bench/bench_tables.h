@@ -56,8 +56,8 @@ class InDirectory {
 std::string SyllableName(std::mt19937& rng);
 
 struct RatingListOptions {
-  bool some_deleted = false;        // about one record in a hundred deleted
-  std::ostream* names = nullptr;    // receives each name as stored, one a line
+  bool some_deleted = false;      // about one record in a hundred deleted
+  std::ostream* names = nullptr;  // receives each name as stored, one a line
 };
 
 // Writes a rating list of `players` to `dbf` (JUG C33, TIT C3, FED C3,

@@ -13,8 +13,8 @@
 // has 1,000,000 players, 10,000,000 too when TABRIN_BENCH_10M=1; it is
 // generated once per process in a temporary directory with its name index.
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>

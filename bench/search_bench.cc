@@ -14,9 +14,9 @@
 // Names are built from consonant-vowel syllables, so the text searched for,
 // "ZQXJ", occurs in none of them.
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>

@@ -6,7 +6,8 @@ namespace tabrin::data {
 namespace {
 
 FailureReport Make(std::string_view subsystem, int generic_code, int sub_code,
-                   std::string_view routine, bool can_retry, bool can_default) {
+                   std::string_view routine, bool can_retry, bool can_default,
+                   std::string file_name = {}) {
   FailureReport r;
   r.severity = 2;
   r.subsystem = std::string(subsystem);
@@ -16,22 +17,20 @@ FailureReport Make(std::string_view subsystem, int generic_code, int sub_code,
   r.can_retry = can_retry;
   r.can_default = can_default;
   r.routine = std::string(routine);
+  r.file_name = std::move(file_name);
   return r;
 }
 
 }  // namespace
 
 FailureReport TableOpenError(std::string_view routine, std::string file_name, int os_code) {
-  FailureReport r = Make("DBFNTX", kCodeOpen, 1001, routine, true, true);
-  r.file_name = std::move(file_name);
+  FailureReport r = Make("DBFNTX", kCodeOpen, 1001, routine, true, true, std::move(file_name));
   r.os_code = os_code;
   return r;
 }
 
 FailureReport TableCorruption(std::string_view routine, std::string file_name) {
-  FailureReport r = Make("DBFNTX", kCodeCorruption, 1012, routine, true, true);
-  r.file_name = std::move(file_name);
-  return r;
+  return Make("DBFNTX", kCodeCorruption, 1012, routine, true, true, std::move(file_name));
 }
 
 FailureReport RecordReadError(std::string_view routine) {
@@ -39,9 +38,7 @@ FailureReport RecordReadError(std::string_view routine) {
 }
 
 FailureReport IndexOpenError(std::string_view routine, std::string file_name) {
-  FailureReport r = Make("DBFNTX", kCodeOpen, 1003, routine, true, true);
-  r.file_name = std::move(file_name);
-  return r;
+  return Make("DBFNTX", kCodeOpen, 1003, routine, true, true, std::move(file_name));
 }
 
 FailureReport KeyWidthError(std::string_view routine) {

@@ -117,23 +117,14 @@ void WorkArea::Impl::Sync() {
   synced_ = true;
 }
 
-void WorkArea::Impl::GoTop() {
-  found_ = false;
-  const char* bytes = nullptr;
-  const uint32_t r = WalkToVisible(order_->First(), true, &bytes);
-  if (r != 0) {
-    Land(r, bytes);
-    eof_ = bof_ = false;
-  } else {
-    LandEof();
-    eof_ = bof_ = true;
-  }
-}
+void WorkArea::Impl::GoTop() { GoEnd(true); }
 
-void WorkArea::Impl::GoBottom() {
+void WorkArea::Impl::GoBottom() { GoEnd(false); }
+
+void WorkArea::Impl::GoEnd(bool top) {
   found_ = false;
   const char* bytes = nullptr;
-  const uint32_t r = WalkToVisible(order_->Last(), false, &bytes);
+  const uint32_t r = WalkToVisible(top ? order_->First() : order_->Last(), top, &bytes);
   if (r != 0) {
     Land(r, bytes);
     eof_ = bof_ = false;

@@ -47,6 +47,10 @@ class WorkArea::Impl {
   // ---- Positioning (work_area.cc) ----
   void GoTop();
   void GoBottom();
+  // GoTop (`top`) or GoBottom: the first visible record from that end of
+  // the order, or the end-of-file record with both eof and bof when the
+  // order shows none.
+  void GoEnd(bool top);
   void Skip(int n);
   // Reads the record `r` the order is on: whether it is visible, and its
   // bytes in *bytes. A record beyond the end of the file raises the read
