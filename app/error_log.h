@@ -34,8 +34,8 @@ struct ErrorLogData {
   std::vector<std::string> settings_lines;  // the 33 lines
   std::vector<WorkAreaItems> areas;         // open tables, in work-area order
   data::FailureReport report;
-  std::vector<screen::RoutineInfo> trace;   // from the failed operation outward
-  std::vector<std::string> screen_rows;     // every screen row's characters
+  std::vector<screen::RoutineInfo> trace;  // from the failed operation outward
+  std::vector<std::string> screen_rows;    // every screen row's characters
   int last_col = 79;
 };
 

@@ -28,7 +28,7 @@ class ProgramFailureHandler : public data::FailureHandler {
 
   data::Answer Raise(const data::FailureReport& report) override;
   [[noreturn]] void Unrecoverable(unsigned long number, std::string_view text,
-                                 std::string_view routine = {}) override;
+                                  std::string_view routine = {}) override;
 
   int depth() const { return depth_; }
 

@@ -37,8 +37,8 @@ int F_INI(screen::CallChain& chain, Settings& settings);
 // What the error log needs besides `settings`: the console's state at the
 // moment of the failure.
 struct ConsoleSettings {
-  std::string color;      // the current colour, canonical form
-  int cursor_shape = 1;   // 0-4
+  std::string color;     // the current colour, canonical form
+  int cursor_shape = 1;  // 0-4
   bool insert_mode = false;
 };
 

@@ -14,8 +14,8 @@ using tabrin::screen::KeyDecoder;
 // About 64 KiB of mixed input.
 std::string MixedInput() {
   const std::string_view pieces[] = {
-      "kasparov", "\x1b[A", "\x1b[B", "\x1b[6~", "\x1b[1;5D", "\x1bOP", "\x1b[18~",
-      "\xc3\xb1", "\xc2\xbf", "\r", "\x7f", "\x1b[<0;10;5M", "\x1b[[A", "\x1b[7^",
+      "kasparov", "\x1b[A",   "\x1b[B", "\x1b[6~", "\x1b[1;5D",     "\x1bOP",  "\x1b[18~",
+      "\xc3\xb1", "\xc2\xbf", "\r",     "\x7f",    "\x1b[<0;10;5M", "\x1b[[A", "\x1b[7^",
   };
   std::string s;
   for (size_t i = 0; s.size() < 64 * 1024; ++i) s += pieces[i % std::size(pieces)];
@@ -37,8 +37,8 @@ void BM_DecodeMixedStream(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(input.size()));
-  state.counters["events/s"] = benchmark::Counter(static_cast<double>(events),
-                                                  benchmark::Counter::kIsRate);
+  state.counters["events/s"] =
+      benchmark::Counter(static_cast<double>(events), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DecodeMixedStream)->Arg(1)->Arg(64)->Arg(4096);
 
@@ -51,8 +51,8 @@ void BM_DecodeOneKeyPerRead(benchmark::State& state) {
     d.Feed(keys[i++ % std::size(keys)]);
     benchmark::DoNotOptimize(d.Next());
   }
-  state.counters["keys/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                benchmark::Counter::kIsRate);
+  state.counters["keys/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DecodeOneKeyPerRead);
 

@@ -25,10 +25,9 @@ constexpr uint32_t kEntries = 1'000'000;
 
 // Name-like keys: a common surname, a few random letters, an initial.
 void NameKey(uint64_t seed, char* out) {
-  static const char* kSurnames[] = {"SMITH",   "JOHNSON", "KASPAROV", "KARPOV",
-                                    "ANAND",   "CARLSEN", "IVANCHUK", "TOPALOV",
-                                    "KRAMNIK", "SHIROV",  "POLGAR",   "GELFAND",
-                                    "LEKO",    "ADAMS",   "SVIDLER",  "MOROZEVICH"};
+  static const char* kSurnames[] = {
+      "SMITH",   "JOHNSON", "KASPAROV", "KARPOV",  "ANAND", "CARLSEN", "IVANCHUK", "TOPALOV",
+      "KRAMNIK", "SHIROV",  "POLGAR",   "GELFAND", "LEKO",  "ADAMS",   "SVIDLER",  "MOROZEVICH"};
   uint64_t h = seed * 0x9E3779B97F4A7C15ull + 12345;
   auto next = [&h] {
     h ^= h >> 31;
@@ -105,7 +104,8 @@ void BM_NtxSeekPrefix(benchmark::State& state) {
     benchmark::DoNotOptimize(index->SeekFirstAtLeast(prefixes[i++ % prefixes.size()]));
     benchmark::DoNotOptimize(index->recno());
   }
-  state.counters["seeks/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["seeks/s"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_NtxSeekPrefix);
 
@@ -117,7 +117,8 @@ void BM_NtxSkipForward(benchmark::State& state) {
     if (!index->Next()) index->First();
     benchmark::DoNotOptimize(index->recno());
   }
-  state.counters["skips/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["skips/s"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_NtxSkipForward);
 
@@ -129,7 +130,8 @@ void BM_NtxSkipBackward(benchmark::State& state) {
     if (!index->Prev()) index->Last();
     benchmark::DoNotOptimize(index->recno());
   }
-  state.counters["skips/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["skips/s"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_NtxSkipBackward);
 

@@ -46,7 +46,7 @@ class PrintingFailures : public tabrin::data::FailureHandler {
     std::exit(3);
   }
   [[noreturn]] void Unrecoverable(unsigned long number, std::string_view text,
-                                 std::string_view) override {
+                                  std::string_view) override {
     std::fprintf(stderr, "unrecoverable %lu: %.*s\n", number, static_cast<int>(text.size()),
                  text.data());
     std::exit(3);
@@ -54,8 +54,7 @@ class PrintingFailures : public tabrin::data::FailureHandler {
 };
 
 double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 long PeakRssKib() {
@@ -82,12 +81,13 @@ long RssAnonKib() {
 // highest seen.
 class AnonPeakSampler {
  public:
-  AnonPeakSampler() : thread_([this] {
-      while (!stop_.load()) {
-        peak_.store(std::max(peak_.load(), RssAnonKib()));
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-    }) {}
+  AnonPeakSampler()
+      : thread_([this] {
+          while (!stop_.load()) {
+            peak_.store(std::max(peak_.load(), RssAnonKib()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          }
+        }) {}
   ~AnonPeakSampler() { Stop(); }
   long Stop() {
     if (thread_.joinable()) {
@@ -198,8 +198,8 @@ int Seek(const char* dir, int n) {
   const double t2 = Now();
   for (const std::string& s : starts) wa.Seek(s + "\x7F");
   const double t3 = Now();
-  std::printf("seeks=%d found=%d seek_us=%.3f miss_us=%.3f\n", n, found,
-              (t1 - t0) * 1e6 / n, (t3 - t2) * 1e6 / n);
+  std::printf("seeks=%d found=%d seek_us=%.3f miss_us=%.3f\n", n, found, (t1 - t0) * 1e6 / n,
+              (t3 - t2) * 1e6 / n);
   return 0;
 }
 
@@ -223,11 +223,11 @@ int SkipAll(const char* dir) {
     ++back;
   }
   const double t2 = Now();
-  std::printf("skips=%llu skip_ns=%.1f skip_total_seconds=%.4f back_skips=%llu back_skip_ns=%.1f "
-              "peak_rss_kib=%ld\n",
-              static_cast<unsigned long long>(forward), (t1 - t0) * 1e9 / (forward ? forward : 1),
-              t1 - t0, static_cast<unsigned long long>(back),
-              (t2 - t1) * 1e9 / (back ? back : 1), PeakRssKib());
+  std::printf(
+      "skips=%llu skip_ns=%.1f skip_total_seconds=%.4f back_skips=%llu back_skip_ns=%.1f "
+      "peak_rss_kib=%ld\n",
+      static_cast<unsigned long long>(forward), (t1 - t0) * 1e9 / (forward ? forward : 1), t1 - t0,
+      static_cast<unsigned long long>(back), (t2 - t1) * 1e9 / (back ? back : 1), PeakRssKib());
   return 0;
 }
 

@@ -36,9 +36,8 @@ using BrowseHandler = std::function<int(int mode, int column)>;
 // of `area` (an empty `columns` text means all fields, in field order) until
 // the handler returns BROWSE_ABORT. Takes the current colour string as its
 // colour set. Returns 0 (the caller ignores it).
-int Browse(screen::Console& console, data::WorkArea& area, int top, int left,
-           int bottom, int right, std::string_view columns,
-           const BrowseHandler& handler);
+int Browse(screen::Console& console, data::WorkArea& area, int top, int left, int bottom, int right,
+           std::string_view columns, const BrowseHandler& handler);
 
 }  // namespace tabrin::browse
 

@@ -21,8 +21,8 @@ struct ProgramValues {
 
 // The values the main sequence sets.
 inline ProgramValues StandardProgramValues() {
-  return ProgramValues{"BG/B",     "GR+/N", "W/B",      "Tabrin vKorvane2.00",
-                       "2003",     "K.Lurm.", "FIDEEN03", "JUG"};
+  return ProgramValues{"BG/B", "GR+/N",   "W/B",      "Tabrin vKorvane2.00",
+                       "2003", "K.Lurm.", "FIDEEN03", "JUG"};
 }
 
 // Edited by the dialogs' entry fields; each dialog resets its own value.

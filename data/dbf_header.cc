@@ -11,9 +11,7 @@ uint32_t U16At(std::string_view b, size_t at) {
          static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8;
 }
 
-uint32_t U32At(std::string_view b, size_t at) {
-  return U16At(b, at) | U16At(b, at + 2) << 16;
-}
+uint32_t U32At(std::string_view b, size_t at) { return U16At(b, at) | U16At(b, at + 2) << 16; }
 
 bool IsBlank(std::string_view bytes) {
   return bytes.find_first_not_of(' ') == std::string_view::npos;
@@ -60,7 +58,11 @@ FieldsStatus ParseDbfFields(std::string_view bytes, DbfHeader* out) {
       f.decimals = static_cast<int>(high);
     }
     switch (f.type) {
-      case 'C': case 'D': case 'L': case 'M': break;
+      case 'C':
+      case 'D':
+      case 'L':
+      case 'M':
+        break;
       case 'N':
         if (f.width > kMaxNumericWidth) return FieldsStatus::kBadField;
         break;

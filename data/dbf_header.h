@@ -56,9 +56,9 @@ enum class FieldsStatus { kOk, kBadField };
 FieldsStatus ParseDbfFields(std::string_view bytes, DbfHeader* out);
 
 // Typed readings of a field's stored bytes.
-double ParseNumeric(std::string_view bytes);     // all blanks or no number: 0
-bool ParseLogical(std::string_view bytes);       // T t Y y
-std::string ParseDate(std::string_view bytes);   // 8 digits, else ""
+double ParseNumeric(std::string_view bytes);    // all blanks or no number: 0
+bool ParseLogical(std::string_view bytes);      // T t Y y
+std::string ParseDate(std::string_view bytes);  // 8 digits, else ""
 
 }  // namespace tabrin::data
 

@@ -146,7 +146,8 @@ bool DbfTable::MapRecords() {
       map_ = static_cast<const char*>(p);
     }
   }
-  const uint64_t needed = header_.header_length + uint64_t{header_.record_count} * header_.record_length;
+  const uint64_t needed =
+      header_.header_length + uint64_t{header_.record_count} * header_.record_length;
   complete_ = needed <= file_size_;
   return true;
 }
@@ -180,7 +181,8 @@ SequentialPass::SequentialPass(const DbfTable& table) : table_(table) {
   }
   madvise(const_cast<char*>(table_.map_), table_.file_size_, MADV_SEQUENTIAL);
   const uint64_t length = std::max<uint64_t>(1, table_.record_length());
-  records_per_step_ = static_cast<uint32_t>(std::clamp<uint64_t>(kReleaseStep / length, 1, UINT32_MAX / 2));
+  records_per_step_ =
+      static_cast<uint32_t>(std::clamp<uint64_t>(kReleaseStep / length, 1, UINT32_MAX / 2));
   next_release_ = records_per_step_;
 }
 

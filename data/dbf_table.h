@@ -97,8 +97,8 @@ class SequentialPass {
   const DbfTable& table_;
   bool active_ = true;  // false for a table small enough to stay resident
   uint32_t reading_ = 0;
-  uint64_t released_ = 0;       // bytes of the mapping dropped so far
-  uint32_t next_release_ = 0;   // the record at which to drop again
+  uint64_t released_ = 0;      // bytes of the mapping dropped so far
+  uint32_t next_release_ = 0;  // the record at which to drop again
   uint32_t records_per_step_ = 0;
 };
 

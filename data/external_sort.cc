@@ -38,9 +38,9 @@ struct KeySorter::Run {
   uint64_t file_offset = 0;  // of the next record not yet buffered
   uint64_t left = 0;         // records not yet buffered
   std::unique_ptr<char[]> buffer;
-  size_t capacity = 0;       // records the buffer holds
-  size_t filled = 0;         // records in the buffer
-  size_t pos = 0;            // current record in the buffer
+  size_t capacity = 0;  // records the buffer holds
+  size_t filled = 0;    // records in the buffer
+  size_t pos = 0;       // current record in the buffer
 };
 
 namespace {
@@ -156,7 +156,8 @@ void KeySorter::SortRange(Entry* a, Entry* scratch, size_t n, size_t depth) {
     while (j < n && a[j].prefix == a[i].prefix) ++j;
     if (j - i > 1) {
       for (size_t e = i; e < j; ++e) {
-        if (e + kPrefetchAhead < j) Prefetch(keys + a[e + kPrefetchAhead].index * key_length_ + next);
+        if (e + kPrefetchAhead < j)
+          Prefetch(keys + a[e + kPrefetchAhead].index * key_length_ + next);
         a[e].prefix = PrefixOf(keys + a[e].index * key_length_ + next, key_length_ - next);
       }
       SortRange(a + i, scratch + i, j - i, next);

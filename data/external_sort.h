@@ -8,10 +8,10 @@
 // whole key length, equal keys by ascending record number.
 //
 // Memory: the pairs are sorted in memory while keys and sort entries (two
-// per pair, for the radix sort) fit in `memory_budget` bytes. Past it, chunks of that size are sorted and written
-// as runs to one scratch file in `temp_dir` (unnamed, see temp_file.h) and
-// then merged in one pass with a read buffer per run taken from the same
-// budget. The scratch file disappears with the sorter, whatever way it ends.
+// per pair, for the radix sort) fit in `memory_budget` bytes. Past it, chunks of that size are
+// sorted and written as runs to one scratch file in `temp_dir` (unnamed, see temp_file.h) and then
+// merged in one pass with a read buffer per run taken from the same budget. The scratch file
+// disappears with the sorter, whatever way it ends.
 #ifndef TABRIN_DATA_EXTERNAL_SORT_H_
 #define TABRIN_DATA_EXTERNAL_SORT_H_
 
@@ -75,8 +75,8 @@ class KeySorter {
   std::unique_ptr<char[]> keys_;
   std::unique_ptr<Entry[]> entries_;
   std::unique_ptr<Entry[]> scratch_;  // the radix sort's second buffer
-  size_t chunk_size_ = 0;    // entries sorted in the chunk
-  size_t next_entry_ = 0;    // in-memory reading position
+  size_t chunk_size_ = 0;             // entries sorted in the chunk
+  size_t next_entry_ = 0;             // in-memory reading position
 
   // On disk: the runs in one scratch file, and the merge heap of run indices.
   int fd_ = -1;

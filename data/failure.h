@@ -27,18 +27,18 @@ struct FailureArg {
 };
 
 struct FailureReport {
-  int severity = 2;                     // 2 error, 1 warning
-  std::optional<std::string> subsystem; // "DBFNTX", "DBCMD"; none shows "???"
-  int generic_code = 0;                 // kind of failure (GenericDescription)
-  std::optional<int> sub_code;          // e.g. 1001; none shows "/???"
+  int severity = 2;                        // 2 error, 1 warning
+  std::optional<std::string> subsystem;    // "DBFNTX", "DBCMD"; none shows "???"
+  int generic_code = 0;                    // kind of failure (GenericDescription)
+  std::optional<int> sub_code;             // e.g. 1001; none shows "/???"
   std::optional<std::string> description;  // text of the generic code
-  std::string operation;                // operation text, or empty
-  std::string file_name;                // file concerned, or empty
-  int os_code = 0;                      // operating-system error code, 0 none
-  std::vector<FailureArg> args;         // the failed operation's arguments
+  std::string operation;                   // operation text, or empty
+  std::string file_name;                   // file concerned, or empty
+  int os_code = 0;                         // operating-system error code, 0 none
+  std::vector<FailureArg> args;            // the failed operation's arguments
   bool can_retry = false;
   bool can_default = false;
-  int tries = 0;                        // times the operation was retried
+  int tries = 0;  // times the operation was retried
   // The engine operation during which the failure arose, shown as the
   // innermost routine with line 0 (e.g. "OPENTABLE").
   std::string routine;

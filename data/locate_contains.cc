@@ -103,7 +103,8 @@ void KeySpec::CopyKey(const char* record, char* out) const {
   std::memcpy(out, record + offset, n);
   std::memset(out + n, ' ', key_length - n);
   if (upper) {
-    for (size_t i = 0; i < n; ++i) out[i] = static_cast<char>(Upper(static_cast<unsigned char>(out[i])));
+    for (size_t i = 0; i < n; ++i)
+      out[i] = static_cast<char>(Upper(static_cast<unsigned char>(out[i])));
   }
 }
 
@@ -184,8 +185,9 @@ uint32_t ContainsSearch::After(const DbfTable& table, const std::vector<uint32_t
   if (after == 0 || after >= ranks->size() || (*ranks)[after] == kNoRank) return 0;
   SortByRank(*ranks);
   const uint32_t pivot = (*ranks)[after];
-  auto it = std::upper_bound(ranked_.begin(), ranked_.end(), pivot,
-                             [](uint32_t p, const std::pair<uint32_t, uint32_t>& m) { return p < m.first; });
+  auto it = std::upper_bound(
+      ranked_.begin(), ranked_.end(), pivot,
+      [](uint32_t p, const std::pair<uint32_t, uint32_t>& m) { return p < m.first; });
   return it == ranked_.end() ? 0 : it->second;
 }
 

@@ -79,8 +79,10 @@ class PageWriter {
     while (ok_ && size > 0) {
       ssize_t put = write(fd_, data, size);
       if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) ok_ = false;
-      else data += put, size -= size_t(put);
+      if (put <= 0)
+        ok_ = false;
+      else
+        data += put, size -= size_t(put);
     }
     return ok_;
   }

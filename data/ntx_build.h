@@ -47,8 +47,8 @@ using KeySource = std::function<void(uint32_t recno, char* out)>;
 // key_expression has 256 bytes or more, or the tree would need page offsets
 // beyond 32 bits. No exception leaves BuildNtx except one thrown by key_of
 // (and then, too, nothing is left behind).
-BuildStatus BuildNtx(const std::string& path, std::string_view key_expression,
-                     int key_length, uint32_t record_count, const KeySource& key_of,
+BuildStatus BuildNtx(const std::string& path, std::string_view key_expression, int key_length,
+                     uint32_t record_count, const KeySource& key_of,
                      const BuildOptions& options = {});
 
 }  // namespace tabrin::data

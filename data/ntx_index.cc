@@ -55,8 +55,8 @@ constexpr size_t kReadAheadPages = 64;
 
 struct Page {
   uint32_t offset = 0;
-  int count = 0;          // checked entry count; 0 for a damaged page
-  bool damaged = false;   // treated as an empty leaf
+  int count = 0;         // checked entry count; 0 for a damaged page
+  bool damaged = false;  // treated as an empty leaf
   unsigned char bytes[kPageSize];
 };
 using PagePtr = std::shared_ptr<const Page>;
@@ -232,7 +232,8 @@ PagePtr NtxFile::Load(uint32_t offset) {
 }
 
 bool NtxFile::ReadPage(uint64_t offset, unsigned char* out) {
-  if (ahead_size_ >= kPageSize && offset >= ahead_at_ && offset - ahead_at_ <= ahead_size_ - kPageSize) {
+  if (ahead_size_ >= kPageSize && offset >= ahead_at_ &&
+      offset - ahead_at_ <= ahead_size_ - kPageSize) {
     std::memcpy(out, ahead_.get() + (offset - ahead_at_), kPageSize);
     return true;
   }

@@ -88,7 +88,8 @@ bool PendingFile::CommitUnnamed() {
   if (linkat(AT_FDCWD, proc, AT_FDCWD, final_path_.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
   if (errno != EEXIST) return false;
   std::string prefix = DirectoryOf(final_path_) + "/." + BaseOf(final_path_) + ".";
-  unsigned long stamp = static_cast<unsigned long>(std::time(nullptr)) ^ (unsigned long)getpid() << 16;
+  unsigned long stamp = static_cast<unsigned long>(std::time(nullptr)) ^ (unsigned long)getpid()
+                                                                             << 16;
   for (int attempt = 0; attempt < 16; ++attempt) {
     std::string name = prefix + std::to_string(stamp + attempt);
     if (linkat(AT_FDCWD, proc, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {

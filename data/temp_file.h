@@ -44,9 +44,9 @@ class PendingFile {
   bool CommitUnnamed();
 
   int fd_ = -1;
-  bool unnamed_ = false;       // O_TMPFILE: no name until Commit
+  bool unnamed_ = false;  // O_TMPFILE: no name until Commit
   std::string final_path_;
-  std::string temp_path_;      // the hidden name, while one exists
+  std::string temp_path_;  // the hidden name, while one exists
 };
 
 }  // namespace tabrin::data

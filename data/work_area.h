@@ -30,10 +30,10 @@
 namespace tabrin::data {
 
 struct FieldInfo {
-  std::string name;   // upper case (a-z changed only)
-  char type = 'C';    // 'C', 'N', 'D', 'L' or 'M'
-  int width = 0;      // bytes in the record
-  int decimals = 0;   // numeric fields; 0 otherwise
+  std::string name;  // upper case (a-z changed only)
+  char type = 'C';   // 'C', 'N', 'D', 'L' or 'M'
+  int width = 0;     // bytes in the record
+  int decimals = 0;  // numeric fields; 0 otherwise
 };
 
 // A test on the current record, handed to Locate.

@@ -34,7 +34,9 @@ class WorkArea::Impl {
   // The name of the engine operation running, for the reports it raises.
   class Routine {
    public:
-    Routine(Impl& impl, const char* name) : impl_(impl), saved_(impl.routine_) { impl.routine_ = name; }
+    Routine(Impl& impl, const char* name) : impl_(impl), saved_(impl.routine_) {
+      impl.routine_ = name;
+    }
     ~Routine() { impl_.routine_ = saved_; }
     Routine(const Routine&) = delete;
     Routine& operator=(const Routine&) = delete;

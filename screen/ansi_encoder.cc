@@ -17,9 +17,7 @@ constexpr int kMaxGap = 4;
 // 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan, 7 white).
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-int ForegroundSgr(uint8_t attr) {
-  return ((attr & 0x08) ? 90 : 30) + kAnsiColour[attr & 7];
-}
+int ForegroundSgr(uint8_t attr) { return ((attr & 0x08) ? 90 : 30) + kAnsiColour[attr & 7]; }
 int BackgroundSgr(uint8_t attr) {
   return ((attr & 0x80) ? 100 : 40) + kAnsiColour[(attr >> 4) & 7];
 }

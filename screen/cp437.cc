@@ -35,9 +35,9 @@ constexpr char32_t kHigh[128] = {
 };
 
 // Stand-ins, byte by byte: D() is a character of the DEC special graphics
-// set (shown after ESC ( 0), A() plain ASCII. Double and mixed lines fall back to the single line of the
-// same shape: j ┘, k ┐, l ┌, m └, n ┼, q ─, t ├, u ┤, v ┴, w ┬, x │,
-// a ▒, ` ◆, f °, g ±, y ≤, z ≥, { π, } £, ~ ·.
+// set (shown after ESC ( 0), A() plain ASCII. Double and mixed lines fall back to the single line
+// of the same shape: j ┘, k ┐, l ┌, m └, n ┼, q ─, t ├, u ┤, v ┴, w ┬, x │, a ▒, ` ◆, f °, g ±, y
+// ≤, z ≥, { π, } £, ~ ·.
 struct FallbackEntry {
   char ch;
   bool dec;

@@ -151,13 +151,20 @@ constexpr int kCtrl = 4;
 
 int CtrlForm(int code) {
   switch (code) {
-    case kLeft: return kCtrlLeft;
-    case kRight: return kCtrlRight;
-    case kHome: return kCtrlHome;
-    case kEnd: return kCtrlEnd;
-    case kPgUp: return kCtrlPgUp;
-    case kPgDn: return kCtrlPgDn;
-    default: return kNone;
+    case kLeft:
+      return kCtrlLeft;
+    case kRight:
+      return kCtrlRight;
+    case kHome:
+      return kCtrlHome;
+    case kEnd:
+      return kCtrlEnd;
+    case kPgUp:
+      return kCtrlPgUp;
+    case kPgDn:
+      return kCtrlPgDn;
+    default:
+      return kNone;
   }
 }
 
@@ -165,9 +172,12 @@ int CtrlForm(int code) {
 // terminals keep for switching their own tabs.
 int AltForm(int code) {
   switch (code) {
-    case kPgUp: return kCtrlPgUp;
-    case kPgDn: return kCtrlPgDn;
-    default: return kNone;
+    case kPgUp:
+      return kCtrlPgUp;
+    case kPgDn:
+      return kCtrlPgDn;
+    default:
+      return kNone;
   }
 }
 
@@ -237,10 +247,14 @@ int MouseCode(int button, bool release) {
   if (button & 64) return mouse::kWheel;
   if (button & 32) return mouse::kMove;
   switch (button & 3) {
-    case 0: return release ? mouse::kLeftUp : mouse::kLeftDown;
-    case 1: return mouse::kMiddle;
-    case 2: return release ? mouse::kRightUp : mouse::kRightDown;
-    default: return mouse::kLeftUp;  // X10 reports every release as button 3
+    case 0:
+      return release ? mouse::kLeftUp : mouse::kLeftDown;
+    case 1:
+      return mouse::kMiddle;
+    case 2:
+      return release ? mouse::kRightUp : mouse::kRightDown;
+    default:
+      return mouse::kLeftUp;  // X10 reports every release as button 3
   }
 }
 
@@ -311,18 +325,27 @@ size_t KeyDecoder::DecodeOne(bool final) {
     return 1;
   }
   switch (charset_) {
-    case InputCharset::kUtf8: return DecodeMultibyte(0, true, final);
-    case InputCharset::kLatin1: EmitCharacter(cp437::FromUnicode(c)); return 1;
-    case InputCharset::kBytes: EmitCharacter(c); return 1;
+    case InputCharset::kUtf8:
+      return DecodeMultibyte(0, true, final);
+    case InputCharset::kLatin1:
+      EmitCharacter(cp437::FromUnicode(c));
+      return 1;
+    case InputCharset::kBytes:
+      EmitCharacter(c);
+      return 1;
   }
   return 1;
 }
 
 void KeyDecoder::DecodeControl(unsigned char c) {
   switch (c) {
-    case 0x1C: EmitCancel(); return;  // Ctrl+\, the terminal's quit key
+    case 0x1C:
+      EmitCancel();
+      return;  // Ctrl+\, the terminal's quit key
     case '\r':
-    case '\n': EmitKey(key::kEnter); return;
+    case '\n':
+      EmitKey(key::kEnter);
+      return;
     case 0x7F:
       EmitKey(backspace_ == BackspaceByte::kDel ? key::kBackspace : key::kCtrlBackspace);
       return;
@@ -331,7 +354,7 @@ void KeyDecoder::DecodeControl(unsigned char c) {
       return;
     default:
       if (c >= 1 && c <= 26) EmitKey(c);  // Ctrl+A .. Ctrl+Z
-      return;  // Ctrl+@ and Ctrl+] ^ _ have no code
+      return;                             // Ctrl+@ and Ctrl+] ^ _ have no code
   }
 }
 
@@ -402,7 +425,7 @@ size_t KeyDecoder::DecodeCsi(size_t start, bool alt, bool final) {
     if (i - start > kMaxSequence) return i;  // no keyboard sends this: drop it
     if (i >= n) return final ? n : 0;
     const unsigned char c = at(i);
-    if (c == '$') break;  // rxvt's Shift mark ends the sequence
+    if (c == '$') break;                   // rxvt's Shift mark ends the sequence
     if (c >= 0x20 && c <= 0x3F) continue;  // parameters and intermediates
     if (c >= 0x40 && c <= 0x7E) break;
     return i;  // a byte that cannot be inside a sequence: resync there
@@ -415,8 +438,7 @@ size_t KeyDecoder::DecodeCsi(size_t start, bool alt, bool final) {
     Parameters p;
     if ((final_byte == 'M' || final_byte == 'm') && ParseParameters(params.substr(1), &p) &&
         p.count == 3) {
-      events_.push_back(
-          Mouse(MouseCode(p.values[0], final_byte == 'm'), p.values[1], p.values[2]));
+      events_.push_back(Mouse(MouseCode(p.values[0], final_byte == 'm'), p.values[1], p.values[2]));
     }
     return used;
   }

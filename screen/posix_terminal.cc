@@ -41,15 +41,17 @@ std::string CharsetOf(const char* locale) {
   std::string out;
   for (const char* p = dot + 1; *p != '\0' && *p != '@'; ++p) {
     const char c = *p;
-    if (c >= 'A' && c <= 'Z') out.push_back(static_cast<char>(c - 'A' + 'a'));
-    else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) out.push_back(c);
+    if (c >= 'A' && c <= 'Z')
+      out.push_back(static_cast<char>(c - 'A' + 'a'));
+    else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+      out.push_back(c);
   }
   return out;
 }
 
 void MakeRaw(termios* t) {
-  t->c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                       ICRNL | IXON | IXOFF);
+  t->c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                       IXON | IXOFF);
   t->c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   t->c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
   t->c_cflag |= CS8;
@@ -60,7 +62,8 @@ void MakeRaw(termios* t) {
 }
 
 int MsUntil(std::chrono::steady_clock::time_point t) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(t - std::chrono::steady_clock::now());
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(t - std::chrono::steady_clock::now());
   return static_cast<int>(std::max<int64_t>(0, left.count()));
 }
 
@@ -83,8 +86,7 @@ std::unique_ptr<PosixTerminal> PosixTerminal::Open(std::string* error) {
   return OpenOn(STDIN_FILENO, STDOUT_FILENO, Environment::FromProcess(), error);
 }
 
-std::unique_ptr<PosixTerminal> PosixTerminal::OpenOn(int in_fd, int out_fd,
-                                                     const Environment& env,
+std::unique_ptr<PosixTerminal> PosixTerminal::OpenOn(int in_fd, int out_fd, const Environment& env,
                                                      std::string* error) {
   auto fail = [&](std::string text) {
     if (error != nullptr) *error = std::move(text);
@@ -150,7 +152,8 @@ PosixTerminal::PosixTerminal(int in_fd, int out_fd, int rows, int cols, OutputCh
 bool PosixTerminal::Start(std::string* error) {
   int fds[2];
   if (pipe(fds) != 0) {
-    if (error != nullptr) *error = std::string("tabrin cannot make a pipe: ") + std::strerror(errno);
+    if (error != nullptr)
+      *error = std::string("tabrin cannot make a pipe: ") + std::strerror(errno);
     restored_ = true;
     return false;
   }
@@ -229,8 +232,7 @@ void PosixTerminal::WriteAll(const std::string& bytes) {
   }
 }
 
-void PosixTerminal::Present(const CellGrid& grid, const Rect& changed,
-                            const CursorState& cursor) {
+void PosixTerminal::Present(const CellGrid& grid, const Rect& changed, const CursorState& cursor) {
   if (restored_) return;
   const int top = std::max(changed.top, 0);
   const int left = std::max(changed.left, 0);
@@ -323,7 +325,8 @@ std::optional<InputEvent> PosixTerminal::TakeEvent() {
 
 std::optional<InputEvent> PosixTerminal::Poll(int timeout_ms) {
   const bool forever = timeout_ms < 0;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(0, timeout_ms));
+  const Clock::time_point deadline =
+      Clock::now() + std::chrono::milliseconds(std::max(0, timeout_ms));
   for (;;) {
     HandleSignals();
     if (pending_break_) {

@@ -83,8 +83,8 @@ class PosixTerminal final : public Terminal {
  private:
   using Clock = std::chrono::steady_clock;
 
-  PosixTerminal(int in_fd, int out_fd, int rows, int cols, OutputCharset output,
-                InputCharset input, const termios& saved, const termios& raw);
+  PosixTerminal(int in_fd, int out_fd, int rows, int cols, OutputCharset output, InputCharset input,
+                const termios& saved, const termios& raw);
   bool Start(std::string* error);
   void HandleSignals();
   void Resized();

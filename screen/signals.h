@@ -34,13 +34,13 @@ inline constexpr unsigned kResize = 2;
 inline constexpr unsigned kContinued = 4;
 
 struct Setup {
-  int tty_fd = -1;    // the terminal whose modes are saved and set
-  int out_fd = -1;    // where the reset sequences go
-  termios saved{};    // the modes to put back
-  termios raw{};      // the program's modes, set again after a stop
-  int wake_fd = -1;   // write end of the self-pipe (non-blocking)
-  int rows = 0;       // the terminal's height: a stop or a crash leaves the
-                      // cursor on its last row, for the shell's next line
+  int tty_fd = -1;   // the terminal whose modes are saved and set
+  int out_fd = -1;   // where the reset sequences go
+  termios saved{};   // the modes to put back
+  termios raw{};     // the program's modes, set again after a stop
+  int wake_fd = -1;  // write end of the self-pipe (non-blocking)
+  int rows = 0;      // the terminal's height: a stop or a crash leaves the
+                     // cursor on its last row, for the shell's next line
 };
 
 // Installs the handlers, keeping the previous actions for Remove().

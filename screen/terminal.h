@@ -46,9 +46,7 @@ class CellGrid {
   int cols() const { return cols_; }
   // REQUIRES: 0 <= row < rows(), 0 <= col < cols().
   Cell& at(int row, int col) { return cells_[static_cast<size_t>(row) * cols_ + col]; }
-  const Cell& at(int row, int col) const {
-    return cells_[static_cast<size_t>(row) * cols_ + col];
-  }
+  const Cell& at(int row, int col) const { return cells_[static_cast<size_t>(row) * cols_ + col]; }
   bool contains(int row, int col) const {
     return row >= 0 && row < rows_ && col >= 0 && col < cols_;
   }
@@ -99,8 +97,7 @@ class Terminal {
   // unchanged since the last call) and places its cursor as `cursor` says.
   // The whole change reaches the terminal in one piece.
   // REQUIRES: grid.rows() == rows() and grid.cols() == cols().
-  virtual void Present(const CellGrid& grid, const Rect& changed,
-                       const CursorState& cursor) = 0;
+  virtual void Present(const CellGrid& grid, const Rect& changed, const CursorState& cursor) = 0;
 
   // Waits up to `timeout_ms` milliseconds (negative: without limit, 0: not at
   // all) for the next input event. Blocks in the operating system while it

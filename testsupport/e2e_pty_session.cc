@@ -11,6 +11,7 @@
 #include "testsupport/e2e_pty_session.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -21,8 +22,6 @@
 #include <unistd.h>
 #include <utmp.h>
 #include <vterm.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
@@ -80,9 +79,12 @@ size_t IncompleteUtf8Tail(const std::string& data) {
     const unsigned char c = static_cast<unsigned char>(data[n - back]);
     if ((c & 0xC0) == 0x80) continue;  // continuation byte: look further back
     size_t need = 0;
-    if ((c & 0xE0) == 0xC0) need = 2;
-    else if ((c & 0xF0) == 0xE0) need = 3;
-    else if ((c & 0xF8) == 0xF0) need = 4;
+    if ((c & 0xE0) == 0xC0)
+      need = 2;
+    else if ((c & 0xF0) == 0xE0)
+      need = 3;
+    else if ((c & 0xF8) == 0xF0)
+      need = 4;
     return (need > back) ? back : 0;
   }
   return 0;
@@ -91,9 +93,7 @@ size_t IncompleteUtf8Tail(const std::string& data) {
 // The terminal numbers colours red = 1, blue = 4; the console's attribute
 // byte the other way round (blue = 1, red = 4, cyan = 3, brown = 6). The
 // bright bit is the same.
-int ConsoleColour(int ansi) {
-  return (ansi & 0x0A) | ((ansi & 1) << 2) | ((ansi & 4) >> 2);
-}
+int ConsoleColour(int ansi) { return (ansi & 0x0A) | ((ansi & 1) << 2) | ((ansi & 4) >> 2); }
 
 // Code points of a UTF-8 text (malformed bytes count as one each).
 size_t Utf8Length(std::string_view s) {
@@ -117,19 +117,45 @@ std::string NamedKeyBytes(std::string_view name, bool* known) {
     std::string_view bytes;
   };
   static constexpr Named kNamed[] = {
-      {"Enter", "\r"},        {"Esc", "\x1b"},           {"Tab", "\t"},
-      {"S-Tab", "\x1b[Z"},    {"BS", "\x7f"},            {"C-BS", "\x08"},
-      {"Space", " "},         {"lt", "<"},               {"gt", ">"},
-      {"Up", "\x1b[A"},       {"Down", "\x1b[B"},        {"Right", "\x1b[C"},
-      {"Left", "\x1b[D"},     {"Home", "\x1b[H"},        {"End", "\x1b[F"},
-      {"PgUp", "\x1b[5~"},    {"PgDn", "\x1b[6~"},       {"Ins", "\x1b[2~"},
-      {"Del", "\x1b[3~"},     {"C-Up", "\x1b[1;5A"},     {"C-Down", "\x1b[1;5B"},
-      {"C-Right", "\x1b[1;5C"}, {"C-Left", "\x1b[1;5D"}, {"C-Home", "\x1b[1;5H"},
-      {"C-End", "\x1b[1;5F"}, {"C-PgUp", "\x1b[5;5~"},   {"C-PgDn", "\x1b[6;5~"},
-      {"F1", "\x1bOP"},       {"F2", "\x1bOQ"},          {"F3", "\x1bOR"},
-      {"F4", "\x1bOS"},       {"F5", "\x1b[15~"},        {"F6", "\x1b[17~"},
-      {"F7", "\x1b[18~"},     {"F8", "\x1b[19~"},        {"F9", "\x1b[20~"},
-      {"F10", "\x1b[21~"},    {"F11", "\x1b[23~"},       {"F12", "\x1b[24~"},
+      {"Enter", "\r"},
+      {"Esc", "\x1b"},
+      {"Tab", "\t"},
+      {"S-Tab", "\x1b[Z"},
+      {"BS", "\x7f"},
+      {"C-BS", "\x08"},
+      {"Space", " "},
+      {"lt", "<"},
+      {"gt", ">"},
+      {"Up", "\x1b[A"},
+      {"Down", "\x1b[B"},
+      {"Right", "\x1b[C"},
+      {"Left", "\x1b[D"},
+      {"Home", "\x1b[H"},
+      {"End", "\x1b[F"},
+      {"PgUp", "\x1b[5~"},
+      {"PgDn", "\x1b[6~"},
+      {"Ins", "\x1b[2~"},
+      {"Del", "\x1b[3~"},
+      {"C-Up", "\x1b[1;5A"},
+      {"C-Down", "\x1b[1;5B"},
+      {"C-Right", "\x1b[1;5C"},
+      {"C-Left", "\x1b[1;5D"},
+      {"C-Home", "\x1b[1;5H"},
+      {"C-End", "\x1b[1;5F"},
+      {"C-PgUp", "\x1b[5;5~"},
+      {"C-PgDn", "\x1b[6;5~"},
+      {"F1", "\x1bOP"},
+      {"F2", "\x1bOQ"},
+      {"F3", "\x1bOR"},
+      {"F4", "\x1bOS"},
+      {"F5", "\x1b[15~"},
+      {"F6", "\x1b[17~"},
+      {"F7", "\x1b[18~"},
+      {"F8", "\x1b[19~"},
+      {"F9", "\x1b[20~"},
+      {"F10", "\x1b[21~"},
+      {"F11", "\x1b[23~"},
+      {"F12", "\x1b[24~"},
   };
   *known = true;
   for (const Named& n : kNamed) {
@@ -162,8 +188,7 @@ KeyToken NextKey(std::string_view keys) {
   }
   // One character, with all its UTF-8 bytes.
   size_t len = 1;
-  while (len < keys.size() && len < 4 &&
-         (static_cast<unsigned char>(keys[len]) & 0xC0) == 0x80) {
+  while (len < keys.size() && len < 4 && (static_cast<unsigned char>(keys[len]) & 0xC0) == 0x80) {
     ++len;
   }
   return {std::string(keys.substr(0, len)), len};
@@ -185,8 +210,8 @@ std::vector<std::string> SplitKeys(std::string_view keys) {
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
-  std::string tmpl = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                     "/tabrin-e2e-XXXXXX";
+  std::string tmpl =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tabrin-e2e-XXXXXX";
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back('\0');
   if (mkdtemp(buf.data()) == nullptr) {
@@ -215,10 +240,10 @@ std::string KeyBytes(std::string_view keys) {
 struct PtySession::Impl {
   pid_t pid = -1;
   int master = -1;
-  int slave = -1;       // the parent's own copy, for termios after the child ends
-  int err_read = -1;    // read end of the child's stderr pipe
+  int slave = -1;     // the parent's own copy, for termios after the child ends
+  int err_read = -1;  // read end of the child's stderr pipe
   bool exited = false;
-  int status = -1;      // WaitExit() form, valid when exited
+  int status = -1;  // WaitExit() form, valid when exited
   int rows = 25;
   int cols = 80;
   VTerm* vt = nullptr;
@@ -339,9 +364,12 @@ struct PtySession::Impl {
     } while (r < 0 && errno == EINTR);
     if (r == pid) {
       exited = true;
-      if (WIFEXITED(st)) status = WEXITSTATUS(st);
-      else if (WIFSIGNALED(st)) status = 128 + WTERMSIG(st);
-      else status = -1;
+      if (WIFEXITED(st))
+        status = WEXITSTATUS(st);
+      else if (WIFSIGNALED(st))
+        status = 128 + WTERMSIG(st);
+      else
+        status = -1;
     }
     return exited;
   }
@@ -611,9 +639,8 @@ bool PtySession::cursor_visible() const { return impl_->cursor_visible; }
 std::string PtySession::Dump() const {
   std::string out;
   char label[64];
-  std::snprintf(label, sizeof label, "screen %dx%d, cursor (%d,%d) %s\n", impl_->rows,
-                impl_->cols, impl_->cursor_row, impl_->cursor_col,
-                impl_->cursor_visible ? "visible" : "hidden");
+  std::snprintf(label, sizeof label, "screen %dx%d, cursor (%d,%d) %s\n", impl_->rows, impl_->cols,
+                impl_->cursor_row, impl_->cursor_col, impl_->cursor_visible ? "visible" : "hidden");
   out += label;
   for (int r = 0; r < impl_->rows; ++r) {
     std::snprintf(label, sizeof label, "%2d|", r);

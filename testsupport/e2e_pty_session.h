@@ -55,14 +55,14 @@ class PtySession {
   struct Options {
     // (Every member has an initialiser so that designated initialisers such
     // as {.dir = d} compile without -Wmissing-field-initializers warnings.)
-    std::string dir{};                 // working directory of the program
-    std::string binary{};              // default: TABRIN_BINARY
-    std::vector<std::string> args{};   // extra arguments
+    std::string dir{};                // working directory of the program
+    std::string binary{};             // default: TABRIN_BINARY
+    std::vector<std::string> args{};  // extra arguments
     int rows = 25;
     int cols = 80;
     std::string term = "xterm-256color";
-    std::string lang = "C.UTF-8";      // LANG / LC_ALL of the child
-    bool separate_stderr = true;       // stderr to a pipe, read by stderr_text()
+    std::string lang = "C.UTF-8";  // LANG / LC_ALL of the child
+    bool separate_stderr = true;   // stderr to a pipe, read by stderr_text()
   };
 
   // Starts the program; returns nullptr (and fails the test) when forkpty

@@ -37,7 +37,7 @@ class ScriptedFailures : public data::FailureHandler {
     return data::Answer::kDefault;
   }
   [[noreturn]] void Unrecoverable(unsigned long number, std::string_view text,
-                                 std::string_view /*routine*/) override {
+                                  std::string_view /*routine*/) override {
     throw UnrecoverableFailure(number, std::string(text));
   }
 

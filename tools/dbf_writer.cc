@@ -77,8 +77,7 @@ bool DbfWriter::Finish() {
   std::fputc(0x1A, file_);
   std::string count(4, '\0');
   PutU32(count, 0, count_);
-  bool ok = std::fseek(file_, 4, SEEK_SET) == 0 &&
-            std::fwrite(count.data(), 1, 4, file_) == 4;
+  bool ok = std::fseek(file_, 4, SEEK_SET) == 0 && std::fwrite(count.data(), 1, 4, file_) == 4;
   ok = (std::fclose(file_) == 0) && ok;
   file_ = nullptr;
   return ok;

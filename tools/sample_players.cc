@@ -53,150 +53,281 @@ struct NamePool {
   List endings;    // ... and one of these
   List male;
   List female;
-  bool double_surname = false;   // "Garcia Perez, Jose"
-  bool initial_only = false;     // "Sharma, R."
-  bool female_a = false;         // "Ivanov" -> "Ivanova"
-  bool compound_given = false;   // "Xiang" + "zhi"
+  bool double_surname = false;  // "Garcia Perez, Jose"
+  bool initial_only = false;    // "Sharma, R."
+  bool female_a = false;        // "Ivanov" -> "Ivanova"
+  bool compound_given = false;  // "Xiang" + "zhi"
 };
 
 const NamePool kSlavicEast = {
-    {"Ivanov", "Petrov", "Smirnov", "Kuznetsov", "Popov", "Sokolov", "Morozov", "Volkov",
-     "Lebedev", "Novikov", "Kozlov", "Egorov", "Pavlov", "Semenov", "Golubev", "Vinogradov",
-     "Bogdanov", "Vorobiev", "Fedorov", "Mikhailov", "Shevchenko", "Kovalenko", "Bondarenko"},
-    {"Kar", "Bel", "Mar", "Tai", "Gor", "Sve", "Dol", "Kram", "Bor", "Lar", "Rus", "Zak",
-     "Pol", "Vor", "Tim", "Nik", "Ser", "Shir", "Gris", "Mak", "Kor", "Dub", "Zai", "Yak"},
+    {"Ivanov",  "Petrov",    "Smirnov",    "Kuznetsov",  "Popov",     "Sokolov",
+     "Morozov", "Volkov",    "Lebedev",    "Novikov",    "Kozlov",    "Egorov",
+     "Pavlov",  "Semenov",   "Golubev",    "Vinogradov", "Bogdanov",  "Vorobiev",
+     "Fedorov", "Mikhailov", "Shevchenko", "Kovalenko",  "Bondarenko"},
+    {"Kar", "Bel", "Mar", "Tai", "Gor", "Sve",  "Dol",  "Kram", "Bor", "Lar", "Rus", "Zak",
+     "Pol", "Vor", "Tim", "Nik", "Ser", "Shir", "Gris", "Mak",  "Kor", "Dub", "Zai", "Yak"},
     {"ov", "ev", "in", "enko", "sky", "ovich", "ich", "uk", "ov", "in"},
-    {"Sergey", "Alexander", "Vladimir", "Dmitry", "Evgeny", "Alexei", "Igor", "Nikolai",
-     "Pavel", "Andrei", "Mikhail", "Yuri", "Oleg", "Viktor", "Boris", "Konstantin"},
+    {"Sergey", "Alexander", "Vladimir", "Dmitry", "Evgeny", "Alexei", "Igor", "Nikolai", "Pavel",
+     "Andrei", "Mikhail", "Yuri", "Oleg", "Viktor", "Boris", "Konstantin"},
     {"Alexandra", "Tatiana", "Natalia", "Ekaterina", "Irina", "Olga", "Svetlana", "Elena"},
-    false, false, true, false};
+    false,
+    false,
+    true,
+    false};
 
 const NamePool kSpanish = {
-    {"Garcia", "Fernandez", "Gonzalez", "Rodriguez", "Lopez", "Martinez", "Sanchez", "Perez",
-     "Gomez", "Castro", "Vega", "Morales", "Ortega", "Delgado", "Herrera", "Romero", "Torres",
-     "Ramirez", "Flores", "Diaz", "Alvarez", "Ruiz", "Jimenez", "Moreno", "Navarro", "Medina",
-     "Mu\xA4oz", "N\xA3\xA4" "ez", "Pe\xA4" "a", "Ib\xA0\xA4" "ez", "P\x82rez", "Garc\xA1" "a",
-     "S\xA0nchez", "G\xA2mez", "Espa\xA4" "a", "Ca\xA4" "as", "Bola\xA4os", "Mart\xA1nez"},
-    {"Bar", "Cal", "Esc", "Fig", "Gal", "Lar", "Men", "Mir", "Nav", "Ol", "Pal", "Quin", "Riv",
-     "Sal", "Ter", "Val", "Zam", "Ag", "Bus", "Cer"},
+    {"Garcia",
+     "Fernandez",
+     "Gonzalez",
+     "Rodriguez",
+     "Lopez",
+     "Martinez",
+     "Sanchez",
+     "Perez",
+     "Gomez",
+     "Castro",
+     "Vega",
+     "Morales",
+     "Ortega",
+     "Delgado",
+     "Herrera",
+     "Romero",
+     "Torres",
+     "Ramirez",
+     "Flores",
+     "Diaz",
+     "Alvarez",
+     "Ruiz",
+     "Jimenez",
+     "Moreno",
+     "Navarro",
+     "Medina",
+     "Mu\xA4oz",
+     "N\xA3\xA4"
+     "ez",
+     "Pe\xA4"
+     "a",
+     "Ib\xA0\xA4"
+     "ez",
+     "P\x82rez",
+     "Garc\xA1"
+     "a",
+     "S\xA0nchez",
+     "G\xA2mez",
+     "Espa\xA4"
+     "a",
+     "Ca\xA4"
+     "as",
+     "Bola\xA4os",
+     "Mart\xA1nez"},
+    {"Bar", "Cal",  "Esc", "Fig", "Gal", "Lar", "Men", "Mir", "Nav", "Ol",
+     "Pal", "Quin", "Riv", "Sal", "Ter", "Val", "Zam", "Ag",  "Bus", "Cer"},
     {"ero", "ado", "ez", "ana", "illo", "edo", "uela", "ares", "ino", "ona"},
-    {"Jose", "Juan", "Luis", "Carlos", "Miguel", "Pedro", "Jorge", "Manuel", "Francisco",
-     "Javier", "Antonio", "Raul", "Jos\x82", "Jes\xA3s", "Ra\xA3l", "Germ\xA0n", "Ram\xA2n"},
-    {"Maria", "Ana", "Lucia", "Carmen", "Laura", "Elena", "Isabel", "Mar\xA1" "a",
-     "Bego\xA4" "a", "In\x82s"},
-    true, false, false, false};
+    {"Jose", "Juan", "Luis", "Carlos", "Miguel", "Pedro", "Jorge", "Manuel", "Francisco", "Javier",
+     "Antonio", "Raul", "Jos\x82", "Jes\xA3s", "Ra\xA3l", "Germ\xA0n", "Ram\xA2n"},
+    {"Maria", "Ana", "Lucia", "Carmen", "Laura", "Elena", "Isabel",
+     "Mar\xA1"
+     "a",
+     "Bego\xA4"
+     "a",
+     "In\x82s"},
+    true,
+    false,
+    false,
+    false};
 
 const NamePool kGerman = {
-    {"Schmidt", "Schneider", "Fischer", "Weber", "Meyer", "Wagner", "Becker", "Schulz",
-     "Hoffmann", "Koch", "Richter", "Klein", "Wolf", "Neumann", "Schwarz", "Braun",
-     "Zimmermann", "Hartmann", "Lange", "Werner", "M\x81ller", "Schr\x94" "der", "K\x94hler",
-     "Kr\x81ger", "J\x84ger", "Sch\x84" "fer", "B\x94hm", "W\x94lfl"},
-    {"Alt", "Berg", "Hol", "Lin", "Rein", "Stein", "Wald", "Eich", "Hahn", "Brand", "Fels",
-     "Ober", "Gross", "Kirch"},
+    {"Schmidt",
+     "Schneider",
+     "Fischer",
+     "Weber",
+     "Meyer",
+     "Wagner",
+     "Becker",
+     "Schulz",
+     "Hoffmann",
+     "Koch",
+     "Richter",
+     "Klein",
+     "Wolf",
+     "Neumann",
+     "Schwarz",
+     "Braun",
+     "Zimmermann",
+     "Hartmann",
+     "Lange",
+     "Werner",
+     "M\x81ller",
+     "Schr\x94"
+     "der",
+     "K\x94hler",
+     "Kr\x81ger",
+     "J\x84ger",
+     "Sch\x84"
+     "fer",
+     "B\x94hm",
+     "W\x94lfl"},
+    {"Alt", "Berg", "Hol", "Lin", "Rein", "Stein", "Wald", "Eich", "Hahn", "Brand", "Fels", "Ober",
+     "Gross", "Kirch"},
     {"mann", "er", "hardt", "hof", "inger", "bauer", "mayer", "huber", "ke", "stetter"},
     {"Klaus", "Stefan", "Thomas", "Michael", "Wolfgang", "Peter", "Andreas", "Frank", "Uwe",
      "J\x81rgen", "J\x94rg", "Dieter", "Rainer"},
     {"Elisabeth", "Petra", "Sabine", "Jutta", "Monika", "B\x84rbel", "Ursula"},
-    false, false, false, false};
+    false,
+    false,
+    false,
+    false};
 
 const NamePool kHungarian = {
-    {"Nagy", "Kiss", "Varga", "Farkas", "Balogh", "Papp", "Takacs", "Juhasz", "Lakatos",
-     "Meszaros", "Olah", "Simon", "Racz", "Szab\xA2", "T\xA2th", "Kov\xA0" "cs", "Horv\xA0th",
-     "Moln\xA0r", "N\x82meth"},
+    {"Nagy", "Kiss", "Varga", "Farkas", "Balogh", "Papp", "Takacs", "Juhasz", "Lakatos", "Meszaros",
+     "Olah", "Simon", "Racz", "Szab\xA2", "T\xA2th",
+     "Kov\xA0"
+     "cs",
+     "Horv\xA0th", "Moln\xA0r", "N\x82meth"},
     {"Al", "Ber", "Csa", "Fo", "Ha", "Ke", "Lu", "Ma", "Por", "Sza", "Ve", "Zo"},
     {"nyi", "falvi", "di", "si", "gh", "ri", "thy", "kai"},
-    {"Zoltan", "Peter", "Laszlo", "Gabor", "Istvan", "Tamas", "Attila", "P\x82ter",
-     "L\xA0szl\xA2", "Zolt\xA0n"},
-    {"Judit", "Zsuzsa", "Ildiko", "Anna", "Ildik\xA2", "Zs\xA2" "fia"},
-    false, false, false, false};
+    {"Zoltan", "Peter", "Laszlo", "Gabor", "Istvan", "Tamas", "Attila", "P\x82ter", "L\xA0szl\xA2",
+     "Zolt\xA0n"},
+    {"Judit", "Zsuzsa", "Ildiko", "Anna", "Ildik\xA2",
+     "Zs\xA2"
+     "fia"},
+    false,
+    false,
+    false,
+    false};
 
 const NamePool kFrench = {
-    {"Martin", "Bernard", "Dubois", "Thomas", "Robert", "Richard", "Petit", "Durand", "Leroy",
-     "Moreau", "Simon", "Laurent", "Michel", "Garnier", "Rousseau", "Girard", "Lef\x8Avre",
-     "L\x82vy", "H\x82non", "Lema\x8Ctre"},
+    {"Martin",   "Bernard", "Dubois",     "Thomas",  "Robert",   "Richard",    "Petit",
+     "Durand",   "Leroy",   "Moreau",     "Simon",   "Laurent",  "Michel",     "Garnier",
+     "Rousseau", "Girard",  "Lef\x8Avre", "L\x82vy", "H\x82non", "Lema\x8Ctre"},
     {"Beau", "Bon", "Cha", "Dela", "Fon", "Gau", "Mar", "Mon", "Ro", "Val"},
     {"champ", "court", "mont", "ville", "lin", "det", "ras", "bert"},
-    {"Jean", "Pierre", "Michel", "Philippe", "Alain", "Eric", "Olivier", "Laurent",
-     "Fran\x87ois", "J\x82r\x93me", "Andr\x82"},
+    {"Jean", "Pierre", "Michel", "Philippe", "Alain", "Eric", "Olivier", "Laurent", "Fran\x87ois",
+     "J\x82r\x93me", "Andr\x82"},
     {"Sophie", "Claire", "Marie", "H\x82l\x8Ane", "C\x82line", "Nathalie"},
-    false, false, false, false};
+    false,
+    false,
+    false,
+    false};
 
 const NamePool kDutch = {
-    {"van der Berg", "de Vries", "van Dijk", "de Jong", "van den Broek", "van Leeuwen",
-     "de Boer", "van der Wiel", "van Wely", "Jansen", "Bakker", "Visser", "Smit", "Meijer",
-     "Mulder", "Bos", "Vos", "Peters", "Hendriks", "de Graaf", "ter Horst"},
+    {"van der Berg", "de Vries",     "van Dijk", "de Jong", "van den Broek", "van Leeuwen",
+     "de Boer",      "van der Wiel", "van Wely", "Jansen",  "Bakker",        "Visser",
+     "Smit",         "Meijer",       "Mulder",   "Bos",     "Vos",           "Peters",
+     "Hendriks",     "de Graaf",     "ter Horst"},
     {"Hol", "Kamp", "Wester", "Oost", "Bruin", "Dam", "Hoog", "Zee"},
     {"man", "ink", "stra", "huis", "veld", "ema", "inga", "sma"},
     {"Jan", "Pieter", "Johan", "Willem", "Henk", "Erik", "Joost", "Loek", "Jeroen"},
     {"Anna", "Femke", "Marieke", "Sanne"},
-    false, false, false, false};
+    false,
+    false,
+    false,
+    false};
 
 const NamePool kNordic = {
-    {"Andersson", "Johansson", "Karlsson", "Nilsson", "Eriksson", "Larsson", "Olsson",
-     "Persson", "Hansen", "Johansen", "Olsen", "Nielsen", "Jensen", "Virtanen", "Korhonen",
-     "\x8F" "kesson", "Bj\x94rk", "L\x94" "fgren", "Str\x94m", "S\x94" "derberg"},
+    {"Andersson",
+     "Johansson",
+     "Karlsson",
+     "Nilsson",
+     "Eriksson",
+     "Larsson",
+     "Olsson",
+     "Persson",
+     "Hansen",
+     "Johansen",
+     "Olsen",
+     "Nielsen",
+     "Jensen",
+     "Virtanen",
+     "Korhonen",
+     "\x8F"
+     "kesson",
+     "Bj\x94rk",
+     "L\x94"
+     "fgren",
+     "Str\x94m",
+     "S\x94"
+     "derberg"},
     {"Berg", "Lind", "Sand", "Holm", "Dahl", "Lund", "Ek", "Sjo", "Hag", "Ny"},
     {"qvist", "gren", "strom", "berg", "man", "lund", "sen", "str\x94m"},
     {"Lars", "Anders", "Erik", "Magnus", "Nils", "Ola", "Jonny", "Bj\x94rn", "J\x94rgen"},
     {"Pia", "Eva", "Ingrid", "Karin"},
-    false, false, false, false};
+    false,
+    false,
+    false,
+    false};
 
 const NamePool kEnglish = {
-    {"Smith", "Jones", "Williams", "Brown", "Taylor", "Davies", "Wilson", "Evans", "Thomas",
-     "Johnson", "Roberts", "Walker", "Wright", "Robinson", "Thompson", "White", "Hughes",
-     "Edwards", "Green", "Hall", "Wood", "Harris", "Clarke", "Jackson", "Turner", "Hill",
-     "Moore", "Cooper", "Ward", "Morris", "King", "Baker", "Campbell", "Murphy", "O'Brien",
-     "McDonald", "MacLeod", "O'Neill"},
-    {"Ash", "Brad", "Chal", "Dun", "Fair", "Hart", "Kings", "Lang", "Mil", "North", "Pem",
-     "Ross", "Thorn", "West", "Whit", "Wor"},
+    {"Smith",    "Jones",   "Williams", "Brown",    "Taylor",  "Davies",   "Wilson",   "Evans",
+     "Thomas",   "Johnson", "Roberts",  "Walker",   "Wright",  "Robinson", "Thompson", "White",
+     "Hughes",   "Edwards", "Green",    "Hall",     "Wood",    "Harris",   "Clarke",   "Jackson",
+     "Turner",   "Hill",    "Moore",    "Cooper",   "Ward",    "Morris",   "King",     "Baker",
+     "Campbell", "Murphy",  "O'Brien",  "McDonald", "MacLeod", "O'Neill"},
+    {"Ash", "Brad", "Chal", "Dun", "Fair", "Hart", "Kings", "Lang", "Mil", "North", "Pem", "Ross",
+     "Thorn", "West", "Whit", "Wor"},
     {"ford", "ley", "ton", "wood", "field", "well", "by", "ham", "worth", "ridge"},
-    {"John", "David", "Michael", "James", "Robert", "William", "Richard", "Paul", "Mark",
-     "Nigel", "Stuart", "Daniel", "Christopher", "Jonathan"},
+    {"John", "David", "Michael", "James", "Robert", "William", "Richard", "Paul", "Mark", "Nigel",
+     "Stuart", "Daniel", "Christopher", "Jonathan"},
     {"Sarah", "Susan", "Jessica", "Emma", "Jennifer", "Rachel"},
-    false, false, false, false};
+    false,
+    false,
+    false,
+    false};
 
 const NamePool kIndian = {
-    {"Sharma", "Kumar", "Reddy", "Iyer", "Nair", "Rao", "Gupta", "Das", "Patel", "Singh",
-     "Ganguly", "Menon", "Krishnan", "Narayanan", "Sethuraman", "Chakraborty", "Pillai"},
+    {"Sharma", "Kumar", "Reddy", "Iyer", "Nair", "Rao", "Gupta", "Das", "Patel", "Singh", "Ganguly",
+     "Menon", "Krishnan", "Narayanan", "Sethuraman", "Chakraborty", "Pillai"},
     {"Sasi", "Hari", "Rama", "Venka", "Shan", "Srini", "Bala", "Sub", "Raghu", "Muthu"},
     {"kiran", "krishna", "nathan", "raman", "murthy", "vasan", "swamy", "deep"},
-    {"Ravi", "Arun", "Suresh", "Pentala", "Krishnan", "Dronavalli", "Vishal", "Abhijit",
-     "Sandipan", "Dibyendu", "Prakash"},
+    {"Ravi", "Arun", "Suresh", "Pentala", "Krishnan", "Dronavalli", "Vishal", "Abhijit", "Sandipan",
+     "Dibyendu", "Prakash"},
     {"Tania", "Humpy", "Swati", "Mary Ann", "Eesha", "Padmini"},
-    false, true, false, false};
+    false,
+    true,
+    false,
+    false};
 
 const NamePool kChinese = {
-    {"Wang", "Li", "Zhang", "Liu", "Chen", "Yang", "Huang", "Zhao", "Wu", "Zhou", "Xu", "Sun",
-     "Ma", "Zhu", "Hu", "Guo", "Nguyen", "Tran", "Le", "Pham", "Hoang", "Bu", "Ni", "Ye"},
+    {"Wang", "Li",  "Zhang", "Liu", "Chen",   "Yang", "Huang", "Zhao", "Wu",    "Zhou", "Xu", "Sun",
+     "Ma",   "Zhu", "Hu",    "Guo", "Nguyen", "Tran", "Le",    "Pham", "Hoang", "Bu",   "Ni", "Ye"},
     {},
     {},
-    {"Yue", "Hao", "Jun", "Chao", "Lei", "Hua", "Yifan", "Xiangzhi", "Zhong", "Anh", "Minh",
-     "Hung", "Wenjun", "Qiang", "Bo", "Jie"},
+    {"Yue", "Hao", "Jun", "Chao", "Lei", "Hua", "Yifan", "Xiangzhi", "Zhong", "Anh", "Minh", "Hung",
+     "Wenjun", "Qiang", "Bo", "Jie"},
     {"Yifan", "Ruofan", "Wenjun", "Xue", "Shen", "Thi Mai", "Thanh Trang", "Lan"},
-    false, false, false, true};
+    false,
+    false,
+    false,
+    true};
 
 const NamePool kCentralEurope = {
-    {"Nowak", "Kowalski", "Wisniewski", "Novak", "Svoboda", "Dvorak", "Jovanovic",
-     "Petrovic", "Nikolic", "Markovic", "Popescu", "Ionescu", "Georgiev", "Dimitrov",
-     "Horvat", "Kovacevic", "Babic", "Kozak"},
-    {"Kow", "Wis", "Jan", "Lew", "Kam", "Mar", "Dom", "Pet", "Nik", "Jov", "Sto", "Rad",
-     "Mil", "Bog", "Zor", "Tom", "Vuk", "Dra", "Ste", "Gav"},
+    {"Nowak", "Kowalski", "Wisniewski", "Novak", "Svoboda", "Dvorak", "Jovanovic", "Petrovic",
+     "Nikolic", "Markovic", "Popescu", "Ionescu", "Georgiev", "Dimitrov", "Horvat", "Kovacevic",
+     "Babic", "Kozak"},
+    {"Kow", "Wis", "Jan", "Lew", "Kam", "Mar", "Dom", "Pet", "Nik", "Jov",
+     "Sto", "Rad", "Mil", "Bog", "Zor", "Tom", "Vuk", "Dra", "Ste", "Gav"},
     {"ski", "ak", "ic", "ovic", "escu", "ov", "ek", "ar", "icki", "enko"},
     {"Piotr", "Jan", "Tomasz", "Marek", "Pavel", "Jiri", "Milan", "Zoran", "Dragan", "Goran",
      "Dusan", "Mihai", "Ivan", "Veselin", "Bartosz"},
     {"Anna", "Monika", "Jana", "Milena", "Ana", "Elena", "Iweta"},
-    false, false, false, false};
+    false,
+    false,
+    false,
+    false};
 
 const NamePool kCaucasus = {
     {"Petrosian", "Akopian", "Lputian", "Vaganian", "Chiburdanidze", "Gurieli", "Mamedov",
      "Guseinov", "Safarli", "Jobava", "Azmaiparashvili", "Melkumyan"},
-    {"Ter", "Akop", "Aron", "Sarg", "Mov", "Hov", "Vag", "Ask", "Mel", "Kar", "Chi", "Gur",
-     "Khu", "Jap", "Nio", "Aza", "Gel", "Tsi", "Ma", "Ku"},
+    {"Ter", "Akop", "Aron", "Sarg", "Mov", "Hov", "Vag", "Ask", "Mel", "Kar",
+     "Chi", "Gur",  "Khu",  "Jap",  "Nio", "Aza", "Gel", "Tsi", "Ma",  "Ku"},
     {"yan", "ian", "dze", "shvili", "ia", "ov", "li", "ava"},
     {"Levon", "Vladimir", "Gabriel", "Tigran", "Zurab", "Giorgi", "Levan", "Tamaz", "Rauf",
      "Shakhriyar", "Teimour"},
     {"Nana", "Maia", "Nino", "Elina", "Lilit", "Ketevan"},
-    false, false, false, false};
+    false,
+    false,
+    false,
+    false};
 
 struct Federation {
   const char* code;
@@ -207,21 +338,21 @@ struct Federation {
 // Roughly the shape of a list of that time: many Russians and Germans, a
 // long tail of small federations.
 const Federation kFederations[] = {
-    {"RUS", 120, &kSlavicEast},    {"UKR", 40, &kSlavicEast},     {"BLR", 15, &kSlavicEast},
-    {"GER", 110, &kGerman},        {"AUT", 20, &kGerman},         {"SUI", 15, &kGerman},
-    {"ESP", 50, &kSpanish},        {"ARG", 35, &kSpanish},        {"CUB", 15, &kSpanish},
-    {"MEX", 10, &kSpanish},        {"COL", 10, &kSpanish},        {"CHI", 8, &kSpanish},
-    {"PER", 6, &kSpanish},         {"VEN", 6, &kSpanish},         {"HUN", 45, &kHungarian},
-    {"FRA", 50, &kFrench},         {"NED", 35, &kDutch},          {"BEL", 15, &kDutch},
-    {"SWE", 20, &kNordic},         {"NOR", 10, &kNordic},         {"DEN", 15, &kNordic},
-    {"FIN", 8, &kNordic},          {"ENG", 35, &kEnglish},        {"USA", 40, &kEnglish},
-    {"CAN", 12, &kEnglish},        {"AUS", 10, &kEnglish},        {"SCO", 5, &kEnglish},
-    {"IRL", 4, &kEnglish},         {"IND", 30, &kIndian},         {"SRI", 3, &kIndian},
-    {"CHN", 20, &kChinese},        {"VIE", 8, &kChinese},         {"SIN", 2, &kChinese},
-    {"POL", 50, &kCentralEurope},  {"CZE", 40, &kCentralEurope},  {"SVK", 12, &kCentralEurope},
-    {"YUG", 45, &kCentralEurope},  {"CRO", 25, &kCentralEurope},  {"BIH", 10, &kCentralEurope},
-    {"SLO", 10, &kCentralEurope},  {"BUL", 25, &kCentralEurope},  {"ROM", 25, &kCentralEurope},
-    {"ARM", 10, &kCaucasus},       {"GEO", 12, &kCaucasus},       {"AZE", 8, &kCaucasus},
+    {"RUS", 120, &kSlavicEast},   {"UKR", 40, &kSlavicEast},    {"BLR", 15, &kSlavicEast},
+    {"GER", 110, &kGerman},       {"AUT", 20, &kGerman},        {"SUI", 15, &kGerman},
+    {"ESP", 50, &kSpanish},       {"ARG", 35, &kSpanish},       {"CUB", 15, &kSpanish},
+    {"MEX", 10, &kSpanish},       {"COL", 10, &kSpanish},       {"CHI", 8, &kSpanish},
+    {"PER", 6, &kSpanish},        {"VEN", 6, &kSpanish},        {"HUN", 45, &kHungarian},
+    {"FRA", 50, &kFrench},        {"NED", 35, &kDutch},         {"BEL", 15, &kDutch},
+    {"SWE", 20, &kNordic},        {"NOR", 10, &kNordic},        {"DEN", 15, &kNordic},
+    {"FIN", 8, &kNordic},         {"ENG", 35, &kEnglish},       {"USA", 40, &kEnglish},
+    {"CAN", 12, &kEnglish},       {"AUS", 10, &kEnglish},       {"SCO", 5, &kEnglish},
+    {"IRL", 4, &kEnglish},        {"IND", 30, &kIndian},        {"SRI", 3, &kIndian},
+    {"CHN", 20, &kChinese},       {"VIE", 8, &kChinese},        {"SIN", 2, &kChinese},
+    {"POL", 50, &kCentralEurope}, {"CZE", 40, &kCentralEurope}, {"SVK", 12, &kCentralEurope},
+    {"YUG", 45, &kCentralEurope}, {"CRO", 25, &kCentralEurope}, {"BIH", 10, &kCentralEurope},
+    {"SLO", 10, &kCentralEurope}, {"BUL", 25, &kCentralEurope}, {"ROM", 25, &kCentralEurope},
+    {"ARM", 10, &kCaucasus},      {"GEO", 12, &kCaucasus},      {"AZE", 8, &kCaucasus},
 };
 
 const Federation& PickFederation(Rng& rng) {
@@ -246,13 +377,20 @@ std::string_view PickFrom(Rng& rng, const List& list) {
 unsigned char UpperCp437(unsigned char c) {
   if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
   switch (c) {
-    case 0xA4: return 0xA5;  // n tilde
-    case 0x82: return 0x90;  // e acute
-    case 0x81: return 0x9A;  // u umlaut
-    case 0x94: return 0x99;  // o umlaut
-    case 0x84: return 0x8E;  // a umlaut
-    case 0x87: return 0x80;  // c cedilla
-    default: return c;       // no capital in the code page (a acute, ...)
+    case 0xA4:
+      return 0xA5;  // n tilde
+    case 0x82:
+      return 0x90;  // e acute
+    case 0x81:
+      return 0x9A;  // u umlaut
+    case 0x94:
+      return 0x99;  // o umlaut
+    case 0x84:
+      return 0x8E;  // a umlaut
+    case 0x87:
+      return 0x80;  // c cedilla
+    default:
+      return c;  // no capital in the code page (a acute, ...)
   }
 }
 
@@ -260,16 +398,40 @@ unsigned char UpperCp437(unsigned char c) {
 void StripAccents(std::string& s) {
   for (char& ch : s) {
     switch (static_cast<unsigned char>(ch)) {
-      case 0xA0: case 0x84: ch = 'a'; break;
-      case 0x82: case 0x8A: ch = 'e'; break;
-      case 0xA1: ch = 'i'; break;
-      case 0xA2: case 0x93: case 0x94: ch = 'o'; break;
-      case 0xA3: case 0x81: ch = 'u'; break;
-      case 0xA4: ch = 'n'; break;
-      case 0x87: ch = 'c'; break;
-      case 0x8F: ch = 'A'; break;
-      case 0x8C: ch = 'i'; break;
-      default: break;
+      case 0xA0:
+      case 0x84:
+        ch = 'a';
+        break;
+      case 0x82:
+      case 0x8A:
+        ch = 'e';
+        break;
+      case 0xA1:
+        ch = 'i';
+        break;
+      case 0xA2:
+      case 0x93:
+      case 0x94:
+        ch = 'o';
+        break;
+      case 0xA3:
+      case 0x81:
+        ch = 'u';
+        break;
+      case 0xA4:
+        ch = 'n';
+        break;
+      case 0x87:
+        ch = 'c';
+        break;
+      case 0x8F:
+        ch = 'A';
+        break;
+      case 0x8C:
+        ch = 'i';
+        break;
+      default:
+        break;
     }
   }
 }
@@ -362,11 +524,31 @@ const char* Title(Rng& rng, int elo, bool female) {
 }
 
 const char* const kClubs[] = {
-    "",           "",              "",            "",            "",
-    "SK Zurich",  "CA Madrid",     "Marshall CC", "Ajedrez Sur", "SG Porz",
-    "Bayern SK",  "Chess Club 64", "Tigers",      "CA Torre",    "Lasker SC",
-    "ShK Minsk",  "Bristol CC",    "Honved",      "Ferencvaros", "CE Barcelona",
-    "Tal Club",   "Vasas",         "Oslo SK",     "Metz",        "Gambit Club",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "SK Zurich",
+    "CA Madrid",
+    "Marshall CC",
+    "Ajedrez Sur",
+    "SG Porz",
+    "Bayern SK",
+    "Chess Club 64",
+    "Tigers",
+    "CA Torre",
+    "Lasker SC",
+    "ShK Minsk",
+    "Bristol CC",
+    "Honved",
+    "Ferencvaros",
+    "CE Barcelona",
+    "Tal Club",
+    "Vasas",
+    "Oslo SK",
+    "Metz",
+    "Gambit Club",
 };
 
 std::string Number(uint64_t n) { return std::to_string(n); }
@@ -386,8 +568,8 @@ std::string TwoDigits(uint32_t n) {
 
 const std::vector<DbfField>& SampleFields() {
   static const std::vector<DbfField> kFields = {
-      {"JUG", 'C', 32, 0}, {"TIT", 'C', 3, 0}, {"FED", 'C', 3, 0},  {"ELO", 'N', 4, 0},
-      {"PAR", 'N', 3, 0},  {"NAC", 'N', 4, 0}, {"SEX", 'C', 1, 0},  {"ACT", 'L', 1, 0},
+      {"JUG", 'C', 32, 0}, {"TIT", 'C', 3, 0}, {"FED", 'C', 3, 0},   {"ELO", 'N', 4, 0},
+      {"PAR", 'N', 3, 0},  {"NAC", 'N', 4, 0}, {"SEX", 'C', 1, 0},   {"ACT", 'L', 1, 0},
       {"FEC", 'D', 8, 0},  {"COD", 'N', 8, 0}, {"CLUB", 'C', 24, 0},
   };
   return kFields;
@@ -422,7 +604,8 @@ void MakeSamplePlayer(uint64_t seed, uint64_t index, DbfRecord* record) {
   if (rng.Chance(30)) {
     v[8].clear();
   } else {
-    v[8] = Number(1995 + rng.Below(8)) + TwoDigits(1 + rng.Below(12)) + TwoDigits(1 + rng.Below(28));
+    v[8] =
+        Number(1995 + rng.Below(8)) + TwoDigits(1 + rng.Below(12)) + TwoDigits(1 + rng.Below(28));
   }
   // A distinct identifier per player: multiplication by a unit modulo 9e7.
   v[9] = Number(10000000 + (index * 2654435761ull) % 90000000ull);

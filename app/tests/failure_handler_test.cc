@@ -74,9 +74,8 @@ TEST_F(FailureHandlerTest, RetryAndDefaultAnswerAndEachShowingIsTraced) {
                             "                              TABRINL(   40)\r\n"
                             ">>>" +
                             kMissingM + "<<<\r\n\r\n";
-  const std::string log =
-      std::regex_replace(ReadLog(kTraceLogName), std::regex(R"(\[FALLO\] \( *\d+\))"),
-                         "[FALLO] (%LINE%)");
+  const std::string log = std::regex_replace(
+      ReadLog(kTraceLogName), std::regex(R"(\[FALLO\] \( *\d+\))"), "[FALLO] (%LINE%)");
   EXPECT_EQ(log, entry + entry);
   // The screen under the alert is back.
   EXPECT_EQ(screen_.Text(10, 2, 6), "marker");
@@ -119,68 +118,68 @@ TEST_F(FailureHandlerTest, QuitClearsTheScreenAndWritesTheErrorLog) {
   log = std::regex_replace(log, variable, "$1DATE\r\n$2TIME\r\n$3MEM\r\n");
 
   const std::string crlf = "\r\n";
-  std::string expected = std::string(31, '*') + " Error log file " + std::string(32, '*') + crlf +
-                         crlf + crlf + crlf +
-                         "              Date: DATE\r\n"
-                         "              Time: TIME\r\n"
-                         " Avaliavle Memory :MEM\r\n"
-                         "     Current Area :1\r\n" +
-                         std::string(26, '-') + " Enviromental Information " +
-                         std::string(27, '-') + crlf + crlf +
-                         "Exact is :Off\r\n"
-                         "Fixed is :Off\r\n"
-                         "Decimals is at :2\r\n"
-                         "Date Format is :dd-mm-yy\r\n"
-                         "Epoch is :1900\r\n"
-                         "Path is :\r\n"
-                         "Default is :\r\n"
-                         "Exclusive is :On\r\n"
-                         "SoftSeek is :Off\r\n"
-                         "Unique is :Off\r\n"
-                         "Deleted is :On\r\n"
-                         "Cancel is :On\r\n"
-                         "Debug is :True\r\n"
-                         "Color is :BG/B,N/W,N/N,N/N,N/W\r\n"
-                         "Cursor is :1\r\n"
-                         "Console is :On\r\n"
-                         "Alternate is :Off\r\n"
-                         "AltFile is :\r\n"
-                         "Device is :SCREEN\r\n"
-                         "Printer is :False\r\n"
-                         "PrintFile is :PRN\r\n"
-                         "Margin is :0\r\n"
-                         "Bell is :Off\r\n"
-                         "Confirm is :Off\r\n"
-                         "Escape is :On\r\n"
-                         "Insert is :Off\r\n"
-                         "Intensity is :On\r\n"
-                         "Scoreboard is :On\r\n"
-                         "Delimeters is :Off\r\n"
-                         "Delimchars em :::\r\n"
-                         "Wrap is :On\r\n"
-                         "Message is :0\r\n"
-                         "MCenter is :Off\r\n" +
-                         crlf + crlf + std::string(27, '=') + "Detalaid Work Area Items" +
-                         std::string(28, '=') + crlf + crlf + crlf + std::string(20, '+') +
-                         " Internal Error Handling Information  " + std::string(21, '+') + crlf +
-                         crlf +
-                         "Subsystem Call: DBFNTX\r\n"
-                         "   System Code: 1001\r\n"
-                         "Default Status: True\r\n"
-                         "   Description: Open error\r\n"
-                         "     Operation: \r\n"
-                         "     Arguments:\r\n"
-                         " Involved File: FIDEEN03.dbf\r\n"
-                         "Dos Error Code: 2\r\n"
-                         "\r\n"
-                         " Trace Through\r\n"
-                         "OPENTABLE            : 0                   \r\n"
-                         "TABRINL              : 40                  \r\n"
-                         "\r\n\r\n"
-                         " Video Screen Dump \r\n"
-                         "\r\n\r\n"
-                         "+" + std::string(80, '-') + "+\r\n"
-                         "\r\n";
+  std::string expected =
+      std::string(31, '*') + " Error log file " + std::string(32, '*') + crlf + crlf + crlf + crlf +
+      "              Date: DATE\r\n"
+      "              Time: TIME\r\n"
+      " Avaliavle Memory :MEM\r\n"
+      "     Current Area :1\r\n" +
+      std::string(26, '-') + " Enviromental Information " + std::string(27, '-') + crlf + crlf +
+      "Exact is :Off\r\n"
+      "Fixed is :Off\r\n"
+      "Decimals is at :2\r\n"
+      "Date Format is :dd-mm-yy\r\n"
+      "Epoch is :1900\r\n"
+      "Path is :\r\n"
+      "Default is :\r\n"
+      "Exclusive is :On\r\n"
+      "SoftSeek is :Off\r\n"
+      "Unique is :Off\r\n"
+      "Deleted is :On\r\n"
+      "Cancel is :On\r\n"
+      "Debug is :True\r\n"
+      "Color is :BG/B,N/W,N/N,N/N,N/W\r\n"
+      "Cursor is :1\r\n"
+      "Console is :On\r\n"
+      "Alternate is :Off\r\n"
+      "AltFile is :\r\n"
+      "Device is :SCREEN\r\n"
+      "Printer is :False\r\n"
+      "PrintFile is :PRN\r\n"
+      "Margin is :0\r\n"
+      "Bell is :Off\r\n"
+      "Confirm is :Off\r\n"
+      "Escape is :On\r\n"
+      "Insert is :Off\r\n"
+      "Intensity is :On\r\n"
+      "Scoreboard is :On\r\n"
+      "Delimeters is :Off\r\n"
+      "Delimchars em :::\r\n"
+      "Wrap is :On\r\n"
+      "Message is :0\r\n"
+      "MCenter is :Off\r\n" +
+      crlf + crlf + std::string(27, '=') + "Detalaid Work Area Items" + std::string(28, '=') +
+      crlf + crlf + crlf + std::string(20, '+') + " Internal Error Handling Information  " +
+      std::string(21, '+') + crlf + crlf +
+      "Subsystem Call: DBFNTX\r\n"
+      "   System Code: 1001\r\n"
+      "Default Status: True\r\n"
+      "   Description: Open error\r\n"
+      "     Operation: \r\n"
+      "     Arguments:\r\n"
+      " Involved File: FIDEEN03.dbf\r\n"
+      "Dos Error Code: 2\r\n"
+      "\r\n"
+      " Trace Through\r\n"
+      "OPENTABLE            : 0                   \r\n"
+      "TABRINL              : 40                  \r\n"
+      "\r\n\r\n"
+      " Video Screen Dump \r\n"
+      "\r\n\r\n"
+      "+" +
+      std::string(80, '-') +
+      "+\r\n"
+      "\r\n";
   // The screen as it stood once the lines were written: everything moved up
   // by five rows (two line breaks, the message's wrap and two "Called
   // from" lines).
@@ -205,19 +204,19 @@ TEST_F(FailureHandlerTest, TheErrorLogDescribesTheOpenTable) {
   d.areas.push_back({1, "FIDEEN03", 17, "", "", 1, "UPPER(JUG)"});
   d.trace = {{"DBSKIP", 0}};
   const std::string log = BuildErrorLog(d);
-  const std::string block =
-      std::string(27, '=') + "Detalaid Work Area Items" + std::string(28, '=') +
-      "\r\n\r\n"
-      "   Work Area No.: 1\r\n"
-      "   Alias Alias  : FIDEEN03\r\n"
-      "  Current Recno : 17\r\n"
-      "  Current Filter: \r\n"
-      "   Relation Exp.: \r\n"
-      "     Index Order: 1\r\n"
-      "      Ative Key : UPPER(JUG)\r\n"
-      "\r\n"
-      "\r\n" +
-      std::string(20, '+');
+  const std::string block = std::string(27, '=') + "Detalaid Work Area Items" +
+                            std::string(28, '=') +
+                            "\r\n\r\n"
+                            "   Work Area No.: 1\r\n"
+                            "   Alias Alias  : FIDEEN03\r\n"
+                            "  Current Recno : 17\r\n"
+                            "  Current Filter: \r\n"
+                            "   Relation Exp.: \r\n"
+                            "     Index Order: 1\r\n"
+                            "      Ative Key : UPPER(JUG)\r\n"
+                            "\r\n"
+                            "\r\n" +
+                            std::string(20, '+');
   EXPECT_NE(log.find(block), std::string::npos) << log;
   EXPECT_NE(log.find("Subsystem Call: ???\r\n   System Code: ???\r\nDefault Status: False\r\n"),
             std::string::npos);
@@ -290,10 +289,11 @@ TEST_F(FailureHandlerTest, TheNinthNestedHandlingIsUnrecoverable) {
   nested.choice = 2;  // Retry
   // Each showing raises a failure of its own, eight deep.
   std::function<void(int)> nest = [&](int level) {
-    if (level < 9) nested.inner = [&, level] {
-      nest(level + 1);
-      nested.Raise(MissingTable());
-    };
+    if (level < 9)
+      nested.inner = [&, level] {
+        nest(level + 1);
+        nested.Raise(MissingTable());
+      };
   };
   nest(1);
   terminal().PushKey(key::kEnter);  // the unrecoverable box's OK
@@ -307,8 +307,9 @@ TEST_F(FailureHandlerTest, TheNinthNestedHandlingIsUnrecoverable) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, 1);
   EXPECT_EQ(nested.shown, 8);
-  EXPECT_TRUE(err.starts_with("\nUnrecoverable error 9003: Too many recursive error handler "
-                              "calls\nCalled from OPENTABLE(0)\nCalled from FALLO("))
+  EXPECT_TRUE(
+      err.starts_with("\nUnrecoverable error 9003: Too many recursive error handler "
+                      "calls\nCalled from OPENTABLE(0)\nCalled from FALLO("))
       << err;
   EXPECT_TRUE(err.ends_with("Called from OPENTABLE(0)\nCalled from TABRINL(40)\n")) << err;
   EXPECT_EQ(ReadLog(kErrorLogName), "Too many recursive error handler calls");
@@ -346,8 +347,9 @@ TEST_F(FailureHandlerTest, TheIndexBuildGivingUpNamesItsOperationFirst) {
   }
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, 1);
-  EXPECT_TRUE(err.starts_with("\nUnrecoverable error 9000: Cannot create temp file\n"
-                              "Called from INDEXBUILD(0)\n"))
+  EXPECT_TRUE(
+      err.starts_with("\nUnrecoverable error 9000: Cannot create temp file\n"
+                      "Called from INDEXBUILD(0)\n"))
       << err;
   EXPECT_EQ(ReadLog(kErrorLogName), "Cannot create temp file");
 }

@@ -27,7 +27,8 @@ TEST(ComposeMessage, NoTableAtTheIndexStepNamesTheStepTwice) {
 TEST(ComposeMessage, MissingPartsShowQuestionMarksOrNothing) {
   data::FailureReport r;
   r.severity = 1;
-  EXPECT_EQ(ComposeMessage(r, "FDBKER", 123), "FDBKER(       123) Warning ?\?\?/?\?\? Arguments: ()");
+  EXPECT_EQ(ComposeMessage(r, "FDBKER", 123),
+            "FDBKER(       123) Warning ?\?\?/?\?\? Arguments: ()");
   // A file name takes precedence over the operation; an empty description is
   // still a text.
   r.description = "";

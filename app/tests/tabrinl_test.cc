@@ -42,8 +42,7 @@ TEST_F(RunProgramTest, NormalRunEndsOnABlankWhiteOnBlueScreen) {
   terminal.PushCheckpoint([&] {
     // The browse waits: the title screen is up and the index was built.
     EXPECT_EQ(testsupport::RowText(terminal.screen(), 1, 1, 19), "Elo Fide Enero 2003");
-    EXPECT_NE(testsupport::RowText(terminal.screen(), 5).find("ALONSO, ZENON"),
-              std::string::npos)
+    EXPECT_NE(testsupport::RowText(terminal.screen(), 5).find("ALONSO, ZENON"), std::string::npos)
         << testsupport::DumpGrid(terminal.screen());
     EXPECT_TRUE(std::filesystem::exists("FIDEEN03.ntx"));
   });

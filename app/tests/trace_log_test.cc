@@ -21,8 +21,12 @@ TEST(TraceEntry, NamesTheHandlerTheCallersAndTheMessage) {
 }
 
 TEST(TraceEntry, KeepsTheMessageBytesUnchanged) {
-  const std::string entry = TraceEntry("H", 123456, {}, "\xA8" "ESTE?");
-  EXPECT_EQ(entry, "[H] (123456) Called from: \r\n>>>\xA8" "ESTE?<<<\r\n\r\n");
+  const std::string entry = TraceEntry("H", 123456, {},
+                                       "\xA8"
+                                       "ESTE?");
+  EXPECT_EQ(entry,
+            "[H] (123456) Called from: \r\n>>>\xA8"
+            "ESTE?<<<\r\n\r\n");
 }
 
 using TraceLogFile = AppFixture;

@@ -67,11 +67,10 @@ TEST(DbfHeaderParse, HeaderShorterThan32HasNoFields) {
 }
 
 TEST_F(TableTest, TypedValuesOfTheCurrentRecord) {
-  ASSERT_TRUE(tools::WriteDbf("FIDEEN03.dbf",
-                              {{"JUG", 'C', 6, 0}, {"ELO", 'N', 4, 0}, {"NAC", 'D', 8, 0},
-                               {"ACT", 'L', 1, 0}},
-                              {{{"Ann", "2700", "19751231", "Y"}, false},
-                               {{"Bob", "", "", "n"}, false}}));
+  ASSERT_TRUE(tools::WriteDbf(
+      "FIDEEN03.dbf",
+      {{"JUG", 'C', 6, 0}, {"ELO", 'N', 4, 0}, {"NAC", 'D', 8, 0}, {"ACT", 'L', 1, 0}},
+      {{{"Ann", "2700", "19751231", "Y"}, false}, {{"Bob", "", "", "n"}, false}}));
   ASSERT_TRUE(area_.Use("FIDEEN03"));
   EXPECT_EQ(area_.field_count(), 4);
   EXPECT_EQ(area_.FieldPos("elo"), 2);

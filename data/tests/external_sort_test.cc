@@ -31,7 +31,8 @@ TEST(KeySorterTest, SameOrderInMemoryAndThroughRuns) {
     for (size_t budget : {size_t{1} << 26, size_t{100000}, size_t{2000}, size_t{1}}) {
       SCOPED_TRACE(::testing::Message() << "k " << k << " budget " << budget);
       KeySorter sorter(k, budget, dir.path());
-      ASSERT_EQ(sorter.Sort(uint32_t(keys.size()), ntxtest::SourceOf(keys)), KeySorter::Status::kOk);
+      ASSERT_EQ(sorter.Sort(uint32_t(keys.size()), ntxtest::SourceOf(keys)),
+                KeySorter::Status::kOk);
       if (budget < 3001 * size_t(k)) {
         EXPECT_GT(sorter.run_count(), 1u);
       } else if (budget == size_t{1} << 26) {

@@ -24,7 +24,7 @@ TEST(KeyExpressionTest, UnderstoodFormsAndEverythingElse) {
       {" Upper ( Jug ) ", true, "JUG", true},
       {"UPPER(NAME_2)", true, "NAME_2", true},
       {"UPPER(ABCDEFGHIJ)", true, "ABCDEFGHIJ", true},  // ten characters, the most
-      {"UPPER", true, "UPPER", false},                    // a field may be called so
+      {"UPPER", true, "UPPER", false},                  // a field may be called so
       {"", false, "", false},
       {"   ", false, "", false},
       {"UPPER(ABCDEFGHIJK)", false, "", false},  // eleven: no field is named so

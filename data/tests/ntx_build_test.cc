@@ -99,7 +99,8 @@ class WrittenFileChecker {
       const unsigned char* it = p + first + size_t(i) * item;
       if (!leaf) Visit(ntx::Load32(it), depth + 1, out);
       if (i < c) {
-        out->push_back({std::string(reinterpret_cast<const char*>(it + 8), k_), ntx::Load32(it + 4)});
+        out->push_back(
+            {std::string(reinterpret_cast<const char*>(it + 8), k_), ntx::Load32(it + 4)});
       }
     }
   }
@@ -163,8 +164,8 @@ std::vector<RoundTripCase> RoundTripCases() {
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(KeySizesAndCounts, NtxBuildRoundTrip, ::testing::ValuesIn(RoundTripCases()),
-                         [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(KeySizesAndCounts, NtxBuildRoundTrip,
+                         ::testing::ValuesIn(RoundTripCases()), [](const auto& info) {
                            return "k" + std::to_string(info.param.key_size) + "_n" +
                                   std::to_string(info.param.n);
                          });

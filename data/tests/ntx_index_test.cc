@@ -130,8 +130,14 @@ TEST_F(NtxOpenTest, HeaderThatCannotBeUnderstood) {
       {"empty key expression", with([](ForgeHeader& h) { h.key_expression = ""; })},
       {"function call", with([](ForgeHeader& h) { h.key_expression = "SUBSTR(JUG,1,3)"; })},
       {"condition", with([](ForgeHeader& h) { h.condition = "ELO > 2000"; })},
-      {"key size 0", with([](ForgeHeader& h) { h.key_size = 0; h.max_item = 50; })},
-      {"key size 257", with([](ForgeHeader& h) { h.key_size = 257; h.max_item = 2; })},
+      {"key size 0", with([](ForgeHeader& h) {
+         h.key_size = 0;
+         h.max_item = 50;
+       })},
+      {"key size 257", with([](ForgeHeader& h) {
+         h.key_size = 257;
+         h.max_item = 2;
+       })},
       {"item size", with([](ForgeHeader& h) { h.item_size = h.key_size + 9; })},
       {"max item 0", with([](ForgeHeader& h) { h.max_item = 0; })},
       {"max item past the page", with([](ForgeHeader& h) {
@@ -202,8 +208,8 @@ class NtxSeekTest : public ::testing::TestWithParam<int> {};
 // Names with long runs of equal keys, so that equal keys stand in interior
 // pages as well as leaves, and prefixes shared by many names.
 std::vector<std::string> Names(int k) {
-  static const char* kNames[] = {"SMITH", "SMITHSON", "SMYTH", "SMI", "ADAMS", "ZUCKER",
-                                 "\x8E\x9A", "smith", "S", "SM"};
+  static const char* kNames[] = {"SMITH",  "SMITHSON", "SMYTH", "SMI", "ADAMS",
+                                 "ZUCKER", "\x8E\x9A", "smith", "S",   "SM"};
   std::vector<std::string> keys;
   std::mt19937 rng(5);
   for (int i = 0; i < 3000; ++i) {
@@ -220,14 +226,32 @@ TEST_P(NtxSeekTest, FirstMatchInOrderAndItsNeighbours) {
   ScratchDir dir;
   auto keys = Names(k);
   const auto entries = ntxtest::Sorted(keys);
-  ASSERT_EQ(BuildNtx(dir.File("S.ntx"), "UPPER(JUG)", k, uint32_t(keys.size()), ntxtest::SourceOf(keys)),
-            BuildStatus::kOk);
+  ASSERT_EQ(
+      BuildNtx(dir.File("S.ntx"), "UPPER(JUG)", k, uint32_t(keys.size()), ntxtest::SourceOf(keys)),
+      BuildStatus::kOk);
   auto index = ntxtest::OpenOk(dir.File("S.ntx"));
   ASSERT_TRUE(index);
 
-  std::vector<std::string> prefixes = {"", "S", "SM", "SMI", "SMITH", "SMITHS", "SMITHSON", "SMITHZ",
-                                       "SMJ", "SMZ", "A", "ADAMSA", "ZUCKER", "ZZ", "\x8E", "\xFF",
-                                       "\x01", "smi", "SMITH ", std::string(300, 'S'),
+  std::vector<std::string> prefixes = {"",
+                                       "S",
+                                       "SM",
+                                       "SMI",
+                                       "SMITH",
+                                       "SMITHS",
+                                       "SMITHSON",
+                                       "SMITHZ",
+                                       "SMJ",
+                                       "SMZ",
+                                       "A",
+                                       "ADAMSA",
+                                       "ZUCKER",
+                                       "ZZ",
+                                       "\x8E",
+                                       "\xFF",
+                                       "\x01",
+                                       "smi",
+                                       "SMITH ",
+                                       std::string(300, 'S'),
                                        "SMITH" + std::string(300, ' ')};
   for (const Entry& e : entries) {
     if (prefixes.size() > 200) break;
@@ -253,7 +277,8 @@ TEST(NtxCursorTest, StepsOffEitherEndAndBackIn) {
   ScratchDir dir;
   auto keys = ntxtest::MakeKeys(1000, 20, 3);
   const auto entries = ntxtest::Sorted(keys);
-  ASSERT_EQ(BuildNtx(dir.File("C.ntx"), "JUG", 20, 1000, ntxtest::SourceOf(keys)), BuildStatus::kOk);
+  ASSERT_EQ(BuildNtx(dir.File("C.ntx"), "JUG", 20, 1000, ntxtest::SourceOf(keys)),
+            BuildStatus::kOk);
   auto index = ntxtest::OpenOk(dir.File("C.ntx"));
   ASSERT_TRUE(index);
   ASSERT_TRUE(index->First());
@@ -383,7 +408,8 @@ TEST(NtxForeignFileTest, ShuffledPartlyFilledPagesWithFreeList) {
     auto backward = ntxtest::WalkBackward(*index);
     std::reverse(backward.begin(), backward.end());
     EXPECT_EQ(backward, entries);
-    for (const char* p : {"", "A", "B", "C ", "Z", "\x80", "\xFF\xFF"}) ExpectSeek(*index, entries, p);
+    for (const char* p : {"", "A", "B", "C ", "Z", "\x80", "\xFF\xFF"})
+      ExpectSeek(*index, entries, p);
   }
 }
 
@@ -524,7 +550,7 @@ TEST_F(NtxDamageTest, SharedSubtreeIsWalkedTwiceAndTheWalkEnds) {
 TEST_F(NtxDamageTest, PagesThatCannotBeUnderstoodReadAsEmpty) {
   struct Case {
     const char* what;
-    size_t at;     // offset in the file of the u16 to change
+    size_t at;  // offset in the file of the u16 to change
     uint16_t value;
   };
   const Case leaf_cases[] = {

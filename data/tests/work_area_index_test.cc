@@ -15,8 +15,15 @@ using testsupport::ScopedTempDir;
 // Records: 1 smith, 2 SMITH, 3 Smirnov, 4 adams, 5 Ñandu, 6 ñandu, 7 smith.
 // Upper-cased: SMITH SMITH SMIRNOV ADAMS Ñ.. ñ.. SMITH (Ñ = 0xA5, ñ = 0xA4
 // in the console's code page; only a-z change case).
-const std::vector<std::string> kNames = {"smith", "SMITH", "Smirnov", "adams",
-                                         "\xA5" "andu", "\xA4" "andu", "smith"};
+const std::vector<std::string> kNames = {"smith",
+                                         "SMITH",
+                                         "Smirnov",
+                                         "adams",
+                                         "\xA5"
+                                         "andu",
+                                         "\xA4"
+                                         "andu",
+                                         "smith"};
 
 TEST_F(TableTest, BuildWritesIndexAndGoesToFirstName) {
   OpenTable(kNames);
@@ -123,8 +130,7 @@ TEST_P(SeekTest, FindsFirstVisibleEntryWithPrefix) {
 INSTANTIATE_TEST_SUITE_P(
     Seek, SeekTest,
     ::testing::Values(
-        SeekCase{"Prefix", "SMI", {}, true, 3},
-        SeekCase{"WholeName", "SMITH", {}, true, 1},
+        SeekCase{"Prefix", "SMI", {}, true, 3}, SeekCase{"WholeName", "SMITH", {}, true, 1},
         SeekCase{"EqualNamesLowestRecno", "SMITH ", {}, true, 1},
         SeekCase{"DeletedFirstMatchSkipped", "SMITH", {1}, true, 2},
         SeekCase{"AllMatchesDeleted", "SMITH", {1, 2, 7}, false, 8},
@@ -132,8 +138,18 @@ INSTANTIATE_TEST_SUITE_P(
         SeekCase{"NoSoftSeek", "SMIU", {}, false, 8},
         SeekCase{"BeforeEverything", "A", {}, true, 4},
         SeekCase{"LowerCaseNeverMatches", "smith", {}, false, 8},
-        SeekCase{"UpperEnyeMatchesUpper", "\xA5" "ANDU", {}, true, 5},
-        SeekCase{"LowerEnyeMatchesOnlyLower", "\xA4" "ANDU", {}, true, 6},
+        SeekCase{"UpperEnyeMatchesUpper",
+                 "\xA5"
+                 "ANDU",
+                 {},
+                 true,
+                 5},
+        SeekCase{"LowerEnyeMatchesOnlyLower",
+                 "\xA4"
+                 "ANDU",
+                 {},
+                 true,
+                 6},
         SeekCase{"LowerEnyeAloneDeleted", "\xA4", {6}, false, 8},
         SeekCase{"CutToKeyLength", "SMITH" + std::string(15, ' ') + "XYZ", {}, true, 1},
         SeekCase{"LongerThanKeyButDiffers", "SMITH" + std::string(14, ' ') + "Q", {}, false, 8}),
@@ -220,16 +236,14 @@ TEST_F(TableTest, IndexThatCannotBeOpenedRaisesRow1WithRetry) {
 
 TEST_F(TableTest, UnusableIndexFilesFailSilently) {
   OpenTable(kNames);
-  for (const std::string& bytes :
-       {std::string(), std::string(100, '\0'),
-        [] {
-          std::string h(1024, '\0');
-          h[0] = 15;
-          h[14] = 20;
-          std::string expr = "LEFT(JUG, 3)";
-          h.replace(22, expr.size(), expr);
-          return h;
-        }()}) {
+  for (const std::string& bytes : {std::string(), std::string(100, '\0'), [] {
+                                     std::string h(1024, '\0');
+                                     h[0] = 15;
+                                     h[14] = 20;
+                                     std::string expr = "LEFT(JUG, 3)";
+                                     h.replace(22, expr.size(), expr);
+                                     return h;
+                                   }()}) {
     ASSERT_TRUE(ScopedTempDir::WriteFile("fideen03.NTX", bytes));
     area_.GoBottom();
     EXPECT_FALSE(area_.AddIndex("FIDEEN03"));
@@ -267,8 +281,8 @@ TEST_F(TableTest, ZeroWidthKeyRaisesRow2) {
   ASSERT_TRUE(area_.Use("FIDEEN03"));
   EXPECT_FALSE(area_.BuildIndex("FIDEEN03", "UPPER(JUG)"));
   ASSERT_EQ(failures_.reports.size(), 1u);
-  ExpectIndexReport(failures_.reports[0], "DBFNTX", 34, "Data width error", 1026, "", false,
-                    false, "INDEXBUILD", "");
+  ExpectIndexReport(failures_.reports[0], "DBFNTX", 34, "Data width error", 1026, "", false, false,
+                    "INDEXBUILD", "");
   EXPECT_EQ(area_.index_order(), 0);
   EXPECT_FALSE(WorkArea::FileExists("FIDEEN03.ntx"));
 }

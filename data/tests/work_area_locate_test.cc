@@ -100,11 +100,16 @@ TEST_F(TableTest, ContainsSearchCases) {
     std::string text;
     std::vector<uint32_t> expected;  // in name order: 6, 3, 5, 7, 1, 2, 4
   };
-  OpenIndexed({"ab\xA4" "c", "AB\xA5" "C", " ova", "Nova", "abc", "", "ABC  D"});
+  OpenIndexed(
+      {"ab\xA4"
+       "c",
+       "AB\xA5"
+       "C",
+       " ova", "Nova", "abc", "", "ABC  D"});
   const Case cases[] = {
-      {"", {}},  // contained in nothing, not even in a blank name
+      {"", {}},                      // contained in nothing, not even in a blank name
       {" ", {6, 3, 5, 7, 1, 2, 4}},  // the padding blanks are part of the value
-      {"abc", {}},  // lower case never matches an upper-cased name
+      {"abc", {}},                   // lower case never matches an upper-cased name
       {"ABC", {5, 7}},
       {"B\xA4", {1}},  // ñ stays ñ
       {"B\xA5", {2}},  // Ñ stays Ñ
@@ -115,7 +120,8 @@ TEST_F(TableTest, ContainsSearchCases) {
   };
   for (const Case& c : cases) {
     std::vector<uint32_t> got;
-    for (bool f = area_.LocateContains(1, c.text); f; f = area_.Continue()) got.push_back(area_.recno());
+    for (bool f = area_.LocateContains(1, c.text); f; f = area_.Continue())
+      got.push_back(area_.recno());
     EXPECT_EQ(got, c.expected) << "'" << c.text << "'";
     std::vector<uint32_t> walked;
     for (bool f = area_.Locate(NameHas(area_, c.text)); f; f = area_.Continue()) {
@@ -242,8 +248,10 @@ TEST_P(ContainsPropertyTest, SameRecordsAndFlagsAsTheWalk) {
           steps.push_back({area_.recno(), area_.eof(), area_.bof(), area_.found()});
         };
         area_.GoBottom();
-        if (fast) area_.LocateContains(1, text);
-        else area_.Locate(NameHas(area_, text));
+        if (fast)
+          area_.LocateContains(1, text);
+        else
+          area_.Locate(NameHas(area_, text));
         note();
         for (char op : script) {
           if (op == 'C') area_.Continue();
@@ -268,11 +276,16 @@ INSTANTIATE_TEST_SUITE_P(Orders, ContainsPropertyTest,
                                            Setup::kForgedIndex),
                          [](const auto& info) {
                            switch (info.param) {
-                             case Setup::kRecordOrder: return std::string("RecordOrder");
-                             case Setup::kBuiltIndex: return std::string("BuiltIndex");
-                             case Setup::kReusedIndex: return std::string("ReusedIndex");
-                             case Setup::kForeignIndex: return std::string("ForeignIndex");
-                             case Setup::kForgedIndex: return std::string("ForgedIndex");
+                             case Setup::kRecordOrder:
+                               return std::string("RecordOrder");
+                             case Setup::kBuiltIndex:
+                               return std::string("BuiltIndex");
+                             case Setup::kReusedIndex:
+                               return std::string("ReusedIndex");
+                             case Setup::kForeignIndex:
+                               return std::string("ForeignIndex");
+                             case Setup::kForgedIndex:
+                               return std::string("ForgedIndex");
                            }
                            return std::string();
                          });

@@ -45,10 +45,12 @@ void ExpectReport(const FailureReport& r, const Expected& e, int tries = 0) {
   EXPECT_EQ(r.tries, tries);
 }
 
-const Expected kMissing{"DBFNTX", 21, "Open error", 1001, "FIDEEN03.dbf", 2, true, true, "OPENTABLE"};
-const Expected kInUse{"DBFNTX", 21, "Open error", 1001, "FIDEEN03.dbf", 32, true, true, "OPENTABLE"};
-const Expected kCorrupt{"DBFNTX", 32, "Corruption detected", 1012, "FIDEEN03.dbf", 0, true, true,
-                        "OPENTABLE"};
+const Expected kMissing{"DBFNTX", 21,   "Open error", 1001,       "FIDEEN03.dbf",
+                        2,        true, true,         "OPENTABLE"};
+const Expected kInUse{"DBFNTX", 21,   "Open error", 1001,       "FIDEEN03.dbf",
+                      32,       true, true,         "OPENTABLE"};
+const Expected kCorrupt{"DBFNTX", 32,         "Corruption detected", 1012, "FIDEEN03.dbf", 0, true,
+                        true,     "OPENTABLE"};
 const Expected kMemo{"DBFNTX", 21, "Open error", 1001, "FIDEEN03.dbt", 0, true, true, "OPENTABLE"};
 
 const std::vector<std::string> kNames = {"Ann", "Bob", "Cid"};
@@ -77,7 +79,9 @@ class CreateThenRetry : public FailureHandler {
     tools::WriteDbf("FIDEEN03.dbf", PlayerFields(), PlayerRecords(kNames));
     return Answer::kRetry;
   }
-  [[noreturn]] void Unrecoverable(unsigned long, std::string_view, std::string_view) override { std::abort(); }
+  [[noreturn]] void Unrecoverable(unsigned long, std::string_view, std::string_view) override {
+    std::abort();
+  }
   std::vector<FailureReport> reports;
 };
 
@@ -205,23 +209,23 @@ TEST_P(DamagedHeaderTest, RefusedAsCorruptOrRead) {
 // width at +16, decimals (C: width high byte) at +17.
 INSTANTIATE_TEST_SUITE_P(
     Header, DamagedHeaderTest,
-    ::testing::Values(
-        Damage{"Version02", 0, "\x02", true}, Damage{"Version30", 0, "\x30", true},
-        Damage{"Version8B", 0, "\x8B", true}, Damage{"Version83NeedsMemoOnly", 0, "\x03", false},
-        Damage{"TypeF", 32 + 11, "F", true}, Damage{"TypeLowerC", 32 + 11, "c", true},
-        Damage{"TypeNul", 64 + 11, std::string(1, '\0'), true},
-        Damage{"Numeric21Wide", 64 + 16, "\x15", true},
-        Damage{"Numeric20Wide", 64 + 16, "\x14", false},
-        // For N the byte after the width is decimals, not a width byte.
-        Damage{"NumericDecimalsByteIgnoredForWidth", 64 + 17, "\x30", false},
-        Damage{"YearByteAnything", 1, "\xFF", false},
-        Damage{"StoredRecordLengthIgnored", 10, "\x01\x00", false},
-        // Header length 8 bytes short of the four descriptors: the fourth is
-        // dropped.
-        Damage{"HeaderLengthDropsRemainder", 8, "\x99\x00", false},
-        // Header length that promises a fifth descriptor: the terminator and
-        // the first record read as one, with no valid type letter.
-        Damage{"HeaderLengthOneDescriptorMore", 8, "\xC0\x00", true}),
+    ::testing::Values(Damage{"Version02", 0, "\x02", true}, Damage{"Version30", 0, "\x30", true},
+                      Damage{"Version8B", 0, "\x8B", true},
+                      Damage{"Version83NeedsMemoOnly", 0, "\x03", false},
+                      Damage{"TypeF", 32 + 11, "F", true}, Damage{"TypeLowerC", 32 + 11, "c", true},
+                      Damage{"TypeNul", 64 + 11, std::string(1, '\0'), true},
+                      Damage{"Numeric21Wide", 64 + 16, "\x15", true},
+                      Damage{"Numeric20Wide", 64 + 16, "\x14", false},
+                      // For N the byte after the width is decimals, not a width byte.
+                      Damage{"NumericDecimalsByteIgnoredForWidth", 64 + 17, "\x30", false},
+                      Damage{"YearByteAnything", 1, "\xFF", false},
+                      Damage{"StoredRecordLengthIgnored", 10, "\x01\x00", false},
+                      // Header length 8 bytes short of the four descriptors: the fourth is
+                      // dropped.
+                      Damage{"HeaderLengthDropsRemainder", 8, "\x99\x00", false},
+                      // Header length that promises a fifth descriptor: the terminator and
+                      // the first record read as one, with no valid type letter.
+                      Damage{"HeaderLengthOneDescriptorMore", 8, "\xC0\x00", true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(TableTest, ShortHeaderIsCorrupt) {
@@ -315,7 +319,8 @@ TEST_F(TableTest, RecordsBeyondTheFileRaiseReadErrorAndReadBlank) {
   std::string all = ScopedTempDir::ReadFile("FIDEEN03.dbf");
   const size_t record = 1 + 20 + 4 + 8 + 1;
   // Record 4 lacks its last byte, record 3 is whole.
-  ASSERT_TRUE(ScopedTempDir::WriteFile("FIDEEN03.dbf", all.substr(0, HeaderLength(4) + 4 * record - 1)));
+  ASSERT_TRUE(
+      ScopedTempDir::WriteFile("FIDEEN03.dbf", all.substr(0, HeaderLength(4) + 4 * record - 1)));
   ASSERT_TRUE(area_.Use("FIDEEN03"));
   EXPECT_TRUE(failures_.reports.empty());
   EXPECT_EQ(area_.record_count(), 4u);

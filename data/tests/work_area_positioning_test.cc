@@ -37,9 +37,12 @@ TEST_P(PositioningTest, EndsOnExpectedRecordAndFlags) {
   }
   std::istringstream moves(c.moves);
   for (std::string m; moves >> m;) {
-    if (m == "top") area_.GoTop();
-    else if (m == "bottom") area_.GoBottom();
-    else area_.Skip(std::stoi(m));
+    if (m == "top")
+      area_.GoTop();
+    else if (m == "bottom")
+      area_.GoBottom();
+    else
+      area_.Skip(std::stoi(m));
     ASSERT_FALSE(area_.found()) << m;
     if (!area_.eof()) {
       EXPECT_FALSE(area_.deleted()) << "stopped on a deleted record after " << m;
@@ -67,7 +70,13 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"PastLastDeletedIsEof", Order::kRecno, kNames, {5}, "bottom +1", 6, true, false},
         MoveCase{"SkipOnEofStays", Order::kRecno, kNames, {}, "bottom +1 +1", 6, true, false},
         MoveCase{"BackFromEof", Order::kRecno, kNames, {}, "bottom +1 -1", 5, false, false},
-        MoveCase{"BackFromEofOverDeleted", Order::kRecno, kNames, {5, 4}, "bottom +1 -1", 3, false,
+        MoveCase{"BackFromEofOverDeleted",
+                 Order::kRecno,
+                 kNames,
+                 {5, 4},
+                 "bottom +1 -1",
+                 3,
+                 false,
                  false},
         MoveCase{"BeforeFirstSetsBof", Order::kRecno, kNames, {}, "top -1", 1, false, true},
         MoveCase{"BeforeFirstVisible", Order::kRecno, kNames, {1}, "top -1", 2, false, true},
@@ -96,8 +105,14 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"SkipBack", Order::kName, kNames, {}, "bottom -1", 1, false, false},
         MoveCase{"PastLastIsEof", Order::kName, kNames, {}, "bottom +1", 6, true, false},
         MoveCase{"BackFromEof", Order::kName, kNames, {}, "bottom +1 -1", 4, false, false},
-        MoveCase{"BackFromEofOverDeleted", Order::kName, kNames, {4, 1}, "top +1 +1 +1 -1", 5,
-                 false, false},
+        MoveCase{"BackFromEofOverDeleted",
+                 Order::kName,
+                 kNames,
+                 {4, 1},
+                 "top +1 +1 +1 -1",
+                 5,
+                 false,
+                 false},
         MoveCase{"BeforeFirstSetsBof", Order::kName, kNames, {}, "top -1", 2, false, true},
         MoveCase{"SkipZeroClearsBof", Order::kName, kNames, {}, "top -1 0", 2, false, false},
         MoveCase{"ForwardAfterBof", Order::kName, kNames, {}, "top -1 +1", 3, false, false},

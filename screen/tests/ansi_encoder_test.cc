@@ -108,12 +108,18 @@ class TestScreen {
   void Sgr(const std::vector<int>& p) {
     static constexpr uint8_t kFromAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
     for (int n : p) {
-      if (n == 0) attr_ = 0x07;
-      else if (n >= 30 && n <= 37) attr_ = (attr_ & 0xF0) | kFromAnsi[n - 30];
-      else if (n >= 90 && n <= 97) attr_ = (attr_ & 0xF0) | 0x08 | kFromAnsi[n - 90];
-      else if (n >= 40 && n <= 47) attr_ = (attr_ & 0x0F) | (kFromAnsi[n - 40] << 4);
-      else if (n >= 100 && n <= 107) attr_ = (attr_ & 0x0F) | 0x80 | (kFromAnsi[n - 100] << 4);
-      else ADD_FAILURE() << "SGR " << n << " is not one of the 16 colours";
+      if (n == 0)
+        attr_ = 0x07;
+      else if (n >= 30 && n <= 37)
+        attr_ = (attr_ & 0xF0) | kFromAnsi[n - 30];
+      else if (n >= 90 && n <= 97)
+        attr_ = (attr_ & 0xF0) | 0x08 | kFromAnsi[n - 90];
+      else if (n >= 40 && n <= 47)
+        attr_ = (attr_ & 0x0F) | (kFromAnsi[n - 40] << 4);
+      else if (n >= 100 && n <= 107)
+        attr_ = (attr_ & 0x0F) | 0x80 | (kFromAnsi[n - 100] << 4);
+      else
+        ADD_FAILURE() << "SGR " << n << " is not one of the 16 colours";
     }
   }
 
@@ -262,8 +268,8 @@ TEST(AnsiEncoderTest, SixteenColoursWithoutBold) {
 
 int CursorMoves(const std::string& out) {
   static const std::regex kCup("\x1b\\[[0-9;]*H");
-  return static_cast<int>(std::distance(std::sregex_iterator(out.begin(), out.end(), kCup),
-                                        std::sregex_iterator()));
+  return static_cast<int>(
+      std::distance(std::sregex_iterator(out.begin(), out.end(), kCup), std::sregex_iterator()));
 }
 
 TEST(AnsiEncoderTest, OneCursorMovePerRunOfChanges) {

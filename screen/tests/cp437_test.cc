@@ -26,12 +26,11 @@ TEST(Cp437Test, GlyphsThatMatter) {
     uint8_t byte;
     char32_t cp;
   };
-  for (const Glyph& g : {Glyph{0x00, U' '}, Glyph{0x01, U'☺'}, Glyph{0x0A, U'◙'},
-                         Glyph{0x1B, U'←'}, Glyph{0x7F, U'⌂'}, Glyph{0xA4, U'ñ'},
-                         Glyph{0xA5, U'Ñ'}, Glyph{0xA8, U'¿'}, Glyph{0x82, U'é'},
-                         Glyph{0xB3, U'│'}, Glyph{0xC4, U'─'}, Glyph{0xC9, U'╔'},
-                         Glyph{0xCD, U'═'}, Glyph{0xDA, U'┌'}, Glyph{0xE0, U'α'},
-                         Glyph{0xF0, U'≡'}, Glyph{0xFF, U'\u00A0'}}) {
+  for (const Glyph& g : {Glyph{0x00, U' '}, Glyph{0x01, U'☺'}, Glyph{0x0A, U'◙'}, Glyph{0x1B, U'←'},
+                         Glyph{0x7F, U'⌂'}, Glyph{0xA4, U'ñ'}, Glyph{0xA5, U'Ñ'}, Glyph{0xA8, U'¿'},
+                         Glyph{0x82, U'é'}, Glyph{0xB3, U'│'}, Glyph{0xC4, U'─'}, Glyph{0xC9, U'╔'},
+                         Glyph{0xCD, U'═'}, Glyph{0xDA, U'┌'}, Glyph{0xE0, U'α'}, Glyph{0xF0, U'≡'},
+                         Glyph{0xFF, U'\u00A0'}}) {
     EXPECT_EQ(ToUnicode(g.byte), g.cp) << int{g.byte};
   }
 }

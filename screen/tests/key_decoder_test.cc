@@ -89,16 +89,16 @@ const Case kCases[] = {
     {"xterm", "\x1b[3;2~", {kDel}},
     {"xterm", "\x1b[5;3~", {kCtrlPgUp}},  // Alt+PgUp stands in for Ctrl+PgUp
     {"xterm", "\x1b[6;3~", {kCtrlPgDn}},
-    {"xterm", "\x1b[1;5A", {}},   // Ctrl+Up has no code
-    {"xterm", "\x1b[1;3D", {}},   // Alt+Left
-    {"xterm", "\x1b[1;7D", {}},   // Ctrl+Alt+Left
-    {"xterm", "\x1b[18;2~", {}},  // Shift+F7
-    {"xterm", "\x1b[19;5~", {}},  // Ctrl+F8
-    {"xterm", "\x1b[1;2P", {}},   // Shift+F1
-    {"xterm", "\x1b[1;9A", {}},   // Meta+Up
-    {"xterm", "\x1b[5D", {kCtrlLeft}},   // older xterm
-    {"xterm", "\x1bO5D", {kCtrlLeft}},   // older xterm, SS3 form
-    {"xterm", "\x1bOM", {kEnter}},       // application keypad
+    {"xterm", "\x1b[1;5A", {}},         // Ctrl+Up has no code
+    {"xterm", "\x1b[1;3D", {}},         // Alt+Left
+    {"xterm", "\x1b[1;7D", {}},         // Ctrl+Alt+Left
+    {"xterm", "\x1b[18;2~", {}},        // Shift+F7
+    {"xterm", "\x1b[19;5~", {}},        // Ctrl+F8
+    {"xterm", "\x1b[1;2P", {}},         // Shift+F1
+    {"xterm", "\x1b[1;9A", {}},         // Meta+Up
+    {"xterm", "\x1b[5D", {kCtrlLeft}},  // older xterm
+    {"xterm", "\x1bO5D", {kCtrlLeft}},  // older xterm, SS3 form
+    {"xterm", "\x1bOM", {kEnter}},      // application keypad
     {"xterm", "\x1bOp\x1bOy\x1bOk", {'0', '9', '+'}},
     {"xterm", "\x1b[27;5;127~", {kCtrlBackspace}},  // modifyOtherKeys
     {"xterm", "\x1b[127;5u", {kCtrlBackspace}},     // CSI u
@@ -138,19 +138,19 @@ const Case kCases[] = {
     {"rxvt", "\x1b[7$", {kHome}},  // Shift+Home
     {"rxvt", "\x1b[6$", {kPgDn}},
     {"rxvt", "\x1b[7@", {kCtrlHome}},  // Ctrl+Shift+Home
-    {"rxvt", "\x1b[a", {kUp}},     // Shift+arrows
+    {"rxvt", "\x1b[a", {kUp}},         // Shift+arrows
     {"rxvt", "\x1b[b", {kDown}},
     {"rxvt", "\x1b[c", {kRight}},
     {"rxvt", "\x1b[d", {kLeft}},
     {"rxvt", "\x1bOd", {kCtrlLeft}},
     {"rxvt", "\x1bOc", {kCtrlRight}},
-    {"rxvt", "\x1bOa", {}},        // Ctrl+Up
-    {"rxvt", "\x1b[2^", {}},       // Ctrl+Ins
-    {"rxvt", "\x1b[18^", {}},      // Ctrl+F7
+    {"rxvt", "\x1bOa", {}},                // Ctrl+Up
+    {"rxvt", "\x1b[2^", {}},               // Ctrl+Ins
+    {"rxvt", "\x1b[18^", {}},              // Ctrl+F7
     {"rxvt", "\x1b\x1b[5~", {kCtrlPgUp}},  // Alt+PgUp, Esc-prefixed
     {"rxvt", "\x1b\x1b[6~", {kCtrlPgDn}},
-    {"rxvt", "\x1b\x1b[A", {}},    // Alt+Up
-    {"rxvt", "\x1b\x1bOd", {}},    // Alt+Ctrl+Left
+    {"rxvt", "\x1b\x1b[A", {}},  // Alt+Up
+    {"rxvt", "\x1b\x1bOd", {}},  // Alt+Ctrl+Left
     // The Linux console.
     {"linux", "\x1b[[A", {kF1}},
     {"linux", "\x1b[[B", {kF2}},
@@ -166,11 +166,11 @@ const Case kCases[] = {
     {"linux", "\x1b[2~", {kIns}},
     // Control bytes in raw mode.
     {"raw", "\x01", {kHome}},
-    {"raw", "\x03", {kPgDn}},  // Ctrl+C is an ordinary key
-    {"raw", "\x13", {kLeft}},  // Ctrl+S, no flow control
-    {"raw", "\x11", {17}},     // Ctrl+Q
-    {"raw", "\x16", {kIns}},   // Ctrl+V
-    {"raw", "\x0f", {15}},     // Ctrl+O
+    {"raw", "\x03", {kPgDn}},      // Ctrl+C is an ordinary key
+    {"raw", "\x13", {kLeft}},      // Ctrl+S, no flow control
+    {"raw", "\x11", {17}},         // Ctrl+Q
+    {"raw", "\x16", {kIns}},       // Ctrl+V
+    {"raw", "\x0f", {15}},         // Ctrl+O
     {"raw", "\x1a", {kCtrlLeft}},  // Ctrl+Z
     {"raw", "\x14\x15\x19", {kCtrlT, kCtrlU, kCtrlY}},
     {"raw", "\r", {kEnter}},
@@ -184,16 +184,46 @@ const Case kCases[] = {
     // Esc and Alt.
     {"esc", "\x1b", {kEsc}},
     {"esc", "\x1b\x1b", {kEsc, kEsc}},
-    {"esc", "\x1b" "c", {kCancelled}},
-    {"esc", "\x1b" "C", {kCancelled}},
-    {"esc", "\x1b" "d", {}},
-    {"esc", "\x1b" "D", {}},
-    {"esc", "\x1b" "1", {kF1}},
-    {"esc", "\x1b" "2", {kF2}},
-    {"esc", "\x1b" "7", {kF7}},
-    {"esc", "\x1b" "8", {kF8}},
-    {"esc", "\x1b" "9", {kF9}},
-    {"esc", "\x1b" "0", {kF10}},
+    {"esc",
+     "\x1b"
+     "c",
+     {kCancelled}},
+    {"esc",
+     "\x1b"
+     "C",
+     {kCancelled}},
+    {"esc",
+     "\x1b"
+     "d",
+     {}},
+    {"esc",
+     "\x1b"
+     "D",
+     {}},
+    {"esc",
+     "\x1b"
+     "1",
+     {kF1}},
+    {"esc",
+     "\x1b"
+     "2",
+     {kF2}},
+    {"esc",
+     "\x1b"
+     "7",
+     {kF7}},
+    {"esc",
+     "\x1b"
+     "8",
+     {kF8}},
+    {"esc",
+     "\x1b"
+     "9",
+     {kF9}},
+    {"esc",
+     "\x1b"
+     "0",
+     {kF10}},
     {"esc", "\x1bx", {}},
     {"esc", "\x1b\x7f", {}},
     {"esc", "\x1b\xc3\xb1", {}},  // Alt+ñ
@@ -214,10 +244,13 @@ const Case kCases[] = {
     {"text", "\xe2\x8c\x82", {}},      // ⌂ would be 0x7F
     {"text", "\xf0\x9f\x98\x80", {}},  // an emoji
     {"text", "\xff", {}},
-    {"text", "\xc3" "a", {'a'}},       // cut short
-    {"text", "\xe0\x80\xa4", {}},      // overlong
-    {"text", "\x80\x80x", {'x'}},      // stray continuation bytes
-    {"text", "\xc3", {}},              // incomplete at the time-out
+    {"text",
+     "\xc3"
+     "a",
+     {'a'}},                       // cut short
+    {"text", "\xe0\x80\xa4", {}},  // overlong
+    {"text", "\x80\x80x", {'x'}},  // stray continuation bytes
+    {"text", "\xc3", {}},          // incomplete at the time-out
     // Mouse reports.
     {"mouse", "\x1b[<0;10;5M", {mouse::kLeftDown}},
     {"mouse", "\x1b[<0;10;5m", {mouse::kLeftUp}},
@@ -292,8 +325,8 @@ TEST(KeyDecoderTest, KeyAfterTheTimeoutIsAKeyOfItsOwn) {
 }
 
 TEST(KeyDecoderTest, IncompleteSequencesWaitThenDrop) {
-  for (std::string_view partial : {"\x1b[", "\x1b[1;5", "\x1bO", "\x1b[[", "\x1b[<0;1",
-                                   "\x1b\x1b[", "\xe2\x94", "\x1b[M !"}) {
+  for (std::string_view partial :
+       {"\x1b[", "\x1b[1;5", "\x1bO", "\x1b[[", "\x1b[<0;1", "\x1b\x1b[", "\xe2\x94", "\x1b[M !"}) {
     KeyDecoder d;
     d.Feed(partial);
     EXPECT_TRUE(d.waiting()) << testing::PrintToString(std::string(partial));

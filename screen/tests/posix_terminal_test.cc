@@ -3,6 +3,7 @@
 #include "screen/posix_terminal.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -13,8 +14,6 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
-
-#include <gtest/gtest.h>
 
 #include "screen/key_codes.h"
 
@@ -158,11 +157,11 @@ TEST(PosixTerminalTest, CharsetFollowsTheLocale) {
     const char* locale;
     OutputCharset charset;
   };
-  for (const LocaleCase& c : {LocaleCase{"C.UTF-8", OutputCharset::kUtf8},
-                              LocaleCase{"es_ES.utf8@euro", OutputCharset::kUtf8},
-                              LocaleCase{"es_ES.ISO-8859-1", OutputCharset::kLatin1},
-                              LocaleCase{"C", OutputCharset::kAscii},
-                              LocaleCase{nullptr, OutputCharset::kAscii}}) {
+  for (const LocaleCase& c :
+       {LocaleCase{"C.UTF-8", OutputCharset::kUtf8},
+        LocaleCase{"es_ES.utf8@euro", OutputCharset::kUtf8},
+        LocaleCase{"es_ES.ISO-8859-1", OutputCharset::kLatin1},
+        LocaleCase{"C", OutputCharset::kAscii}, LocaleCase{nullptr, OutputCharset::kAscii}}) {
     auto t = OpenOn(pty, Env("xterm", c.locale));
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->output_charset(), c.charset) << (c.locale ? c.locale : "(unset)");
@@ -191,7 +190,9 @@ TEST(PosixTerminalTest, PollDecodesKeysAndWaitsOutALoneEsc) {
   ASSERT_TRUE(e.has_value());
   EXPECT_EQ(e->code, key::kEsc);
 
-  pty.Type("\x1b" "c");
+  pty.Type(
+      "\x1b"
+      "c");
   e = t->Poll(1000);
   ASSERT_TRUE(e.has_value());
   EXPECT_EQ(e->kind, InputEvent::Kind::kCancel);
@@ -270,7 +271,7 @@ TEST(PosixTerminalTest, ResizeRepaintsClippedThenWhole) {
   EXPECT_EQ(out.rfind("\x1b[0m\x1b[2J", 0), 0u);
   EXPECT_EQ(std::count(out.begin(), out.end(), '#'), 20 * 60);
   EXPECT_NE(out.find("\x1b[?25l"), std::string::npos);  // the cursor is off the screen
-  EXPECT_EQ(t->rows(), 25);  // the layer's size never changes
+  EXPECT_EQ(t->rows(), 25);                             // the layer's size never changes
 
   pty.SetSize(25, 80);
   raise(SIGWINCH);

@@ -23,19 +23,47 @@ TEST(KeyBytesTest, SendsWhatXtermSends) {
     const char* keys;
     std::string bytes;
   } cases[] = {
-      {"<Enter>", "\r"},           {"<Esc>", "\x1b"},          {"<Tab>", "\t"},
-      {"<S-Tab>", "\x1b[Z"},       {"<BS>", "\x7f"},           {"<C-BS>", "\x08"},
-      {"<Up>", "\x1b[A"},          {"<Down>", "\x1b[B"},       {"<Right>", "\x1b[C"},
-      {"<Left>", "\x1b[D"},        {"<Home>", "\x1b[H"},       {"<End>", "\x1b[F"},
-      {"<PgUp>", "\x1b[5~"},       {"<PgDn>", "\x1b[6~"},      {"<Ins>", "\x1b[2~"},
-      {"<Del>", "\x1b[3~"},        {"<C-Left>", "\x1b[1;5D"},  {"<C-Right>", "\x1b[1;5C"},
-      {"<C-Home>", "\x1b[1;5H"},   {"<C-End>", "\x1b[1;5F"},   {"<C-PgUp>", "\x1b[5;5~"},
-      {"<C-PgDn>", "\x1b[6;5~"},   {"<F1>", "\x1bOP"},         {"<F4>", "\x1bOS"},
-      {"<F5>", "\x1b[15~"},        {"<F6>", "\x1b[17~"},       {"<F7>", "\x1b[18~"},
-      {"<F8>", "\x1b[19~"},        {"<F10>", "\x1b[21~"},      {"<F11>", "\x1b[23~"},
-      {"<F12>", "\x1b[24~"},       {"<C-a>", "\x01"},          {"<C-z>", "\x1a"},
-      {"<A-c>", "\x1b" "c"},       {"<lt>", "<"},              {"a<b", "a<b"},
-      {"kasp<Enter>", "kasp\r"},   {"ñ", "\xc3\xb1"},          {"<F7>x<F8>", "\x1b[18~x\x1b[19~"},
+      {"<Enter>", "\r"},
+      {"<Esc>", "\x1b"},
+      {"<Tab>", "\t"},
+      {"<S-Tab>", "\x1b[Z"},
+      {"<BS>", "\x7f"},
+      {"<C-BS>", "\x08"},
+      {"<Up>", "\x1b[A"},
+      {"<Down>", "\x1b[B"},
+      {"<Right>", "\x1b[C"},
+      {"<Left>", "\x1b[D"},
+      {"<Home>", "\x1b[H"},
+      {"<End>", "\x1b[F"},
+      {"<PgUp>", "\x1b[5~"},
+      {"<PgDn>", "\x1b[6~"},
+      {"<Ins>", "\x1b[2~"},
+      {"<Del>", "\x1b[3~"},
+      {"<C-Left>", "\x1b[1;5D"},
+      {"<C-Right>", "\x1b[1;5C"},
+      {"<C-Home>", "\x1b[1;5H"},
+      {"<C-End>", "\x1b[1;5F"},
+      {"<C-PgUp>", "\x1b[5;5~"},
+      {"<C-PgDn>", "\x1b[6;5~"},
+      {"<F1>", "\x1bOP"},
+      {"<F4>", "\x1bOS"},
+      {"<F5>", "\x1b[15~"},
+      {"<F6>", "\x1b[17~"},
+      {"<F7>", "\x1b[18~"},
+      {"<F8>", "\x1b[19~"},
+      {"<F10>", "\x1b[21~"},
+      {"<F11>", "\x1b[23~"},
+      {"<F12>", "\x1b[24~"},
+      {"<C-a>", "\x01"},
+      {"<C-z>", "\x1a"},
+      {"<A-c>",
+       "\x1b"
+       "c"},
+      {"<lt>", "<"},
+      {"a<b", "a<b"},
+      {"kasp<Enter>", "kasp\r"},
+      {"ñ", "\xc3\xb1"},
+      {"<F7>x<F8>", "\x1b[18~x\x1b[19~"},
   };
   for (const Case& c : cases) EXPECT_EQ(KeyBytes(c.keys), c.bytes) << c.keys;
 }
@@ -48,14 +76,14 @@ TEST(PtySessionTest, ReadsColoursAsConsoleAttributes) {
       dir);
   ASSERT_NE(s, nullptr);
   ASSERT_TRUE(s->WaitForText(0, 0, "ABCDEFG")) << s->Dump();
-  EXPECT_EQ(s->CellAttr(0, 0), 0x14);  // red on blue
-  EXPECT_EQ(s->CellAttr(0, 1), 0x07);  // default: light grey on black
-  EXPECT_EQ(s->CellAttr(0, 2), 0xBE);  // yellow on bright cyan
-  EXPECT_EQ(s->CellAttr(0, 3), 0x0A);  // bold green shows bright
-  EXPECT_EQ(s->CellAttr(0, 4), 0x16);  // reverse: blue on brown becomes brown on blue
-  EXPECT_EQ(s->CellAttr(0, 5), 0x1C);  // 256-colour indices: bright red on blue
+  EXPECT_EQ(s->CellAttr(0, 0), 0x14);         // red on blue
+  EXPECT_EQ(s->CellAttr(0, 1), 0x07);         // default: light grey on black
+  EXPECT_EQ(s->CellAttr(0, 2), 0xBE);         // yellow on bright cyan
+  EXPECT_EQ(s->CellAttr(0, 3), 0x0A);         // bold green shows bright
+  EXPECT_EQ(s->CellAttr(0, 4), 0x16);         // reverse: blue on brown becomes brown on blue
+  EXPECT_EQ(s->CellAttr(0, 5), 0x1C);         // 256-colour indices: bright red on blue
   EXPECT_EQ(s->CellAttr(0, 6) & 0x0F, 0x0E);  // RGB: nearest of the 16, yellow
-  EXPECT_EQ(s->CellAttr(1, 0), 0x07);  // untouched cell
+  EXPECT_EQ(s->CellAttr(1, 0), 0x07);         // untouched cell
 }
 
 TEST(PtySessionTest, KeepsUtf8SplitAcrossReadsWhole) {
@@ -70,8 +98,8 @@ TEST(PtySessionTest, KeepsUtf8SplitAcrossReadsWhole) {
 
 TEST(PtySessionTest, FollowsCursorPositionAndVisibility) {
   TempDir dir;
-  auto s = Shell("printf '\\033[5;10H\\033[?25l'; sleep 0.2; printf '\\033[?25h\\033[25;80H'; sleep 5",
-                 dir);
+  auto s = Shell(
+      "printf '\\033[5;10H\\033[?25l'; sleep 0.2; printf '\\033[?25h\\033[25;80H'; sleep 5", dir);
   ASSERT_NE(s, nullptr);
   ASSERT_TRUE(s->WaitUntil([&] { return s->cursor_row() == 4 && !s->cursor_visible(); }));
   EXPECT_EQ(s->cursor_col(), 9);
@@ -98,8 +126,8 @@ TEST(PtySessionTest, EachKeyArrivesAsItsOwnRead) {
 
 TEST(PtySessionTest, ReportsExitStatusStderrAndEnvironment) {
   TempDir dir;
-  auto s = Shell("printf '%s|%s|%s|' \"$TERM\" \"$LC_ALL\" \"$(pwd)\"; stty size; echo oops >&2; exit 3",
-                 dir);
+  auto s = Shell(
+      "printf '%s|%s|%s|' \"$TERM\" \"$LC_ALL\" \"$(pwd)\"; stty size; echo oops >&2; exit 3", dir);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->WaitExit(), 3);
   EXPECT_FALSE(s->running());

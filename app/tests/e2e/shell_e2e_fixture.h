@@ -43,10 +43,9 @@ class ShellE2eTest : public ::testing::Test {
                   int name_width = 25) {
     std::vector<tools::DbfRecord> records;
     for (const std::string& n : names) records.push_back({{n, "ESP", "2150"}});
-    ASSERT_TRUE(tools::WriteDbf(Path("FIDEEN03.dbf"),
-                                {{"JUG", 'C', name_width, 0}, {"FED", 'C', 3, 0},
-                                 {"ELO", 'N', 4, 0}},
-                                records, version));
+    ASSERT_TRUE(tools::WriteDbf(
+        Path("FIDEEN03.dbf"), {{"JUG", 'C', name_width, 0}, {"FED", 'C', 3, 0}, {"ELO", 'N', 4, 0}},
+        records, version));
   }
 
   std::string Path(const std::string& name) const { return dir_.file(name); }
@@ -76,9 +75,7 @@ class ShellE2eTest : public ::testing::Test {
   }
 
   // The cell's colours as a console attribute byte.
-  int Attr(int row, int col) const {
-    return s_->CellAttr(row, col);
-  }
+  int Attr(int row, int col) const { return s_->CellAttr(row, col); }
 
   // Whether some row of the screen holds `text`.
   bool ScreenHas(std::string_view text) const {

@@ -84,8 +84,9 @@ TEST_F(ShellFailures, MissingTableRetriesUntilTheFileAppears) {
 
   const std::string trace = Read("trace.log");
   EXPECT_EQ(CountOf(trace, "Called from: \r\n"), 2) << trace;
-  EXPECT_EQ(CountOf(trace, ">>>OPENTABLE(         0) Error DBFNTX/1001  Open error: "
-                           "FIDEEN03.dbf Arguments: ()<<<\r\n\r\n"),
+  EXPECT_EQ(CountOf(trace,
+                    ">>>OPENTABLE(         0) Error DBFNTX/1001  Open error: "
+                    "FIDEEN03.dbf Arguments: ()<<<\r\n\r\n"),
             2)
       << trace;
   EXPECT_EQ(CountOf(trace, std::string(30, ' ') + "OPENTABLE(    0)\r\n" + std::string(30, ' ') +
@@ -307,10 +308,11 @@ TEST_F(ShellFailures, QuitFromF7WithoutIndexLogsTheInsertModeAndTheOpenTable) {
   EXPECT_EQ(s_->WaitExit(), 1);
   const std::string log = Read("error.log");
   EXPECT_NE(log.find("\r\nInsert is :On\r\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("\r\n   Work Area No.: 1\r\n   Alias Alias  : FIDEEN03\r\n  Current Recno : 1\r\n"
-                     "  Current Filter: \r\n   Relation Exp.: \r\n     Index Order: 0\r\n"
-                     "      Ative Key : \r\n\r\n\r\n+"),
-            std::string::npos)
+  EXPECT_NE(
+      log.find("\r\n   Work Area No.: 1\r\n   Alias Alias  : FIDEEN03\r\n  Current Recno : 1\r\n"
+               "  Current Filter: \r\n   Relation Exp.: \r\n     Index Order: 0\r\n"
+               "      Ative Key : \r\n\r\n\r\n+"),
+      std::string::npos)
       << log;
   EXPECT_NE(log.find(" Trace Through\r\nSEEK                 : 0"), std::string::npos) << log;
 }

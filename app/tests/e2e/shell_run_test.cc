@@ -43,8 +43,8 @@ TEST_F(ShellRun, FirstRunBuildsTheIndexBehindTheNoticeAndEscLeavesABlankScreen) 
   EXPECT_TRUE(Exists("FIDEEN03.ntx"));
 
   // Title line, frame and key hints.
-  EXPECT_EQ(s_->RowText(1), " Elo Fide Enero 2003" + std::string(25, ' ') +
-                                "Tabrin vKorvane2.00, 2003, K.Lurm. ");
+  EXPECT_EQ(s_->RowText(1),
+            " Elo Fide Enero 2003" + std::string(25, ' ') + "Tabrin vKorvane2.00, 2003, K.Lurm. ");
   for (int col = 0; col < 80; ++col) {
     EXPECT_EQ(Attr(1, col), 0x30) << col;
     EXPECT_EQ(s_->CellChar(0, col), U' ') << col;
@@ -56,14 +56,23 @@ TEST_F(ShellRun, FirstRunBuildsTheIndexBehindTheNoticeAndEscLeavesABlankScreen) 
   EXPECT_EQ(s_->CellChar(23, 79), U'╝');
   EXPECT_EQ(s_->CellChar(12, 0), U'║');
   EXPECT_EQ(Attr(23, 40), 0x13);
-  EXPECT_EQ(s_->RowText(24), " F7 Buscar   F8 Buscar texto" + std::string(42, ' ') +
-                                 "Esc Salir ");
+  EXPECT_EQ(s_->RowText(24), " F7 Buscar   F8 Buscar texto" + std::string(42, ' ') + "Esc Salir ");
   struct Span {
     int from, to, attr;
   };
-  for (Span span : {Span{0, 0, 0x13}, {1, 2, 0x30}, {3, 3, 0x13}, {4, 9, 0x17}, {10, 12, 0x13},
-                    {13, 14, 0x30}, {15, 15, 0x13}, {16, 27, 0x17}, {28, 69, 0x13},
-                    {70, 72, 0x30}, {73, 73, 0x13}, {74, 78, 0x17}, {79, 79, 0x13}}) {
+  for (Span span : {Span{0, 0, 0x13},
+                    {1, 2, 0x30},
+                    {3, 3, 0x13},
+                    {4, 9, 0x17},
+                    {10, 12, 0x13},
+                    {13, 14, 0x30},
+                    {15, 15, 0x13},
+                    {16, 27, 0x17},
+                    {28, 69, 0x13},
+                    {70, 72, 0x30},
+                    {73, 73, 0x13},
+                    {74, 78, 0x17},
+                    {79, 79, 0x13}}) {
     for (int col = span.from; col <= span.to; ++col) {
       EXPECT_EQ(Attr(24, col), span.attr) << col;
     }

@@ -23,7 +23,9 @@ using tabrin::data::FailureReport;
 class FuzzFailures : public tabrin::data::FailureHandler {
  public:
   Answer Raise(const FailureReport&) override { return Answer::kDefault; }
-  [[noreturn]] void Unrecoverable(unsigned long, std::string_view, std::string_view) override { abort(); }
+  [[noreturn]] void Unrecoverable(unsigned long, std::string_view, std::string_view) override {
+    abort();
+  }
 };
 
 // A private directory made current once, for the whole run.

@@ -98,7 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sink = sink + Consume(*index);
   }
   const size_t key_length = size_t(index->key_length());
-  std::string prefixes[] = {"", "A", "M", "\xFF", std::string(key_length, 'Z'),
+  std::string prefixes[] = {"",
+                            "A",
+                            "M",
+                            "\xFF",
+                            std::string(key_length, 'Z'),
                             std::string(reinterpret_cast<const char*>(data) + size / 2,
                                         std::min(key_length, size - size / 2))};
   for (const std::string& p : prefixes) {

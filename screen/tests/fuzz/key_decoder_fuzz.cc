@@ -48,9 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // a byte 0xFE followed by n cuts the input into a piece of n bytes, and
   // 0xFD stands for a time-out. Other bytes are fed as they are.
   const uint8_t mode = data[0];
-  tabrin::screen::KeyDecoder d(static_cast<tabrin::screen::InputCharset>(mode % 3),
-                               (mode & 4) ? tabrin::screen::BackspaceByte::kCtrlH
-                                          : tabrin::screen::BackspaceByte::kDel);
+  tabrin::screen::KeyDecoder d(
+      static_cast<tabrin::screen::InputCharset>(mode % 3),
+      (mode & 4) ? tabrin::screen::BackspaceByte::kCtrlH : tabrin::screen::BackspaceByte::kDel);
   const char* bytes = reinterpret_cast<const char*>(data);
   size_t i = 1;
   while (i < size) {
