@@ -2,12 +2,13 @@
 # make test  build everything, run all tests, then the unit tests again
 #            under AddressSanitizer and UndefinedBehaviorSanitizer
 # make bench build and run the benchmarks (prints figures, asserts nothing)
+# make format rewrite the C++ files as .clang-format says (make test checks it)
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN := -G Ninja
 SAMPLE_PLAYERS ?= 50000
 
-.PHONY: run test bench release debug asan clean
+.PHONY: run test bench release debug asan clean format check-format
 
 run: release
 	@mkdir -p demo
@@ -29,7 +30,7 @@ asan:
 	cmake -S . -B build/asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTABRIN_SANITIZE=ON
 	cmake --build build/asan -j $(JOBS)
 
-test: debug asan
+test: check-format debug asan
 	cd build/debug && ctest --output-on-failure -j $(JOBS)
 	cd build/asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS) -L unit
@@ -39,6 +40,14 @@ bench:
 	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTABRIN_BUILD_BENCH=ON -DTABRIN_BUILD_TESTS=OFF
 	cmake --build build/bench -j $(JOBS)
 	bench/run.sh build/bench
+
+format:
+	@tools/ensure-deps.sh format
+	tools/check-format.sh --fix
+
+check-format:
+	@tools/ensure-deps.sh format
+	tools/check-format.sh
 
 clean:
 	rm -rf build

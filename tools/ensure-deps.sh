@@ -5,11 +5,15 @@
 #   tools/ensure-deps.sh run    compiler and CMake
 #   tools/ensure-deps.sh test   also GoogleTest, libvterm, pkg-config, and python3-dbfread
 #                               (an independent .dbf reader for the generator's test)
+#   tools/ensure-deps.sh format clang-format (make format, and the check in make test)
 #   tools/ensure-deps.sh bench  also Google Benchmark and sqlite3 (the comparisons)
 set -eu
 need="g++ cmake make ninja-build"
 if [ "${1:-run}" = test ]; then
-  need="$need libgtest-dev pkg-config libvterm-dev python3 python3-dbfread"
+  need="$need libgtest-dev pkg-config libvterm-dev python3 python3-dbfread clang-format"
+fi
+if [ "${1:-run}" = format ]; then
+  need="clang-format"
 fi
 if [ "${1:-run}" = bench ]; then
   need="$need libbenchmark-dev sqlite3 pkg-config libvterm-dev libgtest-dev python3 python3-dbfread"
