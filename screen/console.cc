@@ -62,6 +62,15 @@ Console::Console(Terminal& terminal)
     : terminal_(terminal),
       grid_(std::max(terminal.rows(), 0), std::max(terminal.cols(), 0), Cell{kBlank, 0x07}) {
   ApplyColorString(colors_, "W/N,N/W,N/N,N/N,N/W");
+  // Whatever the console showed stays visible until the program overwrites
+  // it, and the cursor starts where the console's stood.
+  CursorState start = sent_cursor_;
+  if (terminal_.ReadBack(&grid_, &start) && grid_.contains(start.row, start.col)) {
+    cursor_row_ = start.row;
+    cursor_col_ = start.col;
+    sent_cursor_.row = start.row;
+    sent_cursor_.col = start.col;
+  }
   // The help action looks for a help routine; the program has none.
   actions_[28] = [] {};
 }

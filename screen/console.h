@@ -45,8 +45,10 @@ struct Wait {
 
 class Console {
  public:
-  // Starts the layer on `terminal`: the screen copy is blank (white on black
-  // blanks), the cursor shape is 1 at (0, 0), the colour table is
+  // Starts the layer on `terminal`: the screen copy holds what the terminal
+  // reads back (Terminal::ReadBack), or else blanks (white on black), the
+  // cursor shape is 1 where the terminal's cursor stood (or at (0, 0)), the
+  // colour table is
   // "W/N,N/W,N/N,N/N,N/W" and F1 is bound to the help action, which does
   // nothing. Nothing is sent to the terminal yet; the first transfer is the
   // first operation that changes a cell or the cursor.

@@ -133,4 +133,19 @@ void MemoryTerminal::ResetRecords() {
   poll_timeouts_.clear();
 }
 
+bool MemoryTerminal::ReadBack(CellGrid* grid, CursorState* cursor) {
+  if (!readable_) return false;
+  *grid = screen_;
+  cursor->row = cursor_.row;
+  cursor->col = cursor_.col;
+  return true;
+}
+
+void MemoryTerminal::ShowBeforeStart(const CellGrid& cells, int row, int col) {
+  screen_ = cells;
+  cursor_.row = row;
+  cursor_.col = col;
+  readable_ = true;
+}
+
 }  // namespace tabrin::screen

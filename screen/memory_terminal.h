@@ -59,6 +59,13 @@ class MemoryTerminal : public Terminal {
   std::optional<InputEvent> Poll(int timeout_ms) override;
   void SetMouseReporting(bool on) override;
   void Restore() override;
+  // Answers with what ShowBeforeStart() put there; false until then.
+  bool ReadBack(CellGrid* grid, CursorState* cursor) override;
+
+  // ---- Before the program starts ----------------------------------------------
+  // Makes the terminal show `cells` (of its size) with its cursor at (row,
+  // col), readable back as a console can read its buffer back.
+  void ShowBeforeStart(const CellGrid& cells, int row, int col);
 
   // ---- Input script ---------------------------------------------------------
   void PushKey(int code);
@@ -127,6 +134,7 @@ class MemoryTerminal : public Terminal {
   bool mouse_reporting_ = false;
   int mouse_on_count_ = 0;
   int restore_count_ = 0;
+  bool readable_ = false;
 };
 
 }  // namespace tabrin::screen

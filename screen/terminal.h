@@ -107,6 +107,14 @@ class Terminal {
   // Mouse events are delivered only while this is on. Off at start.
   virtual void SetMouseReporting(bool on) = 0;
 
+  // What the terminal showed when the program took it, where the terminal
+  // can read its cells back (the Windows console): fills `grid` (of rows()
+  // by cols() cells; cells it cannot read stay as they are) and `cursor`
+  // (the position of its cursor) and returns true. A terminal that cannot
+  // (a Unix tty) returns false, and the console layer starts blank with its
+  // cursor at (0, 0).
+  virtual bool ReadBack(CellGrid* /*grid*/, CursorState* /*cursor*/) { return false; }
+
   // Puts the terminal's modes back as they were before the program started
   // (input modes, mouse reporting, cursor visible); the cells stay as the
   // program left them. Safe to call more than once.

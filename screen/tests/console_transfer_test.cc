@@ -38,6 +38,27 @@ TEST(ConsoleTransferTest, AConsoleThatDrawsNothingSendsNothing) {
   EXPECT_EQ(terminal.restore_count(), 1);
 }
 
+TEST(ConsoleTransferTest, WhatTheConsoleShowedAtStartStaysInTheScreenCopy) {
+  // A console that reads its buffer back (Windows): the screen copy starts
+  // with those cells and the cursor where the console's stood, and nothing
+  // is sent until the program draws.
+  MemoryTerminal terminal;
+  CellGrid before(25, 80);
+  before.at(3, 4) = Cell{'C', 0x1E};
+  before.at(24, 79) = Cell{0xDB, 0x4F};
+  terminal.ShowBeforeStart(before, 7, 11);
+  Console console(terminal);
+  EXPECT_TRUE(SameCells(console.cells(), before));
+  EXPECT_EQ(console.cursor_row(), 7);
+  EXPECT_EQ(console.cursor_col(), 11);
+  EXPECT_EQ(console.SaveRect(3, 4, 3, 4), "C\x1E");
+  console.NextKey();
+  EXPECT_EQ(terminal.present_count(), 0);
+  console.Write("ab");
+  EXPECT_EQ(terminal.screen().at(7, 11).ch, 'a');
+  EXPECT_EQ(terminal.screen().at(3, 4), (Cell{'C', 0x1E}));
+}
+
 TEST(ConsoleTransferTest, EachOperationIsOnePresentOfItsChangedRectangle) {
   ConsoleFixture f;
   f.console.WriteAt(3, 10, "abc", "W+/R");  // move, colour, write, colour back

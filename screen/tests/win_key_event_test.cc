@@ -146,8 +146,7 @@ const Case kCases[] = {
     // AltGr types its character; it is never Ctrl+Alt.
     {"AltGr+Q types @", Down('Q', '@', kAltGr), '@'},
     {"AltGr+C types a character", Down('C', 0x00A2, kAltGr), 0x9B},  // cent sign
-    {"AltGr+E types the euro sign, which code page 437 lacks", Down('E', 0x20AC, kAltGr),
-     kNothing},
+    {"AltGr+E types the euro sign, which code page 437 lacks", Down('E', 0x20AC, kAltGr), kNothing},
     {"AltGr with a key that types nothing", Down('D', 0, kAltGr), kNothing},
     // Typed characters as code page 437 bytes.
     {"letter", Down('K', 'k'), 'k'},
