@@ -5,12 +5,11 @@
 #include <string>
 
 #include "app/tabrinl.h"
-#include "screen/posix_terminal.h"
+#include "screen/system_terminal.h"
 
 int main() {
   std::string error;
-  std::unique_ptr<tabrin::screen::PosixTerminal> terminal =
-      tabrin::screen::PosixTerminal::Open(&error);
+  std::unique_ptr<tabrin::screen::Terminal> terminal = tabrin::screen::OpenSystemTerminal(&error);
   if (terminal == nullptr) {
     // Nothing has been drawn and no file touched. The text names the
     // program itself.

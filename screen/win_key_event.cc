@@ -150,4 +150,37 @@ std::optional<InputEvent> Translate(const KeyEvent& e) {
   return Character(ch);
 }
 
+std::optional<InputEvent> TranslateMouse(const MouseEvent& e, uint32_t* held) {
+  const uint32_t before = *held;
+  *held = e.buttons;
+  InputEvent out;
+  out.kind = InputEvent::Kind::kMouse;
+  out.row = e.row;
+  out.col = e.col;
+  if (e.flags & (kWheeled | kHorizontalWheeled)) {
+    out.code = key::kMouseLast;
+  } else if (e.flags & kDoubleClick) {
+    out.code = 1006;
+  } else if (e.flags & kMouseMoved) {
+    out.code = key::kMouseFirst;
+  } else {
+    const uint32_t pressed = e.buttons & ~before;
+    const uint32_t released = before & ~e.buttons;
+    if (pressed & kLeftButton) {
+      out.code = key::kMouseLeftDown;
+    } else if (released & kLeftButton) {
+      out.code = 1003;
+    } else if (pressed & kRightButton) {
+      out.code = 1004;
+    } else if (released & kRightButton) {
+      out.code = 1005;
+    } else if ((pressed | released) & kMiddleButton) {
+      out.code = 1006;
+    } else {
+      return std::nullopt;  // a button beyond the third
+    }
+  }
+  return out;
+}
+
 }  // namespace tabrin::screen::winkey

@@ -90,6 +90,30 @@ struct KeyEvent {
 // The input event for one console key event, or nothing.
 std::optional<InputEvent> Translate(const KeyEvent& event);
 
+// MOUSE_EVENT_RECORD: dwButtonState and dwEventFlags bits.
+inline constexpr uint32_t kLeftButton = 0x0001;
+inline constexpr uint32_t kRightButton = 0x0002;
+inline constexpr uint32_t kMiddleButton = 0x0004;
+inline constexpr uint32_t kMouseMoved = 0x0001;
+inline constexpr uint32_t kDoubleClick = 0x0002;
+inline constexpr uint32_t kWheeled = 0x0004;
+inline constexpr uint32_t kHorizontalWheeled = 0x0008;
+
+struct MouseEvent {
+  int row = 0;  // dwMousePosition.Y
+  int col = 0;  // dwMousePosition.X
+  uint32_t buttons = 0;
+  uint32_t flags = 0;
+};
+
+// The input event (kind kMouse) for one console mouse event: a press of the
+// left button 1002 and its release 1003, the right button 1004 and 1005,
+// the middle button and the second press of a double click 1006, a move
+// 1001, the wheel 1007; each with the cell under the pointer. The console
+// reports the buttons held, not which one changed: `*held` is the state of
+// the previous event, and is updated.
+std::optional<InputEvent> TranslateMouse(const MouseEvent& event, uint32_t* held);
+
 }  // namespace tabrin::screen::winkey
 
 #endif  // TABRIN_SCREEN_WIN_KEY_EVENT_H_

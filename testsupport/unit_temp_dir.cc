@@ -1,11 +1,11 @@
 #include "testsupport/unit_temp_dir.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <string>
 #include <system_error>
 
 namespace tabrin::testsupport {
@@ -13,11 +13,17 @@ namespace tabrin::testsupport {
 ScopedTempDir::ScopedTempDir() {
   std::error_code ec;
   previous_ = std::filesystem::current_path(ec).string();
-  std::string templ = (std::filesystem::temp_directory_path(ec) / "tabrin-unit-XXXXXX").string();
-  if (mkdtemp(templ.data()) != nullptr) {
-    path_ = templ;
-    std::filesystem::current_path(path_, ec);
+  // create_directory fails on a name that exists, so the first name made
+  // here is ours alone (as mkdtemp does, but on every platform).
+  const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+    const std::filesystem::path candidate =
+        base / ("tabrin-unit-" + std::to_string(random() % 1000000000000ULL));
+    if (std::filesystem::create_directory(candidate, ec)) path_ = candidate.string();
   }
+  if (!path_.empty()) std::filesystem::current_path(path_, ec);
 }
 
 ScopedTempDir::~ScopedTempDir() {

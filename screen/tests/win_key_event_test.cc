@@ -211,5 +211,33 @@ TEST(WinKeyEventTest, EveryCharacterOfTheCodePageTypesItsByte) {
   }
 }
 
+TEST(WinKeyEventTest, MouseButtonsAreToldApartByWhatChanged) {
+  uint32_t held = 0;
+  struct Step {
+    MouseEvent event;
+    int code;
+  };
+  const Step steps[] = {
+      {{14, 28, kLeftButton, 0}, 1002},                 // left press
+      {{14, 29, kLeftButton, kMouseMoved}, 1001},       // drag
+      {{14, 29, kLeftButton | kRightButton, 0}, 1004},  // right press while left held
+      {{14, 29, kLeftButton, 0}, 1005},                 // right release
+      {{14, 29, 0, 0}, 1003},                           // left release
+      {{3, 7, kLeftButton, kDoubleClick}, 1006},        // second press of a double click
+      {{3, 7, 0, 0}, 1003},
+      {{3, 7, kMiddleButton, 0}, 1006},
+      {{3, 7, 0, 0}, 1006},
+      {{3, 7, 0x00780000, kWheeled}, 1007},
+  };
+  for (const Step& s : steps) {
+    const std::optional<InputEvent> e = TranslateMouse(s.event, &held);
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->kind, InputEvent::Kind::kMouse);
+    EXPECT_EQ(e->code, s.code) << "at " << s.event.row << "," << s.event.col;
+    EXPECT_EQ(e->row, s.event.row);
+    EXPECT_EQ(e->col, s.event.col);
+  }
+}
+
 }  // namespace
 }  // namespace tabrin::screen::winkey
