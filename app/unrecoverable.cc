@@ -6,6 +6,7 @@
 
 #include "app/alert.h"
 #include "app/error_log.h"
+#include "app/system_message_box.h"
 #include "screen/key_codes.h"
 
 namespace tabrin::app {
@@ -62,6 +63,13 @@ void EndUnrecoverable(AppContext& app, unsigned long number, std::string_view te
   app.exit_status = 1;
   if (!text.empty()) WriteFileBytes(app.LogPath(kErrorLogName), text);
   const std::string lines = UnrecoverableLines(number, text, app.console.chain().Innermost());
+  if (HasSystemMessageBox()) {
+    // The console takes the lines where its cursor stands; the box comes
+    // after them.
+    WriteStderr(lines);
+    ShowSystemMessageBox(UnrecoverableCaption(number), text);
+    app.Exit(1);
+  }
   // On a terminal in raw mode the lines would not start at column 0 and
   // would be drawn over by the box: there they follow the box, once the
   // terminal has its modes back.

@@ -34,6 +34,8 @@ void UnrecoverableBox(screen::Console& console, std::string_view caption, std::s
 
 // Writes `text` (when there is one) alone into error.log, the lines to the
 // standard error stream, shows the box and ends the program with status 1.
+// The box is the system's message box where there is one (Windows, see
+// system_message_box.h), otherwise UnrecoverableBox on the terminal.
 // The screen is left as it is and no table is closed; the terminal's modes
 // are put back.
 [[noreturn]] void EndUnrecoverable(AppContext& app, unsigned long number, std::string_view text);

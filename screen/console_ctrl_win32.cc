@@ -23,6 +23,11 @@ BOOL WINAPI OnControl(DWORD type) {
       Post(kBreak);
       return TRUE;
     case CTRL_C_EVENT:
+      // With processed input off the console hands Ctrl+C over as a key;
+      // this event then only comes from outside, or from a console that
+      // turns the key into it all the same (Wine's on a Unix terminal).
+      // Either way it is the ordinary key.
+      Post(kCtrlC);
       return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:

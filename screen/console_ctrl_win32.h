@@ -7,9 +7,11 @@
 // into a cancellation happens on the program's own thread.
 //
 //   CTRL_BREAK_EVENT                  kBreak: the next poll cancels
-//   CTRL_C_EVENT                      nothing: Ctrl+C is an ordinary key
-//                                     (code 3); the event only comes from
-//                                     outside, since processed input is off
+//   CTRL_C_EVENT                      kCtrlC: the key Ctrl+C (code 3), an
+//                                     ordinary key. With processed input
+//                                     off the console sends the key itself;
+//                                     the event comes from outside, or from
+//                                     Wine's console on a Unix terminal
 //   CTRL_CLOSE_EVENT, CTRL_LOGOFF_EVENT,
 //   CTRL_SHUTDOWN_EVENT               kClose: the next poll ends the program
 //                                     as a cancellation. The handler then
@@ -24,6 +26,7 @@ namespace tabrin::screen::signals {
 // Bits of TakeEvents().
 inline constexpr unsigned kBreak = 1;
 inline constexpr unsigned kClose = 8;
+inline constexpr unsigned kCtrlC = 16;
 
 struct Setup {
   void* wake_event = nullptr;  // a manual-reset event (HANDLE) set on each event

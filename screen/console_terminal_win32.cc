@@ -204,7 +204,8 @@ void WinConsoleTerminal::PlaceCursor(const CursorState& cursor) {
     SetConsoleCursorInfo(out_, &info);
     return;
   }
-  SetConsoleCursorPosition(out_, COORD{static_cast<SHORT>(cursor.col), static_cast<SHORT>(cursor.row)});
+  SetConsoleCursorPosition(out_,
+                           COORD{static_cast<SHORT>(cursor.col), static_cast<SHORT>(cursor.row)});
   SetConsoleCursorInfo(out_, &info);
 }
 
@@ -287,7 +288,8 @@ void WinConsoleTerminal::ReadInput() {
       e.control_state = k.dwControlKeyState;
       if (std::optional<InputEvent> ev = winkey::Translate(e)) {
         // A key held down comes as one event with a repeat count.
-        const int repeat = ev->kind == InputEvent::Kind::kKey ? std::max<int>(k.wRepeatCount, 1) : 1;
+        const int repeat =
+            ev->kind == InputEvent::Kind::kKey ? std::max<int>(k.wRepeatCount, 1) : 1;
         for (int n = 0; n < repeat && n < 64; ++n) events_.push_back(*ev);
       }
     } else if (rec.EventType == MOUSE_EVENT) {
@@ -315,6 +317,12 @@ std::optional<InputEvent> WinConsoleTerminal::Poll(int timeout_ms) {
   for (;;) {
     pending_ctrl_ |= signals::TakeEvents();
     if (pending_ctrl_ & signals::kClose) closing_ = true;
+    if (pending_ctrl_ & signals::kCtrlC) {
+      pending_ctrl_ &= ~signals::kCtrlC;
+      InputEvent e;
+      e.code = 3;  // Ctrl+C, the same code as PgDn
+      events_.push_back(e);
+    }
     if (pending_ctrl_ & signals::kBreak) {
       // The break comes before any key still waiting.
       pending_ctrl_ = 0;
