@@ -123,7 +123,6 @@ std::vector<uint32_t> FindContaining(const DbfTable& table, int field, std::stri
   const auto* rec = reinterpret_cast<const unsigned char*>(table.Record(1));
   SequentialPass pass(table);
   for (uint32_t r = 1; r <= count; ++r, rec += length) {
-    pass.PassedTo(r);
     if (rec[0] != '*' && matcher.Contains(rec + offset)) out.push_back(r);
   }
   return out;
@@ -136,7 +135,6 @@ bool AnyVisible(const DbfTable& table) {
   const char* rec = table.Record(1);
   SequentialPass pass(table);
   for (uint32_t r = 1; r <= count; ++r, rec += length) {
-    pass.PassedTo(r);
     if (rec[0] != '*') return true;
   }
   return false;

@@ -18,21 +18,16 @@
 // cycle (a damaged file that shares a subtree) are walked twice: every step
 // still ends, and so does every walk.
 //
-// The file is opened read-write because it is held under an exclusive lock
-// for the whole run, but nothing here ever writes to it.
+// The file is held for exclusive use for the whole run (env.h), read-write
+// where that is allowed, but nothing here ever writes to it.
 #include "data/ntx_index.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "data/env.h"
 #include "data/key_expression.h"
 #include "data/ntx_format.h"
 
@@ -66,18 +61,6 @@ struct Frame {
   int pos = 0;
 };
 
-// Reads exactly kPageSize bytes at `offset`; false on error or a short read.
-bool ReadFull(int fd, uint64_t offset, unsigned char* out) {
-  size_t done = 0;
-  while (done < kPageSize) {
-    ssize_t got = pread(fd, out + done, kPageSize - done, off_t(offset + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    done += size_t(got);
-  }
-  return true;
-}
-
 // A NUL-terminated text of at most `size` bytes.
 std::string CString(const unsigned char* p, size_t size) {
   size_t n = 0;
@@ -91,9 +74,8 @@ bool IsBlankText(const std::string& text) {
 
 class NtxFile final : public NtxIndex {
  public:
-  NtxFile(int fd, uint64_t file_size, NtxHeader header)
-      : fd_(fd), file_size_(file_size), header_(std::move(header)) {}
-  ~NtxFile() override { close(fd_); }
+  NtxFile(std::unique_ptr<ExclusiveFile> file, uint64_t file_size, NtxHeader header)
+      : file_(std::move(file)), file_size_(file_size), header_(std::move(header)) {}
   NtxFile(const NtxFile&) = delete;
   NtxFile& operator=(const NtxFile&) = delete;
 
@@ -196,7 +178,7 @@ class NtxFile final : public NtxIndex {
     return header_.descending ? -c : c;
   }
 
-  int fd_;
+  std::unique_ptr<ExclusiveFile> file_;
   uint64_t file_size_;
   NtxHeader header_;
   std::vector<Frame> path_;
@@ -239,21 +221,15 @@ bool NtxFile::ReadPage(uint64_t offset, unsigned char* out) {
   }
   const bool sequential = offset == last_read_ + kPageSize;
   last_read_ = offset;
-  if (!sequential) return ReadFull(fd_, offset, out);
+  if (!sequential) return file_->ReadExactly(offset, out, kPageSize);
   // A short read near the end of the file still serves the pages it got
   // whole; a page it did not get is read alone, as any other.
   if (!ahead_) ahead_ = std::make_unique<unsigned char[]>(kReadAheadPages * kPageSize);
-  ahead_size_ = 0;
-  while (true) {
-    ssize_t got = pread(fd_, ahead_.get(), kReadAheadPages * kPageSize, off_t(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got > 0) ahead_size_ = size_t(got);
-    break;
-  }
+  ahead_size_ = file_->ReadAt(offset, ahead_.get(), kReadAheadPages * kPageSize);
   ahead_at_ = offset;
   if (ahead_size_ < kPageSize) {
     ahead_size_ = 0;
-    return ReadFull(fd_, offset, out);
+    return file_->ReadExactly(offset, out, kPageSize);
   }
   std::memcpy(out, ahead_.get(), kPageSize);
   return true;
@@ -301,23 +277,16 @@ NtxIndex::OpenStatus NtxIndex::Open(const std::string& path, std::unique_ptr<Ntx
                                     int* os_error) {
   out->reset();
   if (os_error) *os_error = 0;
-  auto cannot_open = [os_error](int fd) {
-    int err = errno;
-    if (fd >= 0) close(fd);
-    if (os_error) *os_error = err;
+  IoStatus status;
+  std::unique_ptr<ExclusiveFile> file = Env::Default().OpenExclusive(path, &status);
+  const std::optional<uint64_t> size = file ? file->Size() : std::nullopt;
+  if (!size) {
+    if (os_error) *os_error = status.system_code;
     return OpenStatus::kCannotOpen;
-  };
-  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return cannot_open(fd);
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return cannot_open(fd);
-  struct stat st;
-  if (fstat(fd, &st) != 0) return cannot_open(fd);
+  }
 
   unsigned char page[kPageSize];
-  if (!ReadFull(fd, 0, page)) {
-    close(fd);
-    return OpenStatus::kUnusable;
-  }
+  if (!file->ReadExactly(0, page, kPageSize)) return OpenStatus::kUnusable;
   NtxHeader h;
   h.signature = Load16(page + ntx::kSignatureAt);
   h.version = Load16(page + ntx::kVersionAt);
@@ -339,11 +308,8 @@ NtxIndex::OpenStatus NtxIndex::Open(const std::string& path, std::unique_ptr<Ntx
                 ParseKeyExpression(h.key_expression).has_value() &&
                 // Conditions are never evaluated, so any is not understood.
                 IsBlankText(h.condition);
-  if (!usable) {
-    close(fd);
-    return OpenStatus::kUnusable;
-  }
-  *out = std::make_unique<NtxFile>(fd, uint64_t(st.st_size), std::move(h));
+  if (!usable) return OpenStatus::kUnusable;
+  *out = std::make_unique<NtxFile>(std::move(file), *size, std::move(h));
   return OpenStatus::kOk;
 }
 

@@ -71,14 +71,22 @@ void WorkArea::Impl::UseRecordOrder() {
 }
 
 bool WorkArea::Impl::Visible(uint32_t r, const char** bytes) {
-  const char* rec = table_->Record(r);
-  *bytes = rec;
-  if (rec == nullptr) {
+  probe_.resize(table_->record_length());
+  if (!table_->CopyRecord(r, probe_.data())) {
+    *bytes = nullptr;
     ++read_errors_;
     failures_.Raise(RecordReadError(routine_));
     return true;
   }
-  return rec[0] != '*';
+  *bytes = probe_.data();
+  return probe_[0] != '*';
+}
+
+bool WorkArea::Impl::PassLost() {
+  if (!table_->lost()) return false;
+  ++read_errors_;
+  failures_.Raise(RecordReadError(routine_));
+  return true;
 }
 
 uint32_t WorkArea::Impl::WalkToVisible(uint32_t r, bool forward, const char** bytes) {
@@ -89,7 +97,11 @@ uint32_t WorkArea::Impl::WalkToVisible(uint32_t r, bool forward, const char** by
 void WorkArea::Impl::Land(uint32_t r, const char* bytes) {
   recno_ = r;
   at_eof_ = false;
-  record_ = bytes;
+  record_ = nullptr;
+  if (bytes != nullptr) {
+    current_.swap(probe_);
+    record_ = current_.data();
+  }
   synced_ = true;
   current_key_.assign(order_->key());
 }
@@ -97,7 +109,13 @@ void WorkArea::Impl::Land(uint32_t r, const char* bytes) {
 void WorkArea::Impl::LandAside(uint32_t r) {
   recno_ = r;
   at_eof_ = false;
-  record_ = table_->Record(r);
+  current_.resize(table_->record_length());
+  record_ = current_.data();
+  if (!table_->CopyRecord(r, current_.data())) {
+    record_ = nullptr;
+    ++read_errors_;
+    failures_.Raise(RecordReadError(routine_));
+  }
   synced_ = false;
   current_key_ = ntx_order_ != nullptr && index_key_ && record_ != nullptr
                      ? index_key_->KeyOf(record_)
@@ -138,7 +156,14 @@ void WorkArea::Impl::Skip(int n) {
   found_ = false;
   const char* bytes = nullptr;
   if (n == 0) {
-    if (!at_eof_) Visible(recno_, &bytes);
+    if (!at_eof_) {
+      Visible(recno_, &bytes);
+      record_ = nullptr;
+      if (bytes != nullptr) {
+        current_.swap(probe_);
+        record_ = current_.data();
+      }
+    }
     if (ntx_order_ != nullptr && !eof_) bof_ = false;
     return;
   }

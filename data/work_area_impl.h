@@ -6,9 +6,9 @@
 //  1. `order_` is the controlling order: an NtxOrder over indexes_[0] when
 //     the index list is not empty, record numbers otherwise.
 //  2. Off the end-of-file record, `recno_` is a record the order stopped on
-//     and `record_` its bytes (nullptr for a record beyond the end of the
-//     file, read as blank). When `synced_`, the order's cursor is on its
-//     entry; otherwise `current_key_` and `recno_` find it again.
+//     and `record_` its bytes, copied out of the table into `current_`
+//     (nullptr for a record that could not be read, read as blank). When `synced_`, the order's
+//     cursor is on its entry; otherwise `current_key_` and `recno_` find it again.
 //  3. The found flag is true only right after a successful seek, locate or
 //     continue.
 #ifndef TABRIN_DATA_WORK_AREA_IMPL_H_
@@ -55,16 +55,20 @@ class WorkArea::Impl {
   void GoEnd(bool top);
   void Skip(int n);
   // Reads the record `r` the order is on: whether it is visible, and its
-  // bytes in *bytes. A record beyond the end of the file raises the read
-  // error and then reads as a blank, visible record.
+  // bytes in *bytes (a copy, kept until the next read). A record beyond the
+  // end of the file, or gone from it, raises the read error and then reads
+  // as a blank, visible record (*bytes null).
   bool Visible(uint32_t r, const char** bytes);
   // Walks from `r` (the order's current entry) with Next or Prev to the
   // first visible record; 0 when there is none.
   uint32_t WalkToVisible(uint32_t r, bool forward, const char** bytes);
-  // Makes the record the order is on current.
+  // Makes the record the order is on current; `bytes` as Visible gave them.
   void Land(uint32_t r, const char* bytes);
   // Makes record `r` current without moving the order's cursor.
   void LandAside(uint32_t r);
+  // After a pass over the mapped records: true, with the read error raised,
+  // when it found records gone from the file.
+  bool PassLost();
   void LandEof();
   // Puts the order's cursor back on the current record.
   void Sync();
@@ -120,6 +124,8 @@ class WorkArea::Impl {
   uint32_t recno_ = 0;
   bool at_eof_ = true;
   const char* record_ = nullptr;
+  std::vector<char> current_;  // the current record's bytes
+  std::vector<char> probe_;    // the record read last
   bool synced_ = false;
   std::string current_key_;
   bool eof_ = true;

@@ -178,14 +178,23 @@ bool WorkArea::BuildIndex(std::string_view base_name, std::string_view key_text,
   const std::string file_name = std::string(base_name) + ".ntx";
   const std::string path = FindFileIgnoringCase(file_name).value_or(file_name);
   const KeySpec key = *spec;
-  // The keys are read in record-number order: one pass over the table.
+  // The keys are read in record-number order: one pass over the table. A
+  // table shrunk under the pass ends the build at once (BuildNtx leaves
+  // nothing behind when the key source throws).
+  struct TableLost {};
   SequentialPass pass(table);
-  const KeySource key_of = [&table, &key, &pass](uint32_t recno, char* out) {
-    pass.PassedTo(recno);
+  const KeySource key_of = [&table, &key](uint32_t recno, char* out) {
     key.CopyKey(table.Record(recno), out);
+    if (table.lost()) throw TableLost{};
   };
-  const BuildStatus status =
-      BuildNtx(path, key_text, static_cast<int>(key.key_length), table.record_count(), key_of);
+  BuildStatus status;
+  try {
+    status =
+        BuildNtx(path, key_text, static_cast<int>(key.key_length), table.record_count(), key_of);
+  } catch (const TableLost&) {
+    impl_->PassLost();
+    return false;
+  }
   if (status == BuildStatus::kNoMemory) {
     impl_->failures_.Unrecoverable(9000, "Not enough room for index buffer", "INDEXBUILD");
   }

@@ -80,15 +80,23 @@ bool WorkArea::LocateContains(int field, std::string text) {
     return s.WalkWhileFalse(c, errors);
   }
   s.found_ = false;
-  if (const uint32_t r = s.contains_->First(*s.table_, ranks); r != 0) {
+  const uint32_t r = s.contains_->First(*s.table_, ranks);
+  // As the walk would end: past the last visible record, or on the
+  // end-of-file record of a table without one.
+  const bool any_visible = r != 0 || AnyVisible(*s.table_);
+  if (s.PassLost()) {
+    s.LandEof();
+    s.eof_ = true;
+    s.bof_ = false;
+    return false;
+  }
+  if (r != 0) {
     s.LandOnMatch(r);
     return true;
   }
-  // As the walk would end: past the last visible record, or on the
-  // end-of-file record of a table without one.
   s.LandEof();
   s.eof_ = true;
-  s.bof_ = !AnyVisible(*s.table_);
+  s.bof_ = !any_visible;
   return false;
 }
 
@@ -101,7 +109,7 @@ bool WorkArea::Continue() {
   if (s.contains_ && s.FastOrder(*s.contains_, &ranks)) {
     s.found_ = false;
     const uint32_t r = s.at_eof_ ? 0 : s.contains_->After(*s.table_, ranks, s.recno_);
-    if (r != 0) {
+    if (r != 0 && !s.PassLost()) {
       s.LandOnMatch(r);
       return true;
     }
