@@ -20,7 +20,9 @@ void NewLine(screen::Console& console, int& row, int& col) {
 std::tm LocalNow() {
   std::time_t now = std::time(nullptr);
   std::tm tm{};
-  localtime_r(&now, &tm);
+  // std::localtime on every platform: the program has one thread, and no
+  // other caller could overwrite its result meanwhile.
+  if (const std::tm* local = std::localtime(&now)) tm = *local;
   return tm;
 }
 
