@@ -2,7 +2,7 @@
 
 namespace tabrin::app {
 
-std::string RightAligned(long value, int width) {
+std::string RightAligned(long long value, int width) {
   std::string digits = std::to_string(value);
   if (static_cast<int>(digits.size()) >= width) return digits;
   return std::string(width - digits.size(), ' ') + digits;

@@ -14,7 +14,7 @@
 namespace tabrin::app {
 
 // `value` right-aligned in `width` characters (never cut).
-std::string RightAligned(long value, int width);
+std::string RightAligned(long long value, int width);
 
 // " [ 1] = Type: C Val: text" for each argument, joined; "" without any.
 std::string ArgumentList(const std::vector<data::FailureArg>& args);

@@ -180,8 +180,7 @@ class Env {
 
   // A scratch file in directory `dir`. Null with *status set when none can
   // be made.
-  virtual std::unique_ptr<ScratchFile> CreateScratch(const std::string& dir,
-                                                     IoStatus* status) = 0;
+  virtual std::unique_ptr<ScratchFile> CreateScratch(const std::string& dir, IoStatus* status) = 0;
 
   // The free physical memory in kilobytes; 0 when it cannot be learned.
   virtual uint64_t FreePhysicalMemoryKb() = 0;

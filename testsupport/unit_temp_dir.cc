@@ -10,19 +10,25 @@
 
 namespace tabrin::testsupport {
 
-ScopedTempDir::ScopedTempDir() {
+std::string MakeTempDir(std::string_view prefix) {
   std::error_code ec;
-  previous_ = std::filesystem::current_path(ec).string();
-  // create_directory fails on a name that exists, so the first name made
-  // here is ours alone (as mkdtemp does, but on every platform).
   const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
   std::random_device seed;
   std::mt19937_64 random(seed());
-  for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+  // create_directory fails on a name that exists, so the first name made
+  // here is ours alone, as with mkdtemp.
+  for (int attempt = 0; attempt < 100; ++attempt) {
     const std::filesystem::path candidate =
-        base / ("tabrin-unit-" + std::to_string(random() % 1000000000000ULL));
-    if (std::filesystem::create_directory(candidate, ec)) path_ = candidate.string();
+        base / (std::string(prefix) + std::to_string(random() % 1000000000000ULL));
+    if (std::filesystem::create_directory(candidate, ec)) return candidate.generic_string();
   }
+  return "";
+}
+
+ScopedTempDir::ScopedTempDir() {
+  std::error_code ec;
+  previous_ = std::filesystem::current_path(ec).string();
+  path_ = MakeTempDir("tabrin-unit-");
   if (!path_.empty()) std::filesystem::current_path(path_, ec);
 }
 

@@ -5,8 +5,14 @@
 #define TABRIN_TESTSUPPORT_UNIT_TEMP_DIR_H_
 
 #include <string>
+#include <string_view>
 
 namespace tabrin::testsupport {
+
+// Makes a new, empty directory under the system's temporary directory, named
+// `prefix` and a random number, and returns its path ("" when none could be
+// made). Portable in place of mkdtemp.
+std::string MakeTempDir(std::string_view prefix);
 
 class ScopedTempDir {
  public:

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "app/error_log.h"
+#include "app/system_message_box.h"
 #include "app/tests/app_fixture.h"
 #include "app/trace_log.h"
 #include "screen/key_codes.h"
@@ -313,9 +314,12 @@ TEST_F(FailureHandlerTest, TheNinthNestedHandlingIsUnrecoverable) {
       << err;
   EXPECT_TRUE(err.ends_with("Called from OPENTABLE(0)\nCalled from TABRINL(40)\n")) << err;
   EXPECT_EQ(ReadLog(kErrorLogName), "Too many recursive error handler calls");
-  // The box stays on the screen: nothing is cleared.
-  EXPECT_NE(screen_.RowText(10).find("Unrecoverable error 9003:"), std::string::npos)
-      << screen_.Dump();
+  // The box stays on the screen: nothing is cleared. (Where the system's
+  // message box stands in for it, nothing is drawn at all.)
+  if (!HasSystemMessageBox()) {
+    EXPECT_NE(screen_.RowText(10).find("Unrecoverable error 9003:"), std::string::npos)
+        << screen_.Dump();
+  }
   EXPECT_EQ(screen_.Text(10, 2, 6), "marker");
 }
 

@@ -36,7 +36,7 @@ TEST(ComposeMessage, MissingPartsShowQuestionMarksOrNothing) {
   r.operation = "OP";
   EXPECT_EQ(ComposeMessage(r, "R", 0), "R(         0) Warning ?\?\?/?\?\?  : X.DBF Arguments: ()");
   // A number wider than its field is not cut.
-  EXPECT_EQ(RightAligned(12345678901L, 10), "12345678901");
+  EXPECT_EQ(RightAligned(12345678901LL, 10), "12345678901");
   EXPECT_EQ(RightAligned(7, 5), "    7");
 }
 

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 #include "screen/key_codes.h"
 #include "screen/memory_terminal.h"
 #include "testsupport/unit_console_fixture.h"
+#include "testsupport/unit_temp_dir.h"
 #include "tools/dbf_writer.h"
 
 namespace tabrin::app {
@@ -19,8 +19,7 @@ namespace {
 class RunProgramTest : public ::testing::Test {
  protected:
   RunProgramTest() {
-    char tmpl[] = "/tmp/tabrin-run-XXXXXX";
-    dir_ = mkdtemp(tmpl);
+    dir_ = testsupport::MakeTempDir("tabrin-run-");
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
   }

@@ -4,6 +4,7 @@
 
 #include "app/alert.h"
 #include "app/error_log.h"
+#include "app/system_message_box.h"
 #include "app/tests/app_fixture.h"
 #include "screen/key_codes.h"
 
@@ -44,6 +45,7 @@ TEST_F(UnrecoverableTest, WritesTheTextAloneIntoTheErrorLogAndEndsWithOne) {
 }
 
 TEST_F(UnrecoverableTest, TheBoxWaitsForEnterOrAClickOnOk) {
+  if (HasSystemMessageBox()) GTEST_SKIP() << "the system's message box stands in for this box here";
   // Caption (26) and text (23) give a box of inner width 28 on rows 9-14;
   // OK stands on row 13.
   const AlertLayout layout =
@@ -70,9 +72,24 @@ TEST_F(UnrecoverableTest, WithoutATextTheErrorLogIsLeftAlone) {
 }
 
 TEST_F(UnrecoverableTest, ACancelWhileTheBoxWaitsStillEndsWithOne) {
+  if (HasSystemMessageBox()) GTEST_SKIP() << "the system's message box stands in for this box here";
   terminal().PushCancel();
   EXPECT_EQ(End(9000, "Not enough room for index buffer"), 1);
   EXPECT_NE(err_.find("Cancelled at: "), std::string::npos) << err_;
+}
+
+TEST_F(UnrecoverableTest, WithTheSystemBoxTheLinesComeFirstAndNothingIsDrawn) {
+  if (!HasSystemMessageBox()) GTEST_SKIP() << "Unix has no system message box";
+  // No key is scripted: the system box is the one that waits, and without a
+  // desktop to show it on (Wine without a display) the end comes at once.
+  screen::RoutineFrame main(console().chain(), "TABRINL", 44);
+  console().WriteAt(2, 0, "kept");
+  terminal().ResetRecords();
+  EXPECT_EQ(End(9000, "Cannot create temp file"), 1);
+  EXPECT_EQ(err_, "\nUnrecoverable error 9000: Cannot create temp file\nCalled from TABRINL(44)\n");
+  EXPECT_EQ(terminal().present_count(), 0);
+  EXPECT_EQ(screen_.Text(2, 0, 4), "kept");
+  EXPECT_FALSE(terminal().exhausted());
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "screen/memory_terminal.h"
 #include "testsupport/unit_console_fixture.h"
 #include "testsupport/unit_scripted_failures.h"
+#include "testsupport/unit_temp_dir.h"
 #include "tools/dbf_writer.h"
 
 namespace tabrin::browse {
@@ -79,9 +80,8 @@ class BrowseTest : public ::testing::Test {
   BrowseTest() : area_(failures_) {}
 
   void SetUp() override {
-    char dir_template[] = "/tmp/tabrin-browse-XXXXXX";
-    ASSERT_NE(mkdtemp(dir_template), nullptr);
-    dir_ = dir_template;
+    dir_ = testsupport::MakeTempDir("tabrin-browse-");
+    ASSERT_FALSE(dir_.empty());
     old_dir_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
     f_.console.SetColor("BG/B");

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <initializer_list>
@@ -26,6 +25,7 @@
 #include "screen/key_codes.h"
 #include "screen/memory_terminal.h"
 #include "testsupport/unit_scripted_failures.h"
+#include "testsupport/unit_temp_dir.h"
 #include "tools/dbf_writer.h"
 
 namespace tabrin::browse {
@@ -61,9 +61,8 @@ class SearchFixture : public ::testing::Test {
         session_{console_, area_, values_, entries_} {}
 
   void SetUp() override {
-    char dir_template[] = "/tmp/tabrin-search-XXXXXX";
-    ASSERT_NE(mkdtemp(dir_template), nullptr);
-    dir_ = dir_template;
+    dir_ = testsupport::MakeTempDir("tabrin-search-");
+    ASSERT_FALSE(dir_.empty());
     old_dir_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
     // A dialog that waits for more keys than the script holds meets the

@@ -4,14 +4,11 @@
 #ifndef TABRIN_DATA_TESTS_NTX_TEST_SUPPORT_H_
 #define TABRIN_DATA_TESTS_NTX_TEST_SUPPORT_H_
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -22,6 +19,7 @@
 #include "data/ntx_build.h"
 #include "data/ntx_format.h"
 #include "data/ntx_index.h"
+#include "testsupport/unit_temp_dir.h"
 
 namespace tabrin::data::ntxtest {
 
@@ -40,22 +38,19 @@ struct Entry {
 // A directory under /tmp removed with everything in it.
 class ScratchDir {
  public:
-  ScratchDir() {
-    char pattern[] = "/tmp/ntx-test-XXXXXX";
-    path_ = mkdtemp(pattern);
+  ScratchDir() { path_ = testsupport::MakeTempDir("ntx-test-"); }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
   }
-  ~ScratchDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
   const std::string& path() const { return path_; }
   std::string File(const std::string& name) const { return path_ + "/" + name; }
   // Every name in the directory except . and .., sorted.
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    if (DIR* d = opendir(path_.c_str())) {
-      while (dirent* e = readdir(d)) {
-        std::string n = e->d_name;
-        if (n != "." && n != "..") names.push_back(n);
-      }
-      closedir(d);
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(path_, ec)) {
+      names.push_back(e.path().filename().string());
     }
     std::sort(names.begin(), names.end());
     return names;
