@@ -93,6 +93,13 @@ function(tabrin_tests lib)
       TABRIN_BINARY="$<TARGET_FILE:tabrin>"
       TABRIN_SAMPLE_BINARY="$<TARGET_FILE:tabrin-sample>")
     gtest_discover_tests(${lib}_e2e PROPERTIES LABELS e2e DISCOVERY_TIMEOUT 60)
+    # The same tests against the Windows build under Wine (make test).
+    if(TABRIN_WINDOWS_EXE)
+      gtest_discover_tests(${lib}_e2e TEST_PREFIX "windows."
+        PROPERTIES LABELS windows TIMEOUT 300
+                   ENVIRONMENT "TABRIN_E2E_WINDOWS=${TABRIN_WINE}|${TABRIN_WINDOWS_EXE}|${TABRIN_WINEPREFIX}"
+        DISCOVERY_TIMEOUT 60)
+    endif()
   endif()
   if(TABRIN_FUZZ AND NOT WIN32)
     file(GLOB fuzz CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz/*_fuzz.cc)

@@ -235,6 +235,74 @@ std::string KeyBytes(std::string_view keys) {
   return out;
 }
 
+// ---- The program under test ----------------------------------------------------
+
+std::vector<std::string> ProgramUnderTest::Command(const std::vector<std::string>& args) const {
+  std::vector<std::string> command;
+  if (!launcher.empty()) command.push_back(launcher);
+  command.push_back(binary);
+  command.insert(command.end(), args.begin(), args.end());
+  return command;
+}
+
+const ProgramUnderTest& ProgramToTest() {
+  static const ProgramUnderTest program = [] {
+    ProgramUnderTest p;
+    // "LAUNCHER|PROGRAM|WINEPREFIX", one value so that ctest can set it.
+    const char* windows = std::getenv("TABRIN_E2E_WINDOWS");
+    if (windows != nullptr && *windows != '\0') {
+      std::vector<std::string> parts(1);
+      for (const char* c = windows; *c != '\0'; ++c) {
+        if (*c == '|') {
+          parts.emplace_back();
+        } else {
+          parts.back().push_back(*c);
+        }
+      }
+      parts.resize(3);
+      p.launcher = parts[0];
+      p.binary = parts[1];
+      p.wine_prefix = parts[2];
+      return p;
+    }
+#ifdef TABRIN_BINARY
+    p.binary = TABRIN_BINARY;
+#endif
+    return p;
+  }();
+  return program;
+}
+
+bool TestingWindowsBuild() { return !ProgramToTest().launcher.empty(); }
+
+void ExecProgramToTest() {
+  const ProgramUnderTest& program = ProgramToTest();
+  if (TestingWindowsBuild()) {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("WINEDEBUG", "-all", 1);
+    if (!program.wine_prefix.empty()) setenv("WINEPREFIX", program.wine_prefix.c_str(), 1);
+  }
+  std::vector<std::string> command = program.Command();
+  std::vector<char*> argv;
+  for (std::string& a : command) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  execv(argv[0], argv.data());
+}
+
+int Patience(int ms) { return TestingWindowsBuild() ? ms * 4 : ms; }
+
+int BlankAttrBitsShown() {
+  if (!TestingWindowsBuild()) return 0xFF;
+  NoteWineLimit("the background colour of the blank screen: Wine's console drops it");
+  return 0x0F;
+}
+
+void NoteWineLimit(std::string_view what) {
+  std::printf("[ WINE     ] %.*s\n", static_cast<int>(what.size()), what.data());
+  std::fflush(stdout);
+}
+
 // ---- PtySession --------------------------------------------------------------
 
 struct PtySession::Impl {
@@ -437,16 +505,25 @@ std::unique_ptr<PtySession> PtySession::Start(const Options& options) {
   s.rows = options.rows;
   s.cols = options.cols;
 
-  std::string binary = options.binary;
-#ifdef TABRIN_BINARY
-  if (binary.empty()) binary = TABRIN_BINARY;
-#endif
-  if (binary.empty()) {
+  std::vector<std::string> argv_store;
+  if (options.binary.empty()) {
+    argv_store = ProgramToTest().Command(options.args);
+  } else {
+    argv_store = {options.binary};
+    argv_store.insert(argv_store.end(), options.args.begin(), options.args.end());
+  }
+  if (argv_store.empty() || argv_store[0].empty()) {
     ADD_FAILURE() << "PtySession: no binary given";
     return nullptr;
   }
-  if (access(binary.c_str(), X_OK) != 0) {
-    ADD_FAILURE() << "PtySession: cannot run " << binary << ": " << std::strerror(errno);
+  if (access(argv_store[0].c_str(), X_OK) != 0) {
+    ADD_FAILURE() << "PtySession: cannot run " << argv_store[0] << ": " << std::strerror(errno);
+    return nullptr;
+  }
+  if (options.binary.empty() && TestingWindowsBuild() &&
+      access(ProgramToTest().binary.c_str(), R_OK) != 0) {
+    ADD_FAILURE() << "PtySession: cannot read " << ProgramToTest().binary << ": "
+                  << std::strerror(errno);
     return nullptr;
   }
 
@@ -469,8 +546,6 @@ std::unique_ptr<PtySession> PtySession::Start(const Options& options) {
 
   // Everything the child needs is prepared before fork: after it, only
   // async-signal-safe calls.
-  std::vector<std::string> argv_store = {binary};
-  argv_store.insert(argv_store.end(), options.args.begin(), options.args.end());
   std::vector<char*> argv;
   for (auto& a : argv_store) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -482,11 +557,25 @@ std::unique_ptr<PtySession> PtySession::Start(const Options& options) {
         key == "COLUMNS" || key == "LINES") {
       continue;
     }
+    // Under Wine: no window may open (the system message box of an
+    // unrecoverable failure would wait for a click), and Wine's own
+    // messages stay out of the program's standard error.
+    if (TestingWindowsBuild() &&
+        (key == "DISPLAY" || key == "WAYLAND_DISPLAY" || key == "WINEDEBUG" ||
+         (key == "WINEPREFIX" && !ProgramToTest().wine_prefix.empty()))) {
+      continue;
+    }
     env_store.emplace_back(kv);
   }
   env_store.push_back("TERM=" + options.term);
   env_store.push_back("LANG=" + options.lang);
   env_store.push_back("LC_ALL=" + options.lang);
+  if (TestingWindowsBuild()) {
+    env_store.push_back("WINEDEBUG=-all");
+    if (!ProgramToTest().wine_prefix.empty()) {
+      env_store.push_back("WINEPREFIX=" + ProgramToTest().wine_prefix);
+    }
+  }
   std::vector<char*> envp;
   for (auto& e : env_store) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -557,6 +646,7 @@ void PtySession::Signal(int signo) {
 }
 
 bool PtySession::WaitUntil(const std::function<bool()>& pred, int timeout_ms) {
+  timeout_ms = Patience(timeout_ms);
   const auto start = Clock::now();
   for (;;) {
     impl_->Pump(0);
@@ -573,6 +663,9 @@ bool PtySession::WaitForText(int row, int col, std::string_view utf8, int timeou
 }
 
 bool PtySession::WaitIdle(int quiet_ms, int timeout_ms) {
+  // Wine's console passes the program's output on in its own time.
+  if (TestingWindowsBuild()) quiet_ms *= 2;
+  timeout_ms = Patience(timeout_ms);
   const auto start = Clock::now();
   auto last = Clock::now();
   for (;;) {
@@ -587,6 +680,7 @@ bool PtySession::WaitIdle(int quiet_ms, int timeout_ms) {
 }
 
 int PtySession::WaitExit(int timeout_ms) {
+  timeout_ms = Patience(timeout_ms);
   Impl& s = *impl_;
   const auto start = Clock::now();
   while (!s.Reap(WNOHANG)) {
@@ -653,7 +747,14 @@ std::string PtySession::Dump() const {
 
 std::string PtySession::stderr_text() {
   impl_->Pump(0);
-  return impl_->stderr_text;
+  if (!TestingWindowsBuild()) return impl_->stderr_text;
+  std::string text;
+  const std::string& raw = impl_->stderr_text;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+    text.push_back(raw[i]);
+  }
+  return text;
 }
 
 size_t PtySession::bytes_written() const { return impl_->bytes_written; }

@@ -50,13 +50,52 @@ class TempDir {
 // sent as typed, so "ñ" sends its two UTF-8 bytes).
 std::string KeyBytes(std::string_view keys);
 
+// The program the end-to-end tests run. By default the native tabrin
+// (TABRIN_BINARY). The same tests run a second time against the Windows
+// build when the environment names it: TABRIN_E2E_WINDOWS is then
+// "LAUNCHER|PROGRAM|WINEPREFIX", the launcher being wine, the program
+// tabrin.exe and the prefix the Wine prefix to run it in (empty: Wine's
+// default).
+struct ProgramUnderTest {
+  std::string launcher;  // empty: `binary` runs by itself
+  std::string binary;
+  std::string wine_prefix;
+  // The command line that starts it: the launcher (if any), the binary and
+  // `args`.
+  std::vector<std::string> Command(const std::vector<std::string>& args = {}) const;
+};
+const ProgramUnderTest& ProgramToTest();
+// For a test that starts the program itself in a child it forked (on
+// descriptors of its own making): sets the child's environment as
+// PtySession does for the program under test and executes it in place of
+// the child. Returns only when that fails.
+void ExecProgramToTest();
+// True while the tests run against the Windows build (under Wine).
+bool TestingWindowsBuild();
+// A time-out for the program under test: Wine starts a program and draws
+// several times slower than the native build does, on a busy machine more
+// so, so waits against the Windows build are longer.
+int Patience(int ms);
+// Where Wine's console cannot show what a Windows console would, a test run
+// against the Windows build checks what it can and says what it left out in
+// one line of its output, through this.
+void NoteWineLimit(std::string_view what);
+// The bits of a blank screen's attribute bytes that a test can check: all
+// of them, except against the Windows build, where only the foreground's.
+// Wine's console, passing a write on to a Unix terminal, resets the
+// terminal's colours to set a light grey foreground and then leaves out a
+// background it believes unchanged, so the background of such cells is
+// lost on the terminal (not in the console). Notes the limit when there is
+// one.
+int BlankAttrBitsShown();
+
 class PtySession {
  public:
   struct Options {
     // (Every member has an initialiser so that designated initialisers such
     // as {.dir = d} compile without -Wmissing-field-initializers warnings.)
     std::string dir{};                // working directory of the program
-    std::string binary{};             // default: TABRIN_BINARY
+    std::string binary{};             // default: ProgramToTest()
     std::vector<std::string> args{};  // extra arguments
     int rows = 25;
     int cols = 80;
@@ -81,6 +120,8 @@ class PtySession {
   void Signal(int signo);
 
   // ---- Waiting (each pumps the program's output into the emulator) ---------
+  // (Against the Windows build every time-out is Patience(timeout_ms), and
+  // the quiet time of WaitIdle twice as long.)
   // Until `pred` holds or `timeout_ms` passes; returns whether it held.
   bool WaitUntil(const std::function<bool()>& pred, int timeout_ms = 5000);
   // Until the text (UTF-8) stands at (row, col).
@@ -113,7 +154,9 @@ class PtySession {
   std::string Dump() const;
 
   // ---- Around the program ----------------------------------------------------
-  // What the program wrote to standard error so far (separate_stderr).
+  // What the program wrote to standard error so far (separate_stderr). The
+  // Windows build ends its lines with CR LF, as Windows programs do; they
+  // come back here as LF, so that the tests compare the same text.
   std::string stderr_text();
   // Total bytes the program wrote to the terminal so far.
   size_t bytes_written() const;

@@ -26,6 +26,8 @@ TEST_F(ShellCancel, AltCInTheBrowseEndsWithStatusZeroAndTheCallChain) {
 }
 
 TEST_F(ShellCancel, SigtermCancelsLikeTheBreakKey) {
+  if (testsupport::TestingWindowsBuild())
+    GTEST_SKIP() << "Unix signals: a Windows program gets none";
   WriteTable(SmallList());
   Start();
   ASSERT_TRUE(WaitForBrowse("ALONSO, ZENON")) << s_->Dump();

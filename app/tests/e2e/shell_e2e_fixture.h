@@ -106,10 +106,11 @@ class ShellE2eTest : public ::testing::Test {
 
   // Each row of the screen blank in `attr`.
   void ExpectBlankScreen(int attr) const {
+    const int mask = testsupport::BlankAttrBitsShown();
     for (int row = 0; row < 25; ++row) {
       ASSERT_EQ(s_->RowText(row), std::string(80, ' ')) << row << "\n" << s_->Dump();
       for (int col = 0; col < 80; ++col) {
-        ASSERT_EQ(Attr(row, col), attr) << row << "," << col;
+        ASSERT_EQ(Attr(row, col) & mask, attr & mask) << row << "," << col;
       }
     }
   }

@@ -172,6 +172,24 @@ TEST_F(ShellFailures, LogsThatCannotBeWrittenAreSkipped) {
 
 TEST_F(ShellFailures, TableHeldElsewhereIsGivenUpWithoutAnOpenAlert) {
   WriteTable(SmallList());
+  if (testsupport::TestingWindowsBuild()) {
+    // Windows' sharing rules are Wine's own, not flock: the table is held by
+    // a first copy of the program, and the second is refused with code 32.
+    // The first has built the index, so the step that fails is the one for
+    // an index that exists.
+    auto first = testsupport::PtySession::Start({.dir = dir_.path()});
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->WaitUntil([&] {
+      return first->RowText(5).find("ALONSO") != std::string::npos;
+    })) << first->Dump();
+    Start();
+    ExpectNotInUseThenQuit("INDEXCLEAR");
+    EXPECT_EQ(CountOf(Read("trace.log"), "Open error"), 0);
+    EXPECT_EQ(CountOf(Read("trace.log"), "Called from: "), 1);
+    first->SendKeys("<Esc>");
+    EXPECT_EQ(first->WaitExit(), 0);
+    return;
+  }
   const int fd = open(Path("FIDEEN03.dbf").c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);

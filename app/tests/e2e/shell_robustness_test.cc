@@ -106,6 +106,9 @@ std::string Repeat(const std::string& key, int n) {
 }
 
 TEST_F(ShellRobustness, AThousandSigwinchWhileKeysArriveLeaveTheScreenAsTheKeysMakeIt) {
+  if (testsupport::TestingWindowsBuild())
+    GTEST_SKIP() << "Wine's console keeps its buffer when the Unix terminal is resized and draws "
+                    "past the terminal's edge";
   StartOnPlayers();
   const std::string down = testsupport::KeyBytes("<Down>");
   int downs = 0;
@@ -140,6 +143,9 @@ TEST_F(ShellRobustness, AThousandSigwinchWhileKeysArriveLeaveTheScreenAsTheKeysM
 }
 
 TEST_F(ShellRobustness, ShrinkingAndGrowingBackRepaintsTheWholeScreen) {
+  if (testsupport::TestingWindowsBuild())
+    GTEST_SKIP() << "Wine's console keeps its buffer when the Unix terminal is resized and draws "
+                    "past the terminal's edge";
   StartOnPlayers();
   s_->SendKeys("<Down><Down><Down>");
   ASSERT_TRUE(s_->WaitIdle());
@@ -174,6 +180,9 @@ TEST_F(ShellRobustness, ShrinkingAndGrowingBackRepaintsTheWholeScreen) {
 }
 
 TEST_F(ShellRobustness, ResizesWhileKeysArriveSettleOnTheRightScreen) {
+  if (testsupport::TestingWindowsBuild())
+    GTEST_SKIP() << "Wine's console keeps its buffer when the Unix terminal is resized and draws "
+                    "past the terminal's edge";
   StartOnPlayers();
   const std::string down = testsupport::KeyBytes("<Down>");
   for (int i = 0; i < 30; ++i) {
@@ -199,6 +208,8 @@ struct SignalCase {
 class ShellKilled : public ShellRobustness, public ::testing::WithParamInterface<SignalCase> {};
 
 TEST_P(ShellKilled, LeavesTheTerminalInItsNormalMode) {
+  if (testsupport::TestingWindowsBuild())
+    GTEST_SKIP() << "Unix signals: a Windows program gets none";
   // A crash signal must not leave a core file in the test's directory.
   rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);
@@ -247,6 +258,13 @@ TEST_F(ShellRobustness, CtrlCIsPgDnAndTheBreakKeyCancels) {
   })) << s_->Dump();
   ASSERT_TRUE(s_->WaitIdle());
   EXPECT_TRUE(s_->running());
+  if (testsupport::TestingWindowsBuild()) {
+    // Windows' break key is Ctrl+Break, which a Unix terminal cannot send to
+    // Wine's console (and Ctrl+\ is no key there).
+    testsupport::NoteWineLimit("Ctrl+Break: a Unix terminal cannot send it to Wine's console");
+    EndWithEsc();
+    return;
+  }
   s_->Send("\x1c");
   EXPECT_EQ(s_->WaitExit(), 0);
   const std::string err = s_->stderr_text();
@@ -261,6 +279,8 @@ TEST_F(ShellRobustness, CtrlCIsPgDnAndTheBreakKeyCancels) {
 // for the next poll of the keyboard: the index is finished first, and a
 // later run uses it.
 TEST_F(ShellRobustness, BreakDuringTheIndexBuildTakesEffectAtTheNextPoll) {
+  if (testsupport::TestingWindowsBuild())
+    GTEST_SKIP() << "Wine's console on a Unix terminal cannot send Ctrl+Break";
   WriteTable(ManyPlayers());
   Start();
   ASSERT_TRUE(s_->WaitForText(12, 30, "Espere un momento...", 10000)) << s_->Dump();
@@ -296,6 +316,8 @@ TEST_F(ShellRobustness, TheEndScreenAfterASearchIsBlankWithTheCursorAtTheTopLeft
 // A signal that the program's parent ignores (as nohup does) is not made
 // deadly by the program's own handlers.
 TEST_F(ShellRobustness, ASignalIgnoredAtStartStaysIgnored) {
+  if (testsupport::TestingWindowsBuild())
+    GTEST_SKIP() << "Unix signals: a Windows program gets none";
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   struct sigaction before {};
@@ -309,6 +331,8 @@ TEST_F(ShellRobustness, ASignalIgnoredAtStartStaysIgnored) {
 }
 
 TEST_F(ShellRobustness, StopFromOutsideRestoresTheTerminalAndContinueRepaintsAll) {
+  if (testsupport::TestingWindowsBuild())
+    GTEST_SKIP() << "job control is Unix's: a Windows program is never stopped from outside";
   StartOnPlayers();
   s_->SendKeys("<Down><Down>");
   ASSERT_TRUE(s_->WaitIdle());
@@ -344,6 +368,9 @@ TEST_F(ShellRobustness, StopFromOutsideRestoresTheTerminalAndContinueRepaintsAll
 // master side is closed, as when a terminal window is shut. The program
 // ends as a cancellation, at once, instead of polling a dead keyboard.
 TEST_F(ShellRobustness, ATerminalThatHangsUpEndsTheProgramAsACancellation) {
+  if (testsupport::TestingWindowsBuild())
+    GTEST_SKIP() << "a hang-up ends Wine itself; its Windows counterpart, closing the console "
+                    "window, is an event Wine's console on a Unix terminal cannot send";
   WriteTable(Players(100));
   // Once with the index built, so that the timed run below does not build it.
   Start();
@@ -366,7 +393,7 @@ TEST_F(ShellRobustness, ATerminalThatHangsUpEndsTheProgramAsACancellation) {
     if (chdir(dir_.path().c_str()) != 0) _exit(126);
     setenv("TERM", "xterm-256color", 1);
     setenv("LANG", "C.UTF-8", 1);
-    execl(TABRIN_BINARY, TABRIN_BINARY, static_cast<char*>(nullptr));
+    testsupport::ExecProgramToTest();
     _exit(127);
   }
   close(err_pipe[1]);

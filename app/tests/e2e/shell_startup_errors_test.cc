@@ -32,7 +32,7 @@ PlainRun RunWithoutTerminal(const std::string& dir) {
     close(out[0]);
     close(err[0]);
     if (chdir(dir.c_str()) != 0) _exit(127);
-    execl(TABRIN_BINARY, TABRIN_BINARY, static_cast<char*>(nullptr));
+    testsupport::ExecProgramToTest();
     _exit(127);
   }
   close(out[1]);
@@ -73,6 +73,12 @@ TEST_F(ShellStartupErrors, DumbTerminalAndTooSmallTerminal) {
     int rows, cols;
   };
   for (Case c : {Case{"dumb", 25, 80}, {"xterm-256color", 24, 80}, {"xterm-256color", 25, 79}}) {
+    if (testsupport::TestingWindowsBuild() && std::string_view(c.term) == "dumb") {
+      // The Windows build has a console, whatever TERM says of the terminal
+      // that Wine's console runs on.
+      testsupport::NoteWineLimit("TERM=dumb: only Wine's console reads TERM");
+      continue;
+    }
     Start({.rows = c.rows, .cols = c.cols, .term = c.term});
     EXPECT_EQ(s_->WaitExit(), 1) << c.term << " " << c.rows << "x" << c.cols;
     EXPECT_TRUE(OneLine(s_->stderr_text())) << s_->stderr_text();

@@ -128,10 +128,11 @@ TEST_F(BrowseE2eTest, EscLeavesABlankWhiteOnBlueScreen) {
   Start(E2ePlayer(1));
   session_->SendKeys("<Down><Esc>");
   EXPECT_EQ(session_->WaitExit(), 0);
+  const int shown = testsupport::BlankAttrBitsShown();
   for (int row = 0; row < 25; ++row) {
     EXPECT_EQ(session_->RowText(row), Blanks(80)) << row;
     for (int col = 0; col < 80; ++col)
-      ASSERT_EQ(session_->CellAttr(row, col), 0x17) << row << "," << col;
+      ASSERT_EQ(session_->CellAttr(row, col) & shown, 0x17 & shown) << row << "," << col;
   }
   EXPECT_EQ(session_->cursor_row(), 0);
   EXPECT_EQ(session_->cursor_col(), 0);
@@ -155,7 +156,8 @@ TEST_P(BrowseE2eEndsTest, ATableWithNothingToShowEndsWithoutAKey) {
   ASSERT_NE(session_, nullptr);
   EXPECT_EQ(session_->WaitExit(15000), 0) << Where();
   EXPECT_EQ(session_->RowText(5), Blanks(80));
-  EXPECT_EQ(session_->CellAttr(5, 18), 0x17);
+  const int shown = testsupport::BlankAttrBitsShown();
+  EXPECT_EQ(session_->CellAttr(5, 18) & shown, 0x17 & shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, BrowseE2eEndsTest,
