@@ -1,6 +1,12 @@
 # make run   build tabrin (release) and run it in demo/ on a sample list
 # make test  build everything, run all tests, then the unit tests again
-#            under AddressSanitizer and UndefinedBehaviorSanitizer
+#            under AddressSanitizer and UndefinedBehaviorSanitizer; then the
+#            Windows build's tests under Wine (make test-windows)
+# make test-native  the native half of make test alone, for a fast loop
+# make windows      cross-build build/windows/tabrin.exe and tabrin-sample.exe
+#                   with mingw-w64 (statically linked: only system DLLs needed)
+# make test-windows the Windows build's unit tests under Wine, and the
+#                   end-to-end tests a second time against its tabrin.exe
 # make bench build and run the benchmarks (prints figures, asserts nothing)
 # make format rewrite the C++ files as .clang-format says (make test checks it)
 
@@ -8,7 +14,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN := -G Ninja
 SAMPLE_PLAYERS ?= 50000
 
-.PHONY: run test bench release debug asan clean format check-format
+.PHONY: run test test-native test-windows windows windows-all bench release debug asan clean \
+	format check-format
 
 run: release
 	@mkdir -p demo
@@ -30,10 +37,29 @@ asan:
 	cmake -S . -B build/asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTABRIN_SANITIZE=ON
 	cmake --build build/asan -j $(JOBS)
 
-test: check-format debug asan
-	cd build/debug && ctest --output-on-failure -j $(JOBS)
+test: test-native test-windows
+
+test-native: check-format debug asan
+	cd build/debug && ctest --output-on-failure -j $(JOBS) -LE windows
 	cd build/asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS) -L unit
+
+# The Windows build: a cross-build with its own unit tests in build/windows.
+WINDOWS_CONFIGURE = cmake -S . -B build/windows $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
+	-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+
+windows:
+	@tools/ensure-deps.sh windows
+	$(WINDOWS_CONFIGURE)
+	cmake --build build/windows -j $(JOBS) --target tabrin tabrin-sample
+
+windows-all:
+	@tools/ensure-deps.sh windows
+	$(WINDOWS_CONFIGURE)
+	cmake --build build/windows -j $(JOBS)
+
+test-windows: windows-all debug
+	tools/windows-tests.sh $(JOBS)
 
 bench:
 	@tools/ensure-deps.sh bench

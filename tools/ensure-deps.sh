@@ -7,6 +7,8 @@
 #                               (an independent .dbf reader for the generator's test)
 #   tools/ensure-deps.sh format clang-format (make format, and the check in make test)
 #   tools/ensure-deps.sh bench  also Google Benchmark and sqlite3 (the comparisons)
+#   tools/ensure-deps.sh windows the mingw-w64 cross compiler, GoogleTest's sources and
+#                               wine64 (make windows, and the Windows half of make test)
 set -eu
 need="g++ cmake make ninja-build"
 if [ "${1:-run}" = test ]; then
@@ -17,6 +19,9 @@ if [ "${1:-run}" = format ]; then
 fi
 if [ "${1:-run}" = bench ]; then
   need="$need libbenchmark-dev sqlite3 pkg-config libvterm-dev libgtest-dev python3 python3-dbfread"
+fi
+if [ "${1:-run}" = windows ]; then
+  need="cmake make ninja-build g++-mingw-w64-x86-64-posix googletest wine64"
 fi
 missing=""
 for p in $need; do

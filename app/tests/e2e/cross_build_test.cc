@@ -50,7 +50,8 @@ std::string Differences(const Cells& unix_cells, const Cells& windows_cells) {
   for (int r = 0; r < 25; ++r) {
     const std::string& a = unix_cells.text[r];
     const std::string& b = windows_cells.text[r];
-    if (a != b) out += "row " + std::to_string(r) + "\n  unix:    " + a + "\n  windows: " + b + "\n";
+    if (a != b)
+      out += "row " + std::to_string(r) + "\n  unix:    " + a + "\n  windows: " + b + "\n";
     for (int col = 0; col < 80 && listed < 20; ++col) {
       if (unix_cells.attr[r][col] != windows_cells.attr[r][col]) {
         char line[80];
@@ -77,13 +78,14 @@ std::string Differences(const Cells& unix_cells, const Cells& windows_cells) {
 class CrossBuild : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testsupport::TestingWindowsBuild()) GTEST_SKIP() << "needs the Windows build beside this one";
+    if (!testsupport::TestingWindowsBuild())
+      GTEST_SKIP() << "needs the Windows build beside this one";
   }
 
   // A sample list of `players`, the same for both builds.
   static void WriteSample(const std::string& dir, int players) {
-    const std::string command = std::string(TABRIN_SAMPLE_BINARY) + " '" + dir +
-                                "/FIDEEN03.dbf' " + std::to_string(players) + " >/dev/null";
+    const std::string command = std::string(TABRIN_SAMPLE_BINARY) + " '" + dir + "/FIDEEN03.dbf' " +
+                                std::to_string(players) + " >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
   }
 
