@@ -17,18 +17,22 @@ void Post(unsigned event) {
   if (HANDLE wake = g_wake.load()) SetEvent(wake);
 }
 
-BOOL WINAPI OnControl(DWORD type) {
+BOOL WINAPI OnControl(DWORD type) { return HandleControlEvent(type) ? TRUE : FALSE; }
+
+}  // namespace
+
+bool HandleControlEvent(unsigned long type) {
   switch (type) {
     case CTRL_BREAK_EVENT:
       Post(kBreak);
-      return TRUE;
+      return true;
     case CTRL_C_EVENT:
       // With processed input off the console hands Ctrl+C over as a key;
       // this event then only comes from outside, or from a console that
       // turns the key into it all the same (Wine's on a Unix terminal).
       // Either way it is the ordinary key.
       Post(kCtrlC);
-      return TRUE;
+      return true;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
@@ -37,13 +41,11 @@ BOOL WINAPI OnControl(DWORD type) {
       // the program's own exit ends this thread, or the system does after
       // its time-out.
       Sleep(INFINITE);
-      return TRUE;
+      return true;
     default:
-      return FALSE;
+      return false;
   }
 }
-
-}  // namespace
 
 void Install(const Setup& setup) {
   g_wake.store(static_cast<HANDLE>(setup.wake_event));

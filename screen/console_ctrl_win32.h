@@ -43,6 +43,11 @@ bool installed();
 // The events seen since the last call; they are cleared.
 unsigned TakeEvents();
 
+// What the console's thread calls with each control event (CTRL_*_EVENT);
+// true when the event is taken. Public for tests; the close, log-off and
+// shut-down events do not return.
+bool HandleControlEvent(unsigned long type);
+
 }  // namespace tabrin::screen::signals
 
 #endif  // TABRIN_SCREEN_CONSOLE_CTRL_WIN32_H_

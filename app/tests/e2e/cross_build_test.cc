@@ -134,6 +134,9 @@ TEST_F(CrossBuild, FirstScreenTextQuestionAndMissingTableAlertAreTheSameCellForC
   }
   const std::string question = Differences(Take(*unix_run), Take(*windows_run));
   EXPECT_EQ(question, "") << "F8 question\n" << windows_run->Dump();
+  EXPECT_TRUE(windows_run->cursor_visible());
+  testsupport::NoteWineLimit(
+      "the normal cursor's size (12 % of the cell): Wine's console shows no cursor sizes");
   for (PtySession* s : {unix_run.get(), windows_run.get()}) {
     s->SendKeys("s");
     ASSERT_TRUE(s->WaitIdle(300));
