@@ -65,7 +65,11 @@ bench:
 	@tools/ensure-deps.sh bench
 	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTABRIN_BUILD_BENCH=ON -DTABRIN_BUILD_TESTS=OFF
 	cmake --build build/bench -j $(JOBS)
-	bench/run.sh build/bench
+	@tools/ensure-deps.sh windows
+	cmake -S . -B build/windows-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DTABRIN_BUILD_TESTS=OFF -DTABRIN_BUILD_BENCH=ON
+	cmake --build build/windows-bench -j $(JOBS) --target tabrin_bench_driver
+	TABRIN_BENCH_WINDOWS_DRIVER=build/windows-bench/tabrin_bench_driver.exe bench/run.sh build/bench
 
 format:
 	@tools/ensure-deps.sh format

@@ -13,6 +13,11 @@
 #                        of table, and as much again for the comparisons)
 #   TABRIN_BENCH_DIR     scratch directory (default <build dir>/bench-data)
 #   TABRIN_BENCH_KEEP=1  keep the generated files
+#   TABRIN_BENCH_WINDOWS_DRIVER  the Windows build of the driver (make bench
+#                        builds it in build/windows-bench): its index build and
+#                        text search are run under Wine and printed beside the
+#                        native figures, to show what the Windows side of the
+#                        OS seam costs (Wine's own overhead included)
 #
 # All runs are with a warm file cache (the table has just been written).
 # Timings of 1M players and less are the best of three runs.
@@ -36,6 +41,40 @@ command -v sqlite3 >/dev/null 2>&1 || { have_sqlite=0; echo "(sqlite3 not instal
 
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
+
+# The Windows build under Wine: a throwaway prefix, its server kept running.
+win_driver=${TABRIN_BENCH_WINDOWS_DRIVER:-}
+wine=""
+if [ -n "$win_driver" ]; then
+  for w in "$(command -v wine64 || true)" /usr/lib/wine/wine64 "$(command -v wine || true)"; do
+    if [ -n "$w" ] && [ -x "$w" ]; then wine=$w; break; fi
+  done
+  if [ -z "$wine" ] || [ ! -f "$win_driver" ]; then
+    echo "(no wine64 or no $win_driver: the Windows columns stay empty)"
+    win_driver=""
+  else
+    win_driver=$(cd "$(dirname "$win_driver")" && pwd)/$(basename "$win_driver")
+    export WINEPREFIX="$work/wineprefix" WINEDEBUG=-all
+    unset DISPLAY WAYLAND_DISPLAY
+    rm -rf "$WINEPREFIX"
+    "$wine" wineboot --init >/dev/null 2>&1 || true
+    "$(dirname "$wine")/wineserver" -p >/dev/null 2>&1 || true
+    trap '"$(dirname "$wine")/wineserver" -k >/dev/null 2>&1 || true' EXIT
+  fi
+fi
+# win_best_field <runs> <key> <driver args...>: as best_field, for the
+# Windows build under Wine.
+win_best_field() {
+  n=$1; key=$2; shift 2
+  b=""
+  i=0
+  while [ "$i" -lt "$n" ]; do
+    v=$(field "$key" "$("$wine" "$win_driver" "$@" </dev/null 2>/dev/null | tr -d '\r')")
+    b=$(awk -v a="$b" -v s="$v" 'BEGIN { if (a == "" || s + 0 < a + 0) print s; else print a }')
+    i=$((i + 1))
+  done
+  echo "$b"
+}
 sample=$(cd "$(dirname "$sample")" && pwd)/$(basename "$sample")
 driver=$(cd "$(dirname "$driver")" && pwd)/$(basename "$driver")
 results=$work/results.txt
@@ -131,6 +170,12 @@ for n in $sizes; do
   echo "index build                $build_s s, peak RSS $((rss / 1024)) MiB (of it anonymous, not file pages: $((anon / 1024)) MiB)"
   echo "  LC_ALL=C sort of the keys  $sort_s s (one thread: $sort1_s s)   tabrin/sort $(ratio "$build_s" "$sort_s")"
   [ -n "$sql_build" ] && echo "  SQLite CREATE INDEX        $sql_build s   tabrin/SQLite $(ratio "$build_s" "$sql_build")"
+  if [ -n "$win_driver" ]; then
+    # The same index, byte for byte: the steps below find it as before.
+    win_build=$(win_best_field "$runs" build_seconds build "$dir")
+    echo "  Windows build under Wine   $win_build s   windows/native $(ratio "$win_build" "$build_s")"
+    record "$n" winbuild "$win_build"
+  fi
   record "$n" build "$build_s"
   record "$n" sort "$sort_s"
   record "$n" sort1 "$sort1_s"
@@ -161,6 +206,11 @@ for n in $sizes; do
     sql_scan=$(best "$runs" sqlite3 "$dir/t.db" \
       "SELECT count(*) FROM (SELECT JUG FROM t WHERE instr(upper(JUG), 'QQQQ') ORDER BY upper(JUG));")
     echo "  SQLite instr(upper(JUG))   $sql_scan s   tabrin/SQLite $(ratio "$locate_s" "$sql_scan")"
+  fi
+  if [ -n "$win_driver" ]; then
+    win_locate=$(win_best_field "$runs" locate_seconds locate "$dir" QQQQ)
+    echo "  Windows build under Wine   $win_locate s   windows/native $(ratio "$win_locate" "$locate_s")"
+    record "$n" winlocate "$win_locate"
   fi
   record "$n" locate "$locate_s"
   record "$n" grep "$grep_s"
@@ -196,6 +246,12 @@ awk -v sizes="$sizes" '
     for (i = 1; i <= ns; i++) printf "%14s", r(v[n[i], "locate"], v[n[i], "grep"]); printf "%10s\n", "<= 0.5"
     printf "%-36s", "locate / SQLite scan"
     for (i = 1; i <= ns; i++) printf "%14s", r(v[n[i], "locate"], v[n[i], "sqlscan"]); printf "%10s\n", "<= 1"
+    if ((n[1], "winbuild") in v) {
+      printf "%-36s", "Windows build under Wine / native"
+      for (i = 1; i <= ns; i++) printf "%14s", r(v[n[i], "winbuild"], v[n[i], "build"]); printf "\n"
+      printf "%-36s", "  F8 (locate) under Wine / native"
+      for (i = 1; i <= ns; i++) printf "%14s", r(v[n[i], "winlocate"], v[n[i], "locate"]); printf "\n"
+    }
   }' "$results"
 echo "(the 10,000,000 RSS target applies to the largest table; ratios below 1 mean tabrin is faster)"
 [ "${TABRIN_BENCH_KEEP:-0}" = 1 ] || rm -f "$results"

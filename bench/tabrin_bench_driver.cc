@@ -14,9 +14,6 @@
 //
 // The dump commands read the .dbf directly (all records, deleted ones too,
 // as the index holds them) and do not use the engine.
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -24,15 +21,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "bench/peak_memory.h"
 #include "data/failure.h"
 #include "data/work_area.h"
 
 namespace {
+
+using tabrin::bench::PeakRssKib;
+using tabrin::bench::RssAnonKib;
 
 constexpr char kBase[] = "FIDEEN03";
 constexpr char kKey[] = "UPPER(JUG)";
@@ -55,26 +57,6 @@ class PrintingFailures : public tabrin::data::FailureHandler {
 
 double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-long PeakRssKib() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
-}
-
-// The resident anonymous memory (heap, stacks; not the pages of mapped
-// files, which the peak RSS counts too) from /proc, in KiB; -1 if unknown.
-long RssAnonKib() {
-  std::FILE* f = std::fopen("/proc/self/status", "r");
-  if (f == nullptr) return -1;
-  char line[256];
-  long kib = -1;
-  while (std::fgets(line, sizeof line, f) != nullptr) {
-    if (std::sscanf(line, "RssAnon: %ld kB", &kib) == 1) break;
-  }
-  std::fclose(f);
-  return kib;
 }
 
 // Samples RssAnonKib every few milliseconds while it lives; peak() is the
@@ -105,8 +87,10 @@ class AnonPeakSampler {
 };
 
 void EnterDir(const char* dir) {
-  if (chdir(dir) != 0) {
-    std::perror(dir);
+  std::error_code ec;
+  std::filesystem::current_path(dir, ec);
+  if (ec) {
+    std::fprintf(stderr, "%s: %s\n", dir, ec.message().c_str());
     std::exit(2);
   }
 }

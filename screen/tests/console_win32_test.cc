@@ -1,9 +1,8 @@
 // The Windows console backend's own parts that run without a console: the
 // control events the console's thread delivers, and the cursor sizes of the
 // shapes. (What needs a console, the end-to-end tests check under Wine.)
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <thread>
 
