@@ -1,7 +1,6 @@
 #include "data/dbf_table.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "data/engine_reports.h"
 #include "data/file_names.h"
@@ -101,6 +100,9 @@ void DbfTable::MapRecords() {
   map_ = file_->Map();
   // Without a mapping every record reads as lying beyond the file.
   file_size_ = map_ ? map_->size() : 0;
+  // Outside the passes the table is read a record here and there (a screen
+  // of the browse, a seek): read no more than that.
+  file_->Advise(Advice::kRandom);
   if (map_) map_->Advise(Advice::kRandom);
   const uint64_t needed =
       header_.header_length + uint64_t{header_.record_count} * header_.record_length;
@@ -117,10 +119,17 @@ const char* DbfTable::Record(uint32_t r) const {
 }
 
 bool DbfTable::CopyRecord(uint32_t r, char* out) const {
-  const char* in = Record(r);
-  if (in == nullptr || lost()) return false;
-  std::memcpy(out, in, header_.record_length);
-  return !lost();
+  if (Record(r) == nullptr || lost()) return false;
+  const uint64_t start = header_.header_length + uint64_t{r - 1} * header_.record_length;
+  if (!file_->ReadExactly(start, out, header_.record_length)) lost_ = true;
+  return !lost_;
+}
+
+bool DbfTable::Shrunk() const {
+  if (lost()) return true;
+  const std::optional<uint64_t> now = file_->Size();
+  if (!now || *now < file_size_) lost_ = true;
+  return lost_;
 }
 
 SequentialPass::SequentialPass(const DbfTable& table) : table_(table) {

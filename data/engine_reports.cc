@@ -41,6 +41,10 @@ FailureReport IndexOpenError(std::string_view routine, std::string file_name) {
   return Make("DBFNTX", kCodeOpen, 1003, routine, true, true, std::move(file_name));
 }
 
+FailureReport IndexCorruption(std::string_view routine, std::string file_name) {
+  return Make("DBFNTX", kCodeCorruption, 1012, routine, true, true, std::move(file_name));
+}
+
 FailureReport KeyWidthError(std::string_view routine) {
   return Make("DBFNTX", kCodeDataWidth, 1026, routine, false, false);
 }

@@ -24,6 +24,9 @@ FailureReport TableCorruption(std::string_view routine, std::string file_name);
 FailureReport RecordReadError(std::string_view routine);
 // The index file cannot be opened (1003). Retry and default offered.
 FailureReport IndexOpenError(std::string_view routine, std::string file_name);
+// The index file's pages cannot be read or used (1012). Retry and default
+// offered.
+FailureReport IndexCorruption(std::string_view routine, std::string file_name);
 // The index key would have length 0 (1026). Neither retry nor default.
 FailureReport KeyWidthError(std::string_view routine);
 // An index or seek step called while no table is open (DBCMD 2001). The

@@ -85,8 +85,8 @@ bool NoUnnamedFiles(int err) { return err == EOPNOTSUPP || err == EISDIR || err 
 size_t ReadAtFd(int fd, uint64_t offset, void* out, size_t size) {
   size_t done = 0;
   while (done < size) {
-    const ssize_t n = pread(fd, static_cast<char*>(out) + done, size - done,
-                            static_cast<off_t>(offset + done));
+    const ssize_t n =
+        pread(fd, static_cast<char*>(out) + done, size - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<size_t>(n);
@@ -124,9 +124,7 @@ std::string BasePart(const std::string& path) {
 
 // The hidden names a pending file for `final_path` may take: the prefix,
 // then six characters.
-std::string HiddenPrefix(const std::string& final_path) {
-  return "." + BasePart(final_path) + ".";
-}
+std::string HiddenPrefix(const std::string& final_path) { return "." + BasePart(final_path) + "."; }
 constexpr size_t kHiddenSuffix = 6;
 
 // mkstemp under `pattern` (ending in XXXXXX). The descriptor or -1.
@@ -274,6 +272,13 @@ class PosixExclusiveFile final : public ExclusiveFile {
     return static_cast<uint64_t>(st.st_size);
   }
 
+  void Advise(Advice advice) override {
+    int how = POSIX_FADV_NORMAL;
+    if (advice == Advice::kRandom) how = POSIX_FADV_RANDOM;
+    if (advice == Advice::kSequential) how = POSIX_FADV_SEQUENTIAL;
+    posix_fadvise(fd_, 0, 0, how);
+  }
+
   std::unique_ptr<FileMapping> Map() override {
     const std::optional<uint64_t> size = Size();
     if (!size || *size == 0 || *size > SIZE_MAX) return nullptr;
@@ -331,8 +336,8 @@ class PosixPendingFile final : public PendingFile {
     if (errno != EEXIST) return false;
     const std::string prefix = DirectoryOf(final_path_) + "/" + HiddenPrefix(final_path_);
     // Six digits, so that RemoveLeftovers knows the name too.
-    const unsigned long stamp = static_cast<unsigned long>(std::time(nullptr)) ^
-                                static_cast<unsigned long>(getpid()) << 16;
+    const unsigned long stamp =
+        static_cast<unsigned long>(std::time(nullptr)) ^ static_cast<unsigned long>(getpid()) << 16;
     for (unsigned long attempt = 0; attempt < 16; ++attempt) {
       const std::string name = prefix + std::to_string((stamp + attempt) % 900000 + 100000);
       if (linkat(AT_FDCWD, proc, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
@@ -356,9 +361,7 @@ class PosixScratchFile final : public ScratchFile {
   explicit PosixScratchFile(int fd) : fd_(fd) {}
   ~PosixScratchFile() override { close(fd_); }
 
-  bool Append(const void* data, size_t size) override {
-    return WriteAllFd(fd_, data, size) == 0;
-  }
+  bool Append(const void* data, size_t size) override { return WriteAllFd(fd_, data, size) == 0; }
   size_t ReadAt(uint64_t offset, void* out, size_t size) override {
     return ReadAtFd(fd_, offset, out, size);
   }
@@ -388,8 +391,7 @@ unsigned long long FreeFromMeminfo() {
 
 class PosixEnv final : public Env {
  public:
-  std::unique_ptr<ExclusiveFile> OpenExclusive(const std::string& path,
-                                               IoStatus* status) override {
+  std::unique_ptr<ExclusiveFile> OpenExclusive(const std::string& path, IoStatus* status) override {
     // O_NONBLOCK: a FIFO in the table's place must not hang the open.
     const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     bool read_only = false;

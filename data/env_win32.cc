@@ -117,16 +117,14 @@ std::string BasePart(const std::string& path) {
 
 // The hidden names a pending file for `final_path` may take: the prefix,
 // then six characters, as on POSIX.
-std::string HiddenPrefix(const std::string& final_path) {
-  return "." + BasePart(final_path) + ".";
-}
+std::string HiddenPrefix(const std::string& final_path) { return "." + BasePart(final_path) + "."; }
 constexpr size_t kHiddenSuffix = 6;
 
 // Six letters and digits, different at each call.
 std::string UniqueSuffix() {
   static unsigned long long counter = 0;
-  unsigned long long v = GetTickCount64() ^ (static_cast<unsigned long long>(GetCurrentProcessId())
-                                             << 20) ^
+  unsigned long long v = GetTickCount64() ^
+                         (static_cast<unsigned long long>(GetCurrentProcessId()) << 20) ^
                          (++counter * 0x9E3779B97F4A7C15ull);
   static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::string s;
@@ -189,6 +187,9 @@ class Win32ExclusiveFile final : public ExclusiveFile {
     if (!GetFileSizeEx(h_, &size) || size.QuadPart < 0) return std::nullopt;
     return static_cast<uint64_t>(size.QuadPart);
   }
+
+  // The system's read-ahead serves both patterns well enough.
+  void Advise(Advice) override {}
 
   std::unique_ptr<FileMapping> Map() override {
     const std::optional<uint64_t> size = Size();
@@ -292,8 +293,7 @@ bool WriteHandleFully(HANDLE h, std::string_view bytes, bool append) {
 
 class Win32Env final : public Env {
  public:
-  std::unique_ptr<ExclusiveFile> OpenExclusive(const std::string& path,
-                                               IoStatus* status) override {
+  std::unique_ptr<ExclusiveFile> OpenExclusive(const std::string& path, IoStatus* status) override {
     bool read_only = false;
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
