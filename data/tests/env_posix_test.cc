@@ -2,12 +2,11 @@
 // file, the SIGBUS handler's place in the chain, exclusive use without
 // write access, and the leftovers of killed builds.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
@@ -92,7 +91,7 @@ TEST_F(EnvPosixTest, SigbusOutsideItsMappingsGoesToTheHandlerBefore) {
   EXPECT_EXIT(
       {
         IoStatus status;
-    auto file = Env::Default().OpenExclusive("t.dbf", &status);
+        auto file = Env::Default().OpenExclusive("t.dbf", &status);
         auto map = file->Map();
         raise(SIGBUS);
         _exit(0);
@@ -119,18 +118,18 @@ TEST_F(EnvPosixTest, ExclusiveUseWithoutWriteAccessStillRefusesASecondHolder) {
 }
 
 TEST_F(EnvPosixTest, LeftoversOfKilledBuildsAreRemovedAndNothingElse) {
-  for (const char* name : {".FIDEEN03.ntx.a1B2c3", ".FIDEEN03.ntx.123456", "FIDEEN03.ntx",
-                           ".FIDEEN03.ntx.toolong7", ".FIDEEN03.ntx.abc", ".OTHER.ntx.a1B2c3",
-                           ".fideen03.ntx.a1B2c3", "FIDEEN03.ntx.a1B2c3"}) {
+  for (const char* name :
+       {".FIDEEN03.ntx.a1B2c3", ".FIDEEN03.ntx.123456", "FIDEEN03.ntx", ".FIDEEN03.ntx.toolong7",
+        ".FIDEEN03.ntx.abc", ".OTHER.ntx.a1B2c3", ".fideen03.ntx.a1B2c3", "FIDEEN03.ntx.a1B2c3"}) {
     ASSERT_TRUE(ScopedTempDir::WriteFile(name, "x"));
   }
   std::filesystem::create_directory(".FIDEEN03.ntx.dirdir");
   Env::Default().RemoveLeftovers("./FIDEEN03.ntx");
   EXPECT_FALSE(std::filesystem::exists(".FIDEEN03.ntx.a1B2c3"));
   EXPECT_FALSE(std::filesystem::exists(".FIDEEN03.ntx.123456"));
-  for (const char* kept : {"FIDEEN03.ntx", ".FIDEEN03.ntx.toolong7", ".FIDEEN03.ntx.abc",
-                           ".OTHER.ntx.a1B2c3", ".fideen03.ntx.a1B2c3", "FIDEEN03.ntx.a1B2c3",
-                           ".FIDEEN03.ntx.dirdir"}) {
+  for (const char* kept :
+       {"FIDEEN03.ntx", ".FIDEEN03.ntx.toolong7", ".FIDEEN03.ntx.abc", ".OTHER.ntx.a1B2c3",
+        ".fideen03.ntx.a1B2c3", "FIDEEN03.ntx.a1B2c3", ".FIDEEN03.ntx.dirdir"}) {
     EXPECT_TRUE(std::filesystem::exists(kept)) << kept;
   }
 }

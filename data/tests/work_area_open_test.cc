@@ -139,10 +139,27 @@ TEST_F(TableTest, SecondAreaInSameProcessIsRefusedWithCode32) {
   ExpectReport(failures.reports[0], kInUse);
 }
 
-TEST_F(TableTest, ReadOnlyFileIsAccessDeniedCode32) {
+// The table is never written: one the user may only read is opened for
+// exclusive use without write access, and still refuses a second copy.
+TEST_F(TableTest, ReadOnlyFileOpensAndStillRefusesASecondCopy) {
   if (geteuid() == 0) GTEST_SKIP() << "root opens read-only files for writing";
   WriteTable(kNames);
   ASSERT_EQ(chmod("FIDEEN03.dbf", 0444), 0);
+  ASSERT_TRUE(area_.Use("FIDEEN03"));
+  EXPECT_TRUE(failures_.reports.empty());
+  area_.GoBottom();
+  EXPECT_EQ(area_.recno(), 3u);
+  testsupport::ScriptedFailures failures;
+  WorkArea second(failures);
+  EXPECT_FALSE(second.Use("FIDEEN03"));
+  ASSERT_EQ(failures.reports.size(), 1u);
+  ExpectReport(failures.reports[0], kInUse);
+}
+
+TEST_F(TableTest, FileThatCannotBeReadAtAllIsAccessDeniedCode32) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
+  WriteTable(kNames);
+  ASSERT_EQ(chmod("FIDEEN03.dbf", 0000), 0);
   EXPECT_FALSE(area_.Use("FIDEEN03"));
   ASSERT_EQ(failures_.reports.size(), 1u);
   ExpectReport(failures_.reports[0], kInUse);
