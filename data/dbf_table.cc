@@ -57,13 +57,16 @@ std::unique_ptr<DbfTable> DbfTable::Open(std::string_view base_name, FailureHand
   }
 
   std::string bytes;
+  Corruption why = Corruption::kNone;
   auto read_header = [&] {
-    if (!t->file_->Size()) return false;
-    return ReadExactly(*t->file_, 0, kDbfHeaderSize, &bytes) &&
-           ParseDbfFileHeader(bytes, &t->header_);
+    // Not a regular file, or shorter than a header: no header to read.
+    why = Corruption::kHeaderShort;
+    if (!t->file_->Size() || !ReadExactly(*t->file_, 0, kDbfHeaderSize, &bytes)) return false;
+    why = ParseDbfFileHeader(bytes, &t->header_);
+    return why == Corruption::kNone;
   };
   if (!RetryWhileAsked(failures, read_header,
-                       [&] { return TableCorruption(routine, table_name); })) {
+                       [&] { return TableCorruption(routine, table_name, why); })) {
     return nullptr;
   }
 
@@ -81,14 +84,13 @@ std::unique_ptr<DbfTable> DbfTable::Open(std::string_view base_name, FailureHand
   if (!RetryWhileAsked(
           failures,
           [&] { return ReadExactly(*t->file_, kDbfHeaderSize, descriptor_bytes, &bytes); },
-          [&] { return TableCorruption(routine, table_name); })) {
+          [&] { return TableCorruption(routine, table_name, Corruption::kDescriptorsShort); })) {
     return nullptr;
   }
 
-  if (ParseDbfFields(bytes, &t->header_) != FieldsStatus::kOk) {
+  if (const Corruption field = ParseDbfFields(bytes, &t->header_); field != Corruption::kNone) {
     // Retry is offered but cannot help: the descriptor would read the same.
-    FailureReport r = TableCorruption(routine, table_name);
-    failures.Raise(r);
+    failures.Raise(TableCorruption(routine, table_name, field));
     return nullptr;
   }
 

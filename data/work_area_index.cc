@@ -151,8 +151,9 @@ bool WorkArea::AddIndex(std::string_view base_name) {
   // An index whose pages cannot be read is a damaged file, reported as a
   // damaged table is; one that cannot be opened at all, an open error.
   if (!RetryWhileAsked(impl_->failures_, attempt, [&] {
-        return status == NtxIndex::OpenStatus::kCorrupt ? IndexCorruption("INDEXADD", file_name)
-                                                        : IndexOpenError("INDEXADD", file_name);
+        return status == NtxIndex::OpenStatus::kCorrupt
+                   ? IndexCorruption("INDEXADD", file_name, Corruption::kIndexFile)
+                   : IndexOpenError("INDEXADD", file_name);
       })) {
     impl_->CloseIndexes();
     return false;

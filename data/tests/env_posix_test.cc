@@ -79,7 +79,13 @@ TEST_F(EnvPosixTest, SigbusOutsideItsMappingsGoesToTheHandlerBefore) {
     (void)c;
     _exit(0);
   };
-  EXPECT_EXIT(fault_outside(), ::testing::KilledBySignal(SIGBUS), "");
+  // (Each case sets the handler "before" itself: a sanitizer has its own.)
+  EXPECT_EXIT(
+      {
+        signal(SIGBUS, SIG_DFL);
+        fault_outside();
+      },
+      ::testing::KilledBySignal(SIGBUS), "");
   EXPECT_EXIT(
       {
         struct sigaction before {};
@@ -90,6 +96,7 @@ TEST_F(EnvPosixTest, SigbusOutsideItsMappingsGoesToTheHandlerBefore) {
       ::testing::ExitedWithCode(42), "");
   EXPECT_EXIT(
       {
+        signal(SIGBUS, SIG_DFL);
         IoStatus status;
         auto file = Env::Default().OpenExclusive("t.dbf", &status);
         auto map = file->Map();

@@ -27,7 +27,9 @@ class DamagedIndexTest : public TableTest {
     ntx::Store16(reinterpret_cast<unsigned char*>(bytes.data()) + page * ntx::kPageSize, count);
     return bytes;
   }
-  void ExpectCorruption(const FailureReport& r, const char* routine, int tries = 0) {
+  void ExpectCorruption(const FailureReport& r, const char* routine, Corruption why,
+                        int tries = 0) {
+    EXPECT_EQ(r.corruption, why);
     EXPECT_EQ(r.subsystem, std::optional<std::string>("DBFNTX"));
     EXPECT_EQ(r.generic_code, kCodeCorruption);
     EXPECT_EQ(r.description, std::optional<std::string>("Corruption detected"));
@@ -48,15 +50,17 @@ TEST_F(DamagedIndexTest, DamageFoundAtTheOpeningLeavesNoIndexAfterDefault) {
   struct Case {
     const char* what;
     std::string bytes;
+    Corruption why;
   };
   std::string bad_root = good_;
   ntx::Store32(reinterpret_cast<unsigned char*>(bad_root.data()) + 4, 999999u * 1024);
   const size_t root = ntx::Load32(reinterpret_cast<const unsigned char*>(good_.data()) + 4) / 1024;
   const Case cases[] = {
-      {"one byte short", good_.substr(0, good_.size() - 1)},
-      {"root outside the file", bad_root},
-      {"root page that cannot be understood", WithPageCount(root, 0xFFFF)},
-      {"first leaf that cannot be understood", WithPageCount(1, 0xFFFF)},
+      {"one byte short", good_.substr(0, good_.size() - 1), Corruption::kIndexFile},
+      {"root outside the file", bad_root, Corruption::kIndexFile},
+      {"root page that cannot be understood", WithPageCount(root, 0xFFFF), Corruption::kIndexFile},
+      // Met by the go-to-top that opening the index makes.
+      {"first leaf that cannot be understood", WithPageCount(1, 0xFFFF), Corruption::kIndexPage},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -65,7 +69,7 @@ TEST_F(DamagedIndexTest, DamageFoundAtTheOpeningLeavesNoIndexAfterDefault) {
     ASSERT_TRUE(area_.Use("FIDEEN03"));
     EXPECT_FALSE(area_.AddIndex("FIDEEN03"));
     ASSERT_EQ(failures_.reports.size(), 1u);
-    ExpectCorruption(failures_.reports[0], "INDEXADD");
+    ExpectCorruption(failures_.reports[0], "INDEXADD", c.why);
     // Record order, and the seek finds no index.
     EXPECT_EQ(area_.index_order(), 0);
     EXPECT_EQ(area_.recno(), 1u);
@@ -83,7 +87,9 @@ TEST_F(DamagedIndexTest, RetryReadsTheFileAgain) {
   ASSERT_TRUE(area.Use("FIDEEN03"));
   EXPECT_FALSE(area.AddIndex("FIDEEN03"));
   ASSERT_EQ(failures.reports.size(), 3u);
-  for (int i = 0; i < 3; ++i) ExpectCorruption(failures.reports[i], "INDEXADD", i);
+  for (int i = 0; i < 3; ++i) {
+    ExpectCorruption(failures.reports[i], "INDEXADD", Corruption::kIndexFile, i);
+  }
 }
 
 TEST_F(DamagedIndexTest, DamageMetLaterGivesTheMoveUp) {
@@ -100,7 +106,7 @@ TEST_F(DamagedIndexTest, DamageMetLaterGivesTheMoveUp) {
     ++moves;
   }
   ASSERT_EQ(failures_.reports.size(), 1u);
-  ExpectCorruption(failures_.reports[0], "SKIP");
+  ExpectCorruption(failures_.reports[0], "SKIP", Corruption::kIndexPage);
   EXPECT_LT(moves, 2000);
   EXPECT_EQ(area_.recno(), 2001u);
 
@@ -114,11 +120,11 @@ TEST_F(DamagedIndexTest, DamageMetLaterGivesTheMoveUp) {
   const std::string in_leaf(reinterpret_cast<const char*>(leaf) + ntx::Load16(leaf + 2) + 8, 11);
   EXPECT_FALSE(area_.Seek(in_leaf));
   ASSERT_EQ(failures_.reports.size(), 2u);
-  ExpectCorruption(failures_.reports[1], "SEEK");
+  ExpectCorruption(failures_.reports[1], "SEEK", Corruption::kIndexPage);
   EXPECT_TRUE(area_.eof());
   EXPECT_FALSE(area_.LocateContains(1, "ER 19"));
   ASSERT_EQ(failures_.reports.size(), 3u);
-  ExpectCorruption(failures_.reports[2], "LOCATE");
+  ExpectCorruption(failures_.reports[2], "LOCATE", Corruption::kIndexPage);
   EXPECT_TRUE(area_.eof());
 }
 
@@ -128,7 +134,7 @@ TEST_F(DamagedIndexTest, IndexCutShortWhileInUse) {
   std::filesystem::resize_file("FIDEEN03.ntx", 10 * ntx::kPageSize);
   area_.GoBottom();
   ASSERT_EQ(failures_.reports.size(), 1u);
-  ExpectCorruption(failures_.reports[0], "GOBOTTOM");
+  ExpectCorruption(failures_.reports[0], "GOBOTTOM", Corruption::kIndexPage);
   EXPECT_TRUE(area_.eof());
   EXPECT_TRUE(area_.bof());
 }
