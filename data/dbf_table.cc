@@ -135,10 +135,12 @@ bool DbfTable::Shrunk() const {
 }
 
 SequentialPass::SequentialPass(const DbfTable& table) : table_(table) {
+  table_.file_->Advise(Advice::kSequential);
   if (table_.map_) table_.map_->Advise(Advice::kSequential);
 }
 
 SequentialPass::~SequentialPass() {
+  table_.file_->Advise(Advice::kRandom);
   if (table_.map_) table_.map_->Advise(Advice::kRandom);
 }
 

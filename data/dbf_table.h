@@ -18,6 +18,7 @@
 #ifndef TABRIN_DATA_DBF_TABLE_H_
 #define TABRIN_DATA_DBF_TABLE_H_
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -68,7 +69,9 @@ class DbfTable {
   // Whether a read has found records gone from the file since the open (it
   // was truncated, or replaced by a shorter file). Cheap; sees the reads made
   // before it on this thread, and by threads joined since.
-  bool lost() const { return lost_ || (map_ != nullptr && map_->faulted()); }
+  bool lost() const {
+    return lost_.load(std::memory_order_relaxed) || (map_ != nullptr && map_->faulted());
+  }
   // lost(), or the file is now shorter than at the open (which a read of the
   // last, partly kept page cannot notice). Asks the system for the size.
   bool Shrunk() const;
@@ -86,14 +89,15 @@ class DbfTable {
   std::unique_ptr<FileMapping> map_;
   uint64_t file_size_ = 0;
   bool complete_ = false;
-  mutable bool lost_ = false;
+  mutable std::atomic<bool> lost_{false};  // set by any thread of a pass
 };
 
 // One front-to-back pass over the records of a table, for the passes that
 // read them all (the index build, the contains search): the system is told
-// to read ahead for its time, and to read no more than is touched again
-// afterwards, for the single records of the browse and the seek. The pages
-// stay mapped: the next pass finds them in memory.
+// to read ahead for its time (the mapping and the file), and to read no
+// more than is touched again afterwards, for the single records of the
+// browse and the seek. The pages stay mapped: the next pass finds them in
+// memory.
 class SequentialPass {
  public:
   explicit SequentialPass(const DbfTable& table);
