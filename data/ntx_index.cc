@@ -339,6 +339,9 @@ NtxIndex::OpenStatus NtxIndex::Open(const std::string& path, std::unique_ptr<Ntx
   if (!usable) return OpenStatus::kUnusable;
   // A file of whole pages whose root page can be used; the rest is checked
   // as the walks meet it.
+  // Seeks and the browse read a page here and there: the system is to read
+  // no more than that (a walk over the leaves reads ahead by itself).
+  file->Advise(Advice::kRandom);
   auto index = std::make_unique<NtxFile>(std::move(file), *size, std::move(h));
   if (*size % kPageSize != 0 || !index->RootUsable()) return OpenStatus::kCorrupt;
   *out = std::move(index);
