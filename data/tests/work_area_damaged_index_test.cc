@@ -131,7 +131,9 @@ TEST_F(DamagedIndexTest, DamageMetLaterGivesTheMoveUp) {
 TEST_F(DamagedIndexTest, IndexCutShortWhileInUse) {
   ASSERT_TRUE(area_.Use("FIDEEN03"));
   ASSERT_TRUE(area_.AddIndex("FIDEEN03"));
-  std::filesystem::resize_file("FIDEEN03.ntx", 10 * ntx::kPageSize);
+  std::error_code error;
+  std::filesystem::resize_file("FIDEEN03.ntx", 10 * ntx::kPageSize, error);
+  if (error) GTEST_SKIP() << "the system does not let an index held for exclusive use be cut";
   area_.GoBottom();
   ASSERT_EQ(failures_.reports.size(), 1u);
   ExpectCorruption(failures_.reports[0], "GOBOTTOM", Corruption::kIndexPage);

@@ -2,8 +2,6 @@
 // lock is advisory): every way of reading a record that is gone, through a
 // single read or a pass over the mapping, gives the read error, never a
 // signal.
-#include <unistd.h>
-
 #include <filesystem>
 #include <functional>
 
@@ -16,8 +14,10 @@ using testsupport::ScopedTempDir;
 
 struct Shrink {
   const char* name;
-  // How the file is cut, given its size and header length.
-  std::function<void(uint64_t size, uint64_t header)> apply;
+  // Cuts the file, given its size and header length; false when the system
+  // refuses (where a file held for exclusive use cannot be written by
+  // others at all, as on Windows).
+  std::function<bool(uint64_t size, uint64_t header)> apply;
 };
 
 struct Reading {
@@ -32,21 +32,25 @@ std::vector<std::string> ManyNames() {
   return names;
 }
 
+bool CutTo(uint64_t size) {
+  std::error_code error;
+  std::filesystem::resize_file("FIDEEN03.dbf", size, error);
+  return !error;
+}
+
 const Shrink kShrinks[] = {
-    {"ToHalf", [](uint64_t size, uint64_t) { ASSERT_EQ(truncate("FIDEEN03.dbf", size / 2), 0); }},
-    {"ToItsHeader",
-     [](uint64_t, uint64_t header) { ASSERT_EQ(truncate("FIDEEN03.dbf", header), 0); }},
+    {"ToHalf", [](uint64_t size, uint64_t) { return CutTo(size / 2); }},
+    {"ToItsHeader", [](uint64_t, uint64_t header) { return CutTo(header); }},
     // As a copy over it does: the same file emptied and written anew,
     // shorter.
     {"ReplacedByAShorterTable",
      [](uint64_t, uint64_t) {
-       ASSERT_TRUE(tools::WriteDbf("other.dbf", PlayerFields(), PlayerRecords({"Zed"})));
-       ASSERT_TRUE(ScopedTempDir::WriteFile("FIDEEN03.dbf", ScopedTempDir::ReadFile("other.dbf")));
+       return tools::WriteDbf("other.dbf", PlayerFields(), PlayerRecords({"Zed"})) &&
+              ScopedTempDir::WriteFile("FIDEEN03.dbf", ScopedTempDir::ReadFile("other.dbf"));
      }},
     // Less than a page lost: the last page of the mapping still reads, as
     // zeros past the new end.
-    {"ByTheLastRecord",
-     [](uint64_t size, uint64_t) { ASSERT_EQ(truncate("FIDEEN03.dbf", size - 40), 0); }},
+    {"ByTheLastRecord", [](uint64_t size, uint64_t) { return CutTo(size - 40); }},
 };
 
 const Reading kReadings[] = {
@@ -79,7 +83,9 @@ TEST_F(TableTest, ReadingRecordsGoneFromTheFileGivesTheReadError) {
         ASSERT_TRUE(area_.BuildIndex("FIDEEN03", "UPPER(JUG)"));
       }
       ASSERT_TRUE(failures_.reports.empty());
-      shrink.apply(std::filesystem::file_size("FIDEEN03.dbf"), HeaderLength(4));
+      if (!shrink.apply(std::filesystem::file_size("FIDEEN03.dbf"), HeaderLength(4))) {
+        GTEST_SKIP() << "the system does not let a table held for exclusive use be shrunk";
+      }
       reading.read(area_);
       ASSERT_FALSE(failures_.reports.empty());
       EXPECT_EQ(failures_.reports[0].sub_code, std::optional<int>(1010));
