@@ -146,7 +146,13 @@ bool WorkArea::Impl::GoEnd(bool top) {
   uint32_t r = 0;
   const bool walked =
       Walk([&] { r = WalkToVisible(top ? order_->First() : order_->Last(), top, &bytes); });
-  if (walked && r != 0) {
+  if (!walked) {
+    // Given up at damage in the index: the record stays, as at the end the
+    // move was heading for (the list is not taken for empty).
+    synced_ = false;
+    eof_ = at_eof_;
+    bof_ = top && !at_eof_;
+  } else if (r != 0) {
     Land(r, bytes);
     eof_ = bof_ = false;
   } else {

@@ -53,7 +53,7 @@ class WorkArea::Impl {
   bool GoBottom();
   // GoTop (`top`) or GoBottom: the first visible record from that end of
   // the order, or the end-of-file record with both eof and bof when the
-  // order shows none (or the move was given up).
+  // order shows none. Given up, the record stays (bof for GoTop).
   bool GoEnd(bool top);
   // Runs `move`, a walk of the controlling order, again while it stops at a
   // damaged index page and the answer to the corruption report is retry

@@ -134,11 +134,16 @@ TEST_F(DamagedIndexTest, IndexCutShortWhileInUse) {
   std::error_code error;
   std::filesystem::resize_file("FIDEEN03.ntx", 10 * ntx::kPageSize, error);
   if (error) GTEST_SKIP() << "the system does not let an index held for exclusive use be cut";
+  EXPECT_EQ(Name(), "Player 0");
   area_.GoBottom();
   ASSERT_EQ(failures_.reports.size(), 1u);
   ExpectCorruption(failures_.reports[0], "GOBOTTOM", Corruption::kIndexPage);
-  EXPECT_TRUE(area_.eof());
-  EXPECT_TRUE(area_.bof());
+  // Given up, the move leaves the record where it was.
+  EXPECT_FALSE(area_.eof());
+  EXPECT_FALSE(area_.bof());
+  EXPECT_EQ(Name(), "Player 0");
+  area_.Skip(1);
+  EXPECT_EQ(Name(), "Player 1");
 }
 
 }  // namespace

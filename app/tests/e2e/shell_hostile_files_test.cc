@@ -183,6 +183,27 @@ TEST_F(ShellHostileFiles, IndexCutShortWhileBrowsingIsReportedAtTheNextMove) {
   QuitAndExpectLogged("Corruption detected");
 }
 
+TEST_F(ShellHostileFiles, DefaultAtADamagedPageLeavesTheBrowseWhereItWas) {
+  WriteTable(ManyPlayers());
+  Start();
+  ASSERT_TRUE(WaitForBrowse("JUGADOR 000001")) << s_->Dump();
+  ASSERT_TRUE(s_->WaitIdle());
+  const std::string before = s_->Dump();
+  fs::resize_file(Path("FIDEEN03.ntx"), 4 * 1024);
+  s_->SendKeys("<C-PgDn>");
+  ASSERT_TRUE(WaitForScreen("DBFNTX/1012  Corruption")) << s_->Dump();
+  ASSERT_TRUE(s_->WaitIdle());
+  s_->SendKeys("d");
+  ASSERT_TRUE(s_->WaitUntil([&] { return !ScreenHas("Corruption"); })) << s_->Dump();
+  ASSERT_TRUE(s_->WaitIdle());
+  // The move is given up: the same players, and the program goes on.
+  EXPECT_EQ(s_->Dump(), before);
+  EXPECT_TRUE(s_->running());
+  s_->SendKeys("<Esc>");
+  EXPECT_EQ(s_->WaitExit(), 0);
+  EXPECT_EQ(CountOf(Read("trace.log"), "Called from: "), 1);
+}
+
 // ---- An index that does not fit on its file system ---------------------------
 
 TEST_F(ShellHostileFiles, IndexThatDoesNotFitSaysSoAndLeavesNothing) {
