@@ -1,7 +1,6 @@
 #include "data/dbf_table.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "data/engine_reports.h"
 #include "data/file_names.h"
@@ -58,13 +57,16 @@ std::unique_ptr<DbfTable> DbfTable::Open(std::string_view base_name, FailureHand
   }
 
   std::string bytes;
+  Corruption why = Corruption::kNone;
   auto read_header = [&] {
-    if (!t->file_->Size()) return false;
-    return ReadExactly(*t->file_, 0, kDbfHeaderSize, &bytes) &&
-           ParseDbfFileHeader(bytes, &t->header_);
+    // Not a regular file, or shorter than a header: no header to read.
+    why = Corruption::kHeaderShort;
+    if (!t->file_->Size() || !ReadExactly(*t->file_, 0, kDbfHeaderSize, &bytes)) return false;
+    why = ParseDbfFileHeader(bytes, &t->header_);
+    return why == Corruption::kNone;
   };
   if (!RetryWhileAsked(failures, read_header,
-                       [&] { return TableCorruption(routine, table_name); })) {
+                       [&] { return TableCorruption(routine, table_name, why); })) {
     return nullptr;
   }
 
@@ -82,14 +84,13 @@ std::unique_ptr<DbfTable> DbfTable::Open(std::string_view base_name, FailureHand
   if (!RetryWhileAsked(
           failures,
           [&] { return ReadExactly(*t->file_, kDbfHeaderSize, descriptor_bytes, &bytes); },
-          [&] { return TableCorruption(routine, table_name); })) {
+          [&] { return TableCorruption(routine, table_name, Corruption::kDescriptorsShort); })) {
     return nullptr;
   }
 
-  if (ParseDbfFields(bytes, &t->header_) != FieldsStatus::kOk) {
+  if (const Corruption field = ParseDbfFields(bytes, &t->header_); field != Corruption::kNone) {
     // Retry is offered but cannot help: the descriptor would read the same.
-    FailureReport r = TableCorruption(routine, table_name);
-    failures.Raise(r);
+    failures.Raise(TableCorruption(routine, table_name, field));
     return nullptr;
   }
 
@@ -101,6 +102,9 @@ void DbfTable::MapRecords() {
   map_ = file_->Map();
   // Without a mapping every record reads as lying beyond the file.
   file_size_ = map_ ? map_->size() : 0;
+  // Outside the passes the table is read a record here and there (a screen
+  // of the browse, a seek): read no more than that.
+  file_->Advise(Advice::kRandom);
   if (map_) map_->Advise(Advice::kRandom);
   const uint64_t needed =
       header_.header_length + uint64_t{header_.record_count} * header_.record_length;
@@ -117,17 +121,26 @@ const char* DbfTable::Record(uint32_t r) const {
 }
 
 bool DbfTable::CopyRecord(uint32_t r, char* out) const {
-  const char* in = Record(r);
-  if (in == nullptr || lost()) return false;
-  std::memcpy(out, in, header_.record_length);
-  return !lost();
+  if (Record(r) == nullptr || lost()) return false;
+  const uint64_t start = header_.header_length + uint64_t{r - 1} * header_.record_length;
+  if (!file_->ReadExactly(start, out, header_.record_length)) lost_ = true;
+  return !lost_;
+}
+
+bool DbfTable::Shrunk() const {
+  if (lost()) return true;
+  const std::optional<uint64_t> now = file_->Size();
+  if (!now || *now < file_size_) lost_ = true;
+  return lost_;
 }
 
 SequentialPass::SequentialPass(const DbfTable& table) : table_(table) {
+  table_.file_->Advise(Advice::kSequential);
   if (table_.map_) table_.map_->Advise(Advice::kSequential);
 }
 
 SequentialPass::~SequentialPass() {
+  table_.file_->Advise(Advice::kRandom);
   if (table_.map_) table_.map_->Advise(Advice::kRandom);
 }
 

@@ -10,12 +10,15 @@
 //
 // Every record address is checked against the size of the file at the open:
 // a header that counts more records than the file holds gives no bytes for
-// those records, never an address outside the mapping. A file that another
-// program shrinks while it is open is noticed when a read finds its bytes
-// gone (lost()); records read from then on are refused.
+// those records, never an address outside the mapping. Single records are
+// read from the file (CopyRecord), and the passes over the whole table read
+// the mapping. A file that another program shrinks while it is open is
+// noticed when a read finds its bytes gone (lost(), Shrunk()); records read
+// from then on are refused.
 #ifndef TABRIN_DATA_DBF_TABLE_H_
 #define TABRIN_DATA_DBF_TABLE_H_
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,21 +54,27 @@ class DbfTable {
   int field_count() const { return static_cast<int>(header_.fields.size()); }
 
   // Copies record r (1 <= r <= record_count()), record_length() bytes, to
-  // `out`. False when the record does not lie wholly inside the file, or is
-  // found gone (lost() is then true).
+  // `out`, reading it from the file. False when the record does not lie
+  // wholly inside the file, or is found gone (lost() is then true).
   bool CopyRecord(uint32_t r, char* out) const;
   // For the passes over the whole table (SequentialPass): record r's bytes
-  // in the mapping, or nullptr as for CopyRecord. The bytes may read as
-  // zeros if the file shrinks meanwhile: a pass checks lost() after its
-  // reads and then takes what it read as lost.
+  // in the mapping, or nullptr when the record does not lie wholly inside
+  // the file as it was at the open. Bytes gone from the file since then read
+  // as zeros: a pass checks Shrunk() after its reads and then takes what it
+  // read as lost.
   const char* Record(uint32_t r) const;
   // Whether every record that the header counts lay inside the file at the
   // open.
   bool complete() const { return complete_; }
   // Whether a read has found records gone from the file since the open (it
-  // was truncated or replaced by a shorter one). Sees every read made
+  // was truncated, or replaced by a shorter file). Cheap; sees the reads made
   // before it on this thread, and by threads joined since.
-  bool lost() const { return map_ != nullptr && map_->faulted(); }
+  bool lost() const {
+    return lost_.load(std::memory_order_relaxed) || (map_ != nullptr && map_->faulted());
+  }
+  // lost(), or the file is now shorter than at the open (which a read of the
+  // last, partly kept page cannot notice). Asks the system for the size.
+  bool Shrunk() const;
   // Whether the table was opened without write access.
   bool read_only() const { return file_->read_only(); }
 
@@ -80,13 +89,15 @@ class DbfTable {
   std::unique_ptr<FileMapping> map_;
   uint64_t file_size_ = 0;
   bool complete_ = false;
+  mutable std::atomic<bool> lost_{false};  // set by any thread of a pass
 };
 
 // One front-to-back pass over the records of a table, for the passes that
 // read them all (the index build, the contains search): the system is told
-// to read ahead for its time, and to read no more than is touched again
-// afterwards, for the single records of the browse and the seek. The pages
-// stay mapped: the next pass finds them in memory.
+// to read ahead for its time (the mapping and the file), and to read no
+// more than is touched again afterwards, for the single records of the
+// browse and the seek. The pages stay mapped: the next pass finds them in
+// memory.
 class SequentialPass {
  public:
   explicit SequentialPass(const DbfTable& table);

@@ -98,6 +98,8 @@ class ExclusiveFile {
   // The file's size now; nothing when it is not a regular file or its size
   // cannot be learned.
   virtual std::optional<uint64_t> Size() = 0;
+  // Advice for the reads through ReadAt until the next call.
+  virtual void Advise(Advice advice) = 0;
   // Maps the whole file read-only; null when it is empty or cannot be
   // mapped.
   virtual std::unique_ptr<FileMapping> Map() = 0;

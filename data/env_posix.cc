@@ -272,6 +272,13 @@ class PosixExclusiveFile final : public ExclusiveFile {
     return static_cast<uint64_t>(st.st_size);
   }
 
+  void Advise(Advice advice) override {
+    int how = POSIX_FADV_NORMAL;
+    if (advice == Advice::kRandom) how = POSIX_FADV_RANDOM;
+    if (advice == Advice::kSequential) how = POSIX_FADV_SEQUENTIAL;
+    posix_fadvise(fd_, 0, 0, how);
+  }
+
   std::unique_ptr<FileMapping> Map() override {
     const std::optional<uint64_t> size = Size();
     if (!size || *size == 0 || *size > SIZE_MAX) return nullptr;

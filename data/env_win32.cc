@@ -188,6 +188,9 @@ class Win32ExclusiveFile final : public ExclusiveFile {
     return static_cast<uint64_t>(size.QuadPart);
   }
 
+  // The system's read-ahead serves both patterns well enough.
+  void Advise(Advice) override {}
+
   std::unique_ptr<FileMapping> Map() override {
     const std::optional<uint64_t> size = Size();
     if (!size || *size == 0 || *size > SIZE_MAX) return nullptr;

@@ -190,6 +190,18 @@ class TreeWriter {
   const size_t first_slot_;
 };
 
+// Why a created index file could not be written whole.
+BuildStatus FromWriteStatus(const IoStatus& s) {
+  switch (s.kind) {
+    case IoStatus::Kind::kNoSpace:
+      return BuildStatus::kDiskFull;
+    case IoStatus::Kind::kQuota:
+      return BuildStatus::kQuotaExceeded;
+    default:
+      return BuildStatus::kWriteFailed;
+  }
+}
+
 BuildStatus FromSortStatus(KeySorter::Status s) {
   switch (s) {
     case KeySorter::Status::kOk:
@@ -222,9 +234,13 @@ BuildStatus BuildNtx(const std::string& path, std::string_view key_expression, i
     }
     TreeWriter tree(*file, key_length);
     if (BuildStatus s = tree.Write(key_expression, record_count, sorter); s != BuildStatus::kOk) {
-      return s;
+      return file->status().ok() ? s : FromWriteStatus(file->status());
     }
-    return file->Commit() ? BuildStatus::kOk : BuildStatus::kCannotCreate;
+    if (file->Commit()) return BuildStatus::kOk;
+    // The name cannot be given (a folder in its place, say): the file cannot
+    // be created, unless the file system ran out of room for the name.
+    const BuildStatus s = FromWriteStatus(file->status());
+    return s == BuildStatus::kWriteFailed ? BuildStatus::kCannotCreate : s;
   } catch (const std::bad_alloc&) {
     return BuildStatus::kNoMemory;
   }

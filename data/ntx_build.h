@@ -27,10 +27,15 @@ namespace tabrin::data {
 
 enum class BuildStatus {
   kOk,
-  kCannotCreate,  // the index file (or its temporary) cannot be created or
-                  // written, or the arguments cannot be written in the format
+  kCannotCreate,  // the index file (its temporary) cannot be created, or the
+                  // arguments cannot be written in the format
   kNoMemory,      // no memory for the key buffer
   kNoTempFile,    // a temporary file for the sort cannot be created or written
+  // The index file was created but could not be written whole (nothing of
+  // it is left behind):
+  kDiskFull,       // no space left on its file system
+  kQuotaExceeded,  // the user's quota is used up
+  kWriteFailed,    // any other write error
 };
 
 struct BuildOptions {

@@ -9,14 +9,17 @@
 // over all entries reads each page once per visit and each step is O(1)
 // amortised; a seek is one descent.
 //
-// Nothing on disk is trusted. A page is used only when its offset is a
-// non-zero multiple of 1024 that lies inside the file, is not already on the
-// path (a cycle) and the path is not already kMaxDepth deep. A page whose
-// count exceeds max item, or whose offset array names a slot that overlaps
-// the array or runs past the page, is treated as an empty leaf. Either way
-// the walk passes over it and ends. Pages that are reachable twice without a
-// cycle (a damaged file that shares a subtree) are walked twice: every step
-// still ends, and so does every walk.
+// Nothing on disk is trusted. A child offset of 0 means no child (a leaf).
+// Any other page is used only when its offset is a multiple of 1024 that
+// lies inside the file, it can be read whole, it is not already on the path
+// (a cycle), the path is not already kMaxDepth deep, its count is at most
+// max item and its offset array names slots that neither overlap the array
+// nor run past the page. A page that fails any of these is damage: the walk
+// stops there, the cursor becomes invalid and damaged() reports it, so that
+// the caller can say so instead of showing a shorter list. Damaged pages are
+// never cached: after a report the same walk reads the file again. Pages
+// that are reachable twice without a cycle (a damaged file that shares a
+// subtree) are walked twice: every step still ends, and so does every walk.
 //
 // The file is held for exclusive use for the whole run (env.h), read-write
 // where that is allowed, but nothing here ever writes to it.
@@ -50,8 +53,7 @@ constexpr size_t kReadAheadPages = 64;
 
 struct Page {
   uint32_t offset = 0;
-  int count = 0;         // checked entry count; 0 for a damaged page
-  bool damaged = false;  // treated as an empty leaf
+  int count = 0;  // checked entry count
   unsigned char bytes[kPageSize];
 };
 using PagePtr = std::shared_ptr<const Page>;
@@ -82,26 +84,40 @@ class NtxFile final : public NtxIndex {
   const NtxHeader& header() const override { return header_; }
 
   bool First() override {
-    path_.clear();
+    Begin();
     if (!Push(header_.root, [](const Page&) { return 0; })) return Invalidate();
     return Forward();
   }
 
   bool Last() override {
-    path_.clear();
+    Begin();
     if (!Push(header_.root, [](const Page& p) { return p.count; })) return Invalidate();
     return Backward();
   }
 
   bool Next() override {
+    damaged_ = false;
     if (path_.empty()) return false;
     ++path_.back().pos;
     return Forward();
   }
 
   bool Prev() override {
+    damaged_ = false;
     if (path_.empty()) return false;
     return Backward();
+  }
+
+  bool damaged() const override { return damaged_; }
+  void Forget() override {
+    path_.clear();
+    cache_ = {};
+    ahead_size_ = 0;
+    damaged_ = false;
+  }
+  bool RootUsable() {
+    Begin();
+    return Reachable(header_.root) != nullptr;
   }
 
   bool SeekFirstAtLeast(std::string_view prefix) override;
@@ -117,18 +133,24 @@ class NtxFile final : public NtxIndex {
   const unsigned char* Item(const Page& page, int pos) const {
     return page.bytes + Load16(page.bytes + 2 + 2 * size_t(pos));
   }
-  uint32_t Child(const Page& page, int pos) const {
-    return page.damaged ? 0 : Load32(Item(page, pos));
-  }
+  uint32_t Child(const Page& page, int pos) const { return Load32(Item(page, pos)); }
 
+  void Begin() {
+    path_.clear();
+    damaged_ = false;
+  }
   bool Invalidate() {
     path_.clear();
     return false;
   }
 
+  // The checked page at `offset`, or null (damaged_ set) when it cannot be
+  // used.
   PagePtr Load(uint32_t offset);
   // The kPageSize bytes at `offset`, from the pages read ahead or the file.
   bool ReadPage(uint64_t offset, unsigned char* out);
+  // Null for offset 0 (no child), and, with damaged_ set, for a page that
+  // cannot be used from the current path.
   PagePtr Reachable(uint32_t offset);
 
   // Pushes page `offset` with the position `pos_of(page)`, if it may be
@@ -148,6 +170,7 @@ class NtxFile final : public NtxIndex {
     while (!path_.empty()) {
       Frame& top = path_.back();
       if (Push(Child(*top.page, top.pos), [](const Page&) { return 0; })) continue;
+      if (damaged_) return Invalidate();
       // Whether this page was entered or its child walked, entry pos follows.
       while (!path_.empty() && path_.back().pos >= path_.back().page->count) {
         path_.pop_back();
@@ -163,6 +186,7 @@ class NtxFile final : public NtxIndex {
     while (!path_.empty()) {
       Frame& top = path_.back();
       if (Push(Child(*top.page, top.pos), [](const Page& p) { return p.count; })) continue;
+      if (damaged_) return Invalidate();
       while (!path_.empty() && path_.back().pos == 0) path_.pop_back();
       if (path_.empty()) return Invalidate();
       --path_.back().pos;
@@ -188,6 +212,7 @@ class NtxFile final : public NtxIndex {
   uint64_t ahead_at_ = 0;
   size_t ahead_size_ = 0;
   uint64_t last_read_ = 0;  // offset of the last page read from the file
+  bool damaged_ = false;    // the last operation met a page it cannot use
 };
 
 PagePtr NtxFile::Load(uint32_t offset) {
@@ -195,20 +220,20 @@ PagePtr NtxFile::Load(uint32_t offset) {
   if (slot && slot->offset == offset) return slot;
   auto page = std::make_shared<Page>();
   page->offset = offset;
-  if (!ReadPage(offset, page->bytes)) {
-    std::memset(page->bytes, 0, kPageSize);
-    page->damaged = true;
-  }
-  int count = Load16(page->bytes);
-  if (count > header_.max_item) page->damaged = true;
+  bool usable = ReadPage(offset, page->bytes);
+  const int count = Load16(page->bytes);
+  usable = usable && count <= header_.max_item;
   // Positions 0..count are used: the entries and the rightmost child.
-  size_t first_slot = ntx::FirstSlotOffset(header_.max_item);
-  for (int pos = 0; !page->damaged && pos <= count; ++pos) {
-    size_t at = Load16(page->bytes + 2 + 2 * size_t(pos));
-    if (at < first_slot || at + header_.item_size > kPageSize) page->damaged = true;
+  const size_t first_slot = ntx::FirstSlotOffset(header_.max_item);
+  for (int pos = 0; usable && pos <= count; ++pos) {
+    const size_t at = Load16(page->bytes + 2 + 2 * size_t(pos));
+    usable = at >= first_slot && at + header_.item_size <= kPageSize;
   }
-  // Child never reads a damaged page, so a count of 0 makes it an empty leaf.
-  page->count = page->damaged ? 0 : count;
+  if (!usable) {
+    damaged_ = true;
+    return nullptr;
+  }
+  page->count = count;
   slot = page;
   return page;
 }
@@ -236,18 +261,20 @@ bool NtxFile::ReadPage(uint64_t offset, unsigned char* out) {
 }
 
 PagePtr NtxFile::Reachable(uint32_t offset) {
-  if (offset == 0 || offset % kPageSize != 0) return nullptr;
-  if (uint64_t(offset) + kPageSize > file_size_) return nullptr;
-  if (path_.size() >= kMaxDepth) return nullptr;
-  for (const Frame& frame : path_) {
-    if (frame.page->offset == offset) return nullptr;
+  if (offset == 0) return nullptr;
+  bool usable = offset % kPageSize == 0 && uint64_t(offset) + kPageSize <= file_size_ &&
+                path_.size() < kMaxDepth;
+  for (const Frame& frame : path_) usable = usable && frame.page->offset != offset;
+  if (!usable) {
+    damaged_ = true;
+    return nullptr;
   }
   return Load(offset);
 }
 
 bool NtxFile::SeekFirstAtLeast(std::string_view prefix) {
   if (prefix.size() > header_.key_size) prefix = prefix.substr(0, header_.key_size);
-  path_.clear();
+  Begin();
   size_t candidate = 0;  // path depth + 1 of the best entry so far; 0 none
   uint32_t offset = header_.root;
   for (PagePtr page = Reachable(offset); page; page = Reachable(offset)) {
@@ -267,6 +294,7 @@ bool NtxFile::SeekFirstAtLeast(std::string_view prefix) {
     path_.push_back(Frame{std::move(page), lo});
     if (has_entry) candidate = path_.size();
   }
+  if (damaged_) return Invalidate();
   path_.resize(candidate);
   return !path_.empty();
 }
@@ -309,7 +337,14 @@ NtxIndex::OpenStatus NtxIndex::Open(const std::string& path, std::unique_ptr<Ntx
                 // Conditions are never evaluated, so any is not understood.
                 IsBlankText(h.condition);
   if (!usable) return OpenStatus::kUnusable;
-  *out = std::make_unique<NtxFile>(std::move(file), *size, std::move(h));
+  // A file of whole pages whose root page can be used; the rest is checked
+  // as the walks meet it.
+  // Seeks and the browse read a page here and there: the system is to read
+  // no more than that (a walk over the leaves reads ahead by itself).
+  file->Advise(Advice::kRandom);
+  auto index = std::make_unique<NtxFile>(std::move(file), *size, std::move(h));
+  if (*size % kPageSize != 0 || !index->RootUsable()) return OpenStatus::kCorrupt;
+  *out = std::move(index);
   return OpenStatus::kOk;
 }
 

@@ -58,6 +58,7 @@ void WorkArea::Impl::Reset() {
   found_ = false;
   condition_ = nullptr;
   contains_.reset();
+  index_file_.clear();
   index_key_.reset();
   ranked_ = Ranked::kUnknown;
   rank_ = {};
@@ -83,7 +84,7 @@ bool WorkArea::Impl::Visible(uint32_t r, const char** bytes) {
 }
 
 bool WorkArea::Impl::PassLost() {
-  if (!table_->lost()) return false;
+  if (!table_->Shrunk()) return false;
   ++read_errors_;
   failures_.Raise(RecordReadError(routine_));
   return true;
@@ -135,21 +136,30 @@ void WorkArea::Impl::Sync() {
   synced_ = true;
 }
 
-void WorkArea::Impl::GoTop() { GoEnd(true); }
+bool WorkArea::Impl::GoTop() { return GoEnd(true); }
 
-void WorkArea::Impl::GoBottom() { GoEnd(false); }
+bool WorkArea::Impl::GoBottom() { return GoEnd(false); }
 
-void WorkArea::Impl::GoEnd(bool top) {
+bool WorkArea::Impl::GoEnd(bool top) {
   found_ = false;
   const char* bytes = nullptr;
-  const uint32_t r = WalkToVisible(top ? order_->First() : order_->Last(), top, &bytes);
-  if (r != 0) {
+  uint32_t r = 0;
+  const bool walked =
+      Walk([&] { r = WalkToVisible(top ? order_->First() : order_->Last(), top, &bytes); });
+  if (!walked) {
+    // Given up at damage in the index: the record stays, as at the end the
+    // move was heading for (the list is not taken for empty).
+    synced_ = false;
+    eof_ = at_eof_;
+    bof_ = top && !at_eof_;
+  } else if (r != 0) {
     Land(r, bytes);
     eof_ = bof_ = false;
   } else {
     LandEof();
     eof_ = bof_ = true;
   }
+  return walked;
 }
 
 void WorkArea::Impl::Skip(int n) {
@@ -167,11 +177,14 @@ void WorkArea::Impl::Skip(int n) {
     if (ntx_order_ != nullptr && !eof_) bof_ = false;
     return;
   }
+  uint32_t r = 0;
   if (n > 0) {
     if (!at_eof_) {
-      Sync();
-      const uint32_t r = WalkToVisible(order_->Next(), true, &bytes);
-      if (r != 0) {
+      const bool walked = Walk([&] {
+        Sync();
+        r = WalkToVisible(order_->Next(), true, &bytes);
+      });
+      if (walked && r != 0) {
         Land(r, bytes);
         eof_ = bof_ = false;
         return;
@@ -186,14 +199,16 @@ void WorkArea::Impl::Skip(int n) {
     GoBottom();
     return;
   }
-  Sync();
-  const uint32_t r = WalkToVisible(order_->Prev(), false, &bytes);
-  if (r != 0) {
+  const bool walked = Walk([&] {
+    Sync();
+    r = WalkToVisible(order_->Prev(), false, &bytes);
+  });
+  if (walked && r != 0) {
     Land(r, bytes);
     eof_ = bof_ = false;
   } else {
-    // The walk ran off the start; the record stays, the cursor must be
-    // found again before the next move.
+    // The walk ran off the start (or was given up); the record stays, the
+    // cursor must be found again before the next move.
     synced_ = false;
     eof_ = false;
     bof_ = true;
