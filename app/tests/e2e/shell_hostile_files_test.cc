@@ -63,6 +63,10 @@ class ShellTableShrunk : public ShellHostileFiles,
                          public ::testing::WithParamInterface<ShrinkCase> {};
 
 TEST_P(ShellTableShrunk, GivesTheReadErrorAndQuitEndsWithStatus1) {
+  if (testsupport::TestingWindowsBuild() && GetParam().search) {
+    GTEST_SKIP() << "Windows refuses to shrink a mapped file; under Wine a Unix process can, and "
+                    "the mapping then faults";
+  }
   WriteTable(ManyPlayers());
   Start();
   ASSERT_TRUE(WaitForBrowse("JUGADOR 000001")) << s_->Dump();
@@ -227,11 +231,18 @@ TEST_F(ShellHostileFiles, IndexThatDoesNotFitSaysSoAndLeavesNothing) {
   options.dir = mnt;
   s_ = testsupport::PtySession::Start(options);
   ASSERT_NE(s_, nullptr);
-  ASSERT_TRUE(WaitForScreen("Cannot write index file: disk full", 30000)) << s_->Dump();
-  ASSERT_TRUE(s_->WaitIdle());
-  EXPECT_TRUE(ScreenHas("Unrecoverable error 9000:")) << s_->Dump();
-  s_->SendKeys("<Enter>");
-  EXPECT_EQ(s_->WaitExit(), 1);
+  if (testsupport::TestingWindowsBuild()) {
+    // The system message box stands in for the box on the screen; without a
+    // display Wine shows none, and the program ends at once.
+    testsupport::NoteWineLimit("the system message box: Wine without a display shows none");
+    EXPECT_EQ(s_->WaitExit(30000), 1);
+  } else {
+    ASSERT_TRUE(WaitForScreen("Cannot write index file: disk full", 30000)) << s_->Dump();
+    ASSERT_TRUE(s_->WaitIdle());
+    EXPECT_TRUE(ScreenHas("Unrecoverable error 9000:")) << s_->Dump();
+    s_->SendKeys("<Enter>");
+    EXPECT_EQ(s_->WaitExit(), 1);
+  }
   EXPECT_NE(
       s_->stderr_text().find("Unrecoverable error 9000: Cannot write index file: disk full\n"),
       std::string::npos)
@@ -246,6 +257,10 @@ TEST_F(ShellHostileFiles, IndexThatDoesNotFitSaysSoAndLeavesNothing) {
 // ---- A build killed where the file system has no unnamed files ---------------
 
 TEST_F(ShellHostileFiles, NextBuildRemovesWhatAKilledBuildLeftAndNothingElse) {
+  if (testsupport::TestingWindowsBuild()) {
+    GTEST_SKIP() << "the hidden-name fallback is the POSIX side's; on Windows a build's files are "
+                    "delete-on-close";
+  }
   WriteTable(ManyPlayers());
   // Names like those of a build's hidden files, but of another index, or
   // not of the shape a build makes.
@@ -277,6 +292,11 @@ TEST_F(ShellHostileFiles, NextBuildRemovesWhatAKilledBuildLeftAndNothingElse) {
 class ShellReadOnlyFiles : public ShellHostileFiles {
  protected:
   // Root ignores file permissions: the program then runs as nobody.
+  void SetUp() override {
+    if (testsupport::TestingWindowsBuild()) {
+      GTEST_SKIP() << "Wine will not run as another user in a prefix that user does not own";
+    }
+  }
   void StartAsUser() {
     testsupport::PtySession::Options options;
     if (geteuid() == 0) {
