@@ -1,0 +1,188 @@
+// WinConsoleTerminal on a real console: what it leaves in the console's
+// buffer, cursor and input mode, read back through the console's own
+// functions, and the input events it takes from the console's queue. These
+// are the console's state as a Windows console holds it, which Wine's
+// console cannot show on a Unix terminal (cursor sizes, for one), so they
+// are checked here rather than end to end. The tests need a console: in the
+// Windows build they run a second time inside a pseudo-terminal, which
+// gives Wine's console one (ctest's plain run skips them).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "screen/console_terminal_win32.h"
+#include "screen/cp437.h"
+#include "screen/key_codes.h"
+
+namespace tabrin::screen {
+namespace {
+
+class WinConsoleOnConsole : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    in_ = GetStdHandle(STD_INPUT_HANDLE);
+    out_ = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (!GetConsoleMode(in_, &mode)) GTEST_SKIP() << "no console here";
+    FlushConsoleInputBuffer(in_);
+  }
+
+  std::unique_ptr<WinConsoleTerminal> Open() {
+    std::string error;
+    auto t = WinConsoleTerminal::Open(&error);
+    EXPECT_NE(t, nullptr) << error;
+    return t;
+  }
+
+  void Inject(const std::vector<INPUT_RECORD>& records) {
+    DWORD written = 0;
+    ASSERT_TRUE(WriteConsoleInputW(in_, records.data(), static_cast<DWORD>(records.size()),
+                                   &written));
+    ASSERT_EQ(written, records.size());
+  }
+
+  static INPUT_RECORD Key(bool down, WORD vk, wchar_t ch = 0, DWORD state = 0) {
+    INPUT_RECORD r{};
+    r.EventType = KEY_EVENT;
+    r.Event.KeyEvent.bKeyDown = down ? TRUE : FALSE;
+    r.Event.KeyEvent.wRepeatCount = 1;
+    r.Event.KeyEvent.wVirtualKeyCode = vk;
+    r.Event.KeyEvent.uChar.UnicodeChar = ch;
+    r.Event.KeyEvent.dwControlKeyState = state;
+    return r;
+  }
+
+  static INPUT_RECORD Mouse(SHORT row, SHORT col, DWORD buttons) {
+    INPUT_RECORD r{};
+    r.EventType = MOUSE_EVENT;
+    r.Event.MouseEvent.dwMousePosition = COORD{col, row};
+    r.Event.MouseEvent.dwButtonState = buttons;
+    return r;
+  }
+
+  // The cell of the console's buffer.
+  CHAR_INFO CellAt(int row, int col) {
+    CHAR_INFO cell{};
+    SMALL_RECT region{static_cast<SHORT>(col), static_cast<SHORT>(row), static_cast<SHORT>(col),
+                      static_cast<SHORT>(row)};
+    EXPECT_TRUE(ReadConsoleOutputW(out_, &cell, COORD{1, 1}, COORD{0, 0}, &region));
+    return cell;
+  }
+
+  HANDLE in_ = nullptr;
+  HANDLE out_ = nullptr;
+};
+
+TEST_F(WinConsoleOnConsole, StartsWithWhatTheConsoleShowedAndWhereItsCursorStood) {
+  CHAR_INFO cell{};
+  cell.Char.UnicodeChar = L'\u2554';  // ╔, byte 0xC9
+  cell.Attributes = 0x1E;
+  SMALL_RECT region{4, 3, 4, 3};
+  ASSERT_TRUE(WriteConsoleOutputW(out_, &cell, COORD{1, 1}, COORD{0, 0}, &region));
+  ASSERT_TRUE(SetConsoleCursorPosition(out_, COORD{11, 7}));
+  auto t = Open();
+  ASSERT_NE(t, nullptr);
+  CellGrid grid(t->rows(), t->cols());
+  CursorState cursor;
+  ASSERT_TRUE(t->ReadBack(&grid, &cursor));
+  EXPECT_EQ(grid.at(3, 4), (Cell{0xC9, 0x1E}));
+  EXPECT_EQ(cursor.row, 7);
+  EXPECT_EQ(cursor.col, 11);
+}
+
+TEST_F(WinConsoleOnConsole, InputModeIsKeysOneByOneAndComesBackAtTheEnd) {
+  DWORD before = 0;
+  ASSERT_TRUE(GetConsoleMode(in_, &before));
+  auto t = Open();
+  ASSERT_NE(t, nullptr);
+  DWORD mode = 0;
+  ASSERT_TRUE(GetConsoleMode(in_, &mode));
+  EXPECT_EQ(mode & (ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT), 0u);
+  EXPECT_EQ(mode & ENABLE_MOUSE_INPUT, 0u);
+  t->SetMouseReporting(true);
+  ASSERT_TRUE(GetConsoleMode(in_, &mode));
+  EXPECT_NE(mode & ENABLE_MOUSE_INPUT, 0u);
+  t->Restore();
+  ASSERT_TRUE(GetConsoleMode(in_, &mode));
+  EXPECT_EQ(mode, before);
+}
+
+TEST_F(WinConsoleOnConsole, PresentWritesTheCodePage437GlyphsAndTheCursorSizes) {
+  auto t = Open();
+  ASSERT_NE(t, nullptr);
+  CellGrid grid(t->rows(), t->cols());
+  grid.at(2, 0) = Cell{0xC9, 0x13};
+  grid.at(2, 1) = Cell{0xA8, 0x13};  // ¿
+  grid.at(2, 2) = Cell{0x01, 0x4F};  // ☺: a glyph, never a control code
+  grid.at(2, 3) = Cell{0xA4, 0x82};  // ñ on a bright background
+  struct ShapeCase {
+    int shape;
+    DWORD size;
+  };
+  for (const ShapeCase c : {ShapeCase{1, 12}, {2, 50}, {3, 99}, {4, 66}}) {
+    CursorState cursor;
+    cursor.row = 5;
+    cursor.col = 6 + c.shape;
+    cursor.shape = c.shape;
+    cursor.visible = true;
+    t->Present(grid, Rect{2, 0, 2, 3}, cursor);
+    CONSOLE_CURSOR_INFO info{};
+    ASSERT_TRUE(GetConsoleCursorInfo(out_, &info));
+    EXPECT_TRUE(info.bVisible) << "shape " << c.shape;
+    EXPECT_EQ(info.dwSize, c.size) << "shape " << c.shape;
+    CONSOLE_SCREEN_BUFFER_INFO sb{};
+    ASSERT_TRUE(GetConsoleScreenBufferInfo(out_, &sb));
+    EXPECT_EQ(sb.dwCursorPosition.Y, 5);
+    EXPECT_EQ(sb.dwCursorPosition.X, 6 + c.shape);
+  }
+  for (int col = 0; col < 4; ++col) {
+    const CHAR_INFO cell = CellAt(2, col);
+    EXPECT_EQ(cell.Char.UnicodeChar, static_cast<WCHAR>(cp437::ToUnicode(grid.at(2, col).ch)))
+        << col;
+    EXPECT_EQ(cell.Attributes & 0xFF, grid.at(2, col).attr) << col;
+  }
+  CursorState hidden;
+  hidden.shape = 0;
+  hidden.visible = false;
+  t->Present(grid, Rect{}, hidden);
+  CONSOLE_CURSOR_INFO info{};
+  ASSERT_TRUE(GetConsoleCursorInfo(out_, &info));
+  EXPECT_FALSE(info.bVisible);
+}
+
+TEST_F(WinConsoleOnConsole, PollTakesKeyEventsFromTheConsoleAndMouseOnlyWhileAskedFor) {
+  auto t = Open();
+  ASSERT_NE(t, nullptr);
+  Inject({Key(true, VK_MENU, 0, LEFT_ALT_PRESSED), Key(true, 118), Key(false, 118),
+          Key(true, 'Q', L'@', LEFT_CTRL_PRESSED | RIGHT_ALT_PRESSED), Mouse(14, 28, 1),
+          Key(true, 0xC0, L'\u00F1')});
+  std::vector<int> codes;
+  while (std::optional<InputEvent> e = t->Poll(200)) codes.push_back(e->code);
+  EXPECT_EQ(codes, (std::vector<int>{key::kF7, '@', 0xA4}));
+
+  t->SetMouseReporting(true);
+  Inject({Mouse(14, 28, FROM_LEFT_1ST_BUTTON_PRESSED), Mouse(14, 28, 0)});
+  std::optional<InputEvent> press = t->Poll(1000);
+  ASSERT_TRUE(press.has_value());
+  EXPECT_EQ(press->kind, InputEvent::Kind::kMouse);
+  EXPECT_EQ(press->code, key::kMouseLeftDown);
+  EXPECT_EQ(press->row, 14);
+  EXPECT_EQ(press->col, 28);
+  std::optional<InputEvent> release = t->Poll(1000);
+  ASSERT_TRUE(release.has_value());
+  EXPECT_EQ(release->code, 1003);
+
+  Inject({Key(true, 'C', L'c', LEFT_ALT_PRESSED)});
+  std::optional<InputEvent> cancel = t->Poll(1000);
+  ASSERT_TRUE(cancel.has_value());
+  EXPECT_EQ(cancel->kind, InputEvent::Kind::kCancel);
+  // Nothing waits: a poll with a time-out comes back empty.
+  EXPECT_FALSE(t->Poll(50).has_value());
+}
+
+}  // namespace
+}  // namespace tabrin::screen
