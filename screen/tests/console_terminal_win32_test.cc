@@ -6,15 +6,17 @@
 // are checked here rather than end to end. The tests need a console: in the
 // Windows build they run a second time inside a pseudo-terminal, which
 // gives Wine's console one (ctest's plain run skips them).
-#include <windows.h>
+#include "screen/console_terminal_win32.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "screen/console_terminal_win32.h"
+#include "screen/console_ctrl_win32.h"
 #include "screen/cp437.h"
 #include "screen/key_codes.h"
 
@@ -40,8 +42,8 @@ class WinConsoleOnConsole : public ::testing::Test {
 
   void Inject(const std::vector<INPUT_RECORD>& records) {
     DWORD written = 0;
-    ASSERT_TRUE(WriteConsoleInputW(in_, records.data(), static_cast<DWORD>(records.size()),
-                                   &written));
+    ASSERT_TRUE(
+        WriteConsoleInputW(in_, records.data(), static_cast<DWORD>(records.size()), &written));
     ASSERT_EQ(written, records.size());
   }
 
@@ -182,6 +184,55 @@ TEST_F(WinConsoleOnConsole, PollTakesKeyEventsFromTheConsoleAndMouseOnlyWhileAsk
   EXPECT_EQ(cancel->kind, InputEvent::Kind::kCancel);
   // Nothing waits: a poll with a time-out comes back empty.
   EXPECT_FALSE(t->Poll(50).has_value());
+}
+
+TEST_F(WinConsoleOnConsole, ABufferThatShrankAndGrewBackIsRepaintedWhole) {
+  auto t = Open();
+  ASSERT_NE(t, nullptr);
+  CellGrid grid(t->rows(), t->cols());
+  for (int r = 0; r < t->rows(); ++r) {
+    for (int c = 0; c < t->cols(); ++c) grid.at(r, c) = Cell{static_cast<uint8_t>('a' + r), 0x13};
+  }
+  CursorState hidden;
+  hidden.shape = 0;
+  hidden.visible = false;
+  t->Present(grid, Rect{0, 0, t->rows() - 1, t->cols() - 1}, hidden);
+  CONSOLE_SCREEN_BUFFER_INFO start{};
+  ASSERT_TRUE(GetConsoleScreenBufferInfo(out_, &start));
+  // Smaller: the cells that fall off are lost.
+  SMALL_RECT small{0, 0, 59, 19};
+  SetConsoleWindowInfo(out_, TRUE, &small);
+  if (!SetConsoleScreenBufferSize(out_, COORD{60, 20})) {
+    GTEST_SKIP() << "this console keeps its buffer size";
+  }
+  INPUT_RECORD resized{};
+  resized.EventType = WINDOW_BUFFER_SIZE_EVENT;
+  resized.Event.WindowBufferSizeEvent.dwSize = COORD{60, 20};
+  Inject({resized});
+  EXPECT_FALSE(t->Poll(100).has_value());
+  // Back to the old size: blank where the buffer grew, until the repaint.
+  ASSERT_TRUE(SetConsoleScreenBufferSize(out_, start.dwSize));
+  SMALL_RECT whole = start.srWindow;
+  SetConsoleWindowInfo(out_, TRUE, &whole);
+  resized.Event.WindowBufferSizeEvent.dwSize = start.dwSize;
+  Inject({resized});
+  EXPECT_FALSE(t->Poll(100).has_value());
+  for (const auto& [r, c] :
+       {std::pair{24, 79}, std::pair{0, 79}, std::pair{24, 0}, std::pair{19, 59}}) {
+    const CHAR_INFO cell = CellAt(r, c);
+    EXPECT_EQ(cell.Char.UnicodeChar, static_cast<WCHAR>('a' + r)) << r << "," << c;
+    EXPECT_EQ(cell.Attributes & 0xFF, 0x13) << r << "," << c;
+  }
+}
+
+TEST_F(WinConsoleOnConsole, ClosingTheWindowEndsThePollAsAHangUp) {
+  auto t = Open();
+  ASSERT_NE(t, nullptr);
+  // As the console's thread does: it asks for the end and waits for it.
+  std::thread([] { signals::HandleControlEvent(CTRL_CLOSE_EVENT); }).detach();
+  std::optional<InputEvent> e = t->Poll(10000);
+  ASSERT_TRUE(e.has_value());
+  EXPECT_EQ(e->kind, InputEvent::Kind::kHangup);
 }
 
 }  // namespace
