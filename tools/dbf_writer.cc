@@ -32,7 +32,9 @@ DbfWriter::DbfWriter(const std::string& path, std::vector<DbfField> fields, uint
   for (const auto& f : fields_) record_length += static_cast<uint32_t>(f.width);
   std::string header(header_length, '\0');
   header[0] = static_cast<char>(version);
-  header[1] = 26;  // 2026
+  // A fixed date of last update keeps the output the same for the same
+  // input. Its year byte counts years since 1900: 26 would read as 1926.
+  header[1] = static_cast<char>(2026 - 1900);
   header[2] = 1;
   header[3] = 1;
   PutU16(header, 8, header_length);

@@ -63,6 +63,10 @@ def main():
     data = open(path, "rb").read()
     check(len(data) == table.header.headerlen + COUNT * reclen + 1, "file size %d" % len(data))
     check(data[-1:] == b"\x1a", "no end-of-file byte")
+    # The year byte counts years since 1900: 126 for 2026 (dbfread reads 26
+    # as 2026 too, but dBase readers take it as 1926).
+    check(data[1:4] == bytes([126, 1, 1]), "date of last update bytes %r" % data[1:4])
+    check(table.date == datetime.date(2026, 1, 1), "date of last update %r" % table.date)
 
     live, deleted = iter(table.records), iter(table.deleted)
     names = []
