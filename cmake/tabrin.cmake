@@ -1,8 +1,17 @@
 # Shared settings for every target, and helpers that give each subsystem
-# folder the same shape: <dir>/*.cc is the library, <dir>/tests/*_test.cc its
-# unit tests (one binary), <dir>/tests/e2e/*_test.cc its end-to-end tests
-# (one binary, run against the real tabrin in a pseudo-terminal) and
-# <dir>/tests/fuzz/*_fuzz.cc its libFuzzer targets.
+# folder the same shape: the folder's CMakeLists.txt lists its library's
+# sources; <dir>/tests/*_test.cc are its unit tests (one binary),
+# <dir>/tests/e2e/*_test.cc its end-to-end tests (one binary, run against the
+# real tabrin in a pseudo-terminal) and <dir>/tests/fuzz/*_fuzz.cc its
+# libFuzzer targets.
+#
+# The layers are kept by the build: no target has the source tree on its
+# include path. A library exposes its own folder only, through a link in the
+# build tree (include/<library>/<folder> -> <folder>), so `#include
+# "screen/console.h"` works where the screen library is linked, directly or
+# through a library that depends on it, and nowhere else. An include that
+# runs the wrong way (screen or data reaching up, data reaching sideways into
+# screen) fails to compile.
 
 function(tabrin_set_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
@@ -12,7 +21,6 @@ function(tabrin_set_options target)
      AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${target} PRIVATE -Wno-restrict)
   endif()
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   if(TABRIN_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                            -fno-sanitize-recover=undefined)
@@ -27,19 +35,45 @@ function(tabrin_set_options target)
   endif()
 endfunction()
 
-# tabrin_library(<name> DEPS <libs...>): every .cc in this folder except main.cc.
+# The include folder that exposes this source folder's headers to
+# <target>: include/<target>/<folder name> in the build tree. Without
+# HEADERS the whole folder is one link; with HEADERS (for folders that hold
+# more than one library) only those files are linked.
+function(tabrin_include_dir target scope)
+  cmake_parse_arguments(ARG "" "" "HEADERS" ${ARGN})
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  file(MAKE_DIRECTORY ${root})
+  if(ARG_HEADERS)
+    file(MAKE_DIRECTORY ${root}/${folder})
+    foreach(header ${ARG_HEADERS})
+      file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/${header} ${root}/${folder}/${header} SYMBOLIC)
+    endforeach()
+  else()
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
+  endif()
+  target_include_directories(${target} ${scope} ${root})
+endfunction()
+
+# tabrin_library(<name> SOURCES <files...> [DEPS <libs...>] [HEADERS <h...>]):
+# a static library of the listed sources of this folder, exposing this
+# folder's headers (or only HEADERS) to what links it, and linking the
+# libraries it uses (public: their headers appear in its own).
 function(tabrin_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
-  list(FILTER sources EXCLUDE REGEX "/main\\.cc$")
-  add_library(${name} STATIC ${sources})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;HEADERS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
   tabrin_set_options(${name})
+  tabrin_include_dir(${name} PUBLIC HEADERS ${ARG_HEADERS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# tabrin_tests(<lib> DEPS <extra libs...>): unit, end-to-end and fuzz targets.
+# tabrin_tests(<lib> [UNIT_DEPS <libs...>] [E2E_DEPS <libs...>]): unit,
+# end-to-end and fuzz targets. Test files are found by name so that a new
+# test file is never silently left out of its binary. The end-to-end tests
+# see their own folder (for their fixtures) but link none of its libraries:
+# they drive the real program.
 function(tabrin_tests lib)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "UNIT_DEPS;E2E_DEPS" ${ARGN})
   if(NOT TABRIN_BUILD_TESTS)
     return()
   endif()
@@ -49,16 +83,17 @@ function(tabrin_tests lib)
   if(unit)
     add_executable(${lib}_tests ${unit})
     tabrin_set_options(${lib}_tests)
-    target_link_libraries(${lib}_tests PRIVATE ${lib} testsupport_unit ${ARG_DEPS}
-                          GTest::gtest GTest::gtest_main)
+    target_link_libraries(${lib}_tests PRIVATE ${lib} ${ARG_UNIT_DEPS} GTest::gtest
+                          GTest::gtest_main)
     gtest_discover_tests(${lib}_tests PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60)
   endif()
   file(GLOB e2e CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e/*_test.cc)
   if(e2e AND NOT TABRIN_SANITIZE)
     add_executable(${lib}_e2e ${e2e})
     tabrin_set_options(${lib}_e2e)
-    target_link_libraries(${lib}_e2e PRIVATE testsupport_e2e ${ARG_DEPS}
-                          GTest::gtest GTest::gtest_main)
+    target_include_directories(${lib}_e2e PRIVATE ${CMAKE_BINARY_DIR}/include/${lib})
+    target_link_libraries(${lib}_e2e PRIVATE testsupport_e2e ${ARG_E2E_DEPS} GTest::gtest
+                          GTest::gtest_main)
     add_dependencies(${lib}_e2e tabrin tabrin-sample)
     target_compile_definitions(${lib}_e2e PRIVATE
       TABRIN_BINARY="$<TARGET_FILE:tabrin>"
@@ -72,8 +107,7 @@ function(tabrin_tests lib)
       add_executable(${fname} ${src})
       target_compile_options(${fname} PRIVATE -fsanitize=fuzzer,address,undefined -g)
       target_link_options(${fname} PRIVATE -fsanitize=fuzzer,address,undefined)
-      target_include_directories(${fname} PRIVATE ${PROJECT_SOURCE_DIR})
-      target_link_libraries(${fname} PRIVATE ${lib} ${ARG_DEPS})
+      target_link_libraries(${fname} PRIVATE ${lib})
     endforeach()
   endif()
 endfunction()
