@@ -111,6 +111,12 @@ def main():
     generate(binary, empty, 0, 1)
     check(len(list(DBF(empty, encoding="cp437"))) == 0, "empty table not empty")
 
+    for arg in ("--help", "-h"):
+        answer = subprocess.run([binary, arg], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        check(answer.returncode == 0 and answer.stderr == b"", "%s: status %d" % (arg, answer.returncode))
+        check(answer.stdout.startswith(b"usage: tabrin-sample <path> <count>"), "%s: no usage" % arg)
+        check(b"--seed" in answer.stdout and b"--dump" in answer.stdout, "%s: options missing" % arg)
+
     bad = subprocess.run([binary, path, "12x"], stdout=subprocess.DEVNULL,
                          stderr=subprocess.DEVNULL)
     check(bad.returncode == 2, "bad count accepted")
