@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "app/system_memory.h"
+#include "screen/call_chain_lines.h"
 
 namespace tabrin::app {
 namespace {
@@ -51,7 +52,7 @@ std::string QuitScreenText(const QuitInfo& info) {
   std::string text = "\n\n" + info.message;
   if (info.dos) text += " " + *info.dos;
   for (const screen::RoutineInfo& r : info.callers) {
-    text += "\nCalled from " + r.name + "(" + std::to_string(r.line) + ")";
+    text += "\n" + screen::CalledFromLine(r);
   }
   return text;
 }

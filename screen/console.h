@@ -158,9 +158,8 @@ class Console {
   // Unit tests install a handler that throws, to unwind out of the code
   // under test (testsupport/unit_console_fixture.h).
   void SetCancelHandler(std::function<void()> handler);
-  // The cancellation lines for the chain as it stands: a line break, then
-  // "Cancelled at: NAME (LINE)" for the running routine and "NAME (LINE)"
-  // for each of its callers, innermost first, each ended by a line break.
+  // The cancellation lines for the chain as it stands (CancelledAtLines in
+  // call_chain_lines.h).
   std::string CancelLines() const;
 
   // ---- Console-wide state ----------------------------------------------------
