@@ -111,30 +111,6 @@ bool WriteFileBytes(const std::string& path, std::string_view content) {
   return ok;
 }
 
-std::string FormatDate(const std::tm& when, std::string_view format) {
-  const int year = when.tm_year + 1900;
-  std::string out;
-  for (size_t i = 0; i < format.size();) {
-    std::string_view rest = format.substr(i);
-    if (rest.starts_with("dd")) {
-      out += Digits(when.tm_mday, 2);
-      i += 2;
-    } else if (rest.starts_with("mm")) {
-      out += Digits(when.tm_mon + 1, 2);
-      i += 2;
-    } else if (rest.starts_with("yyyy")) {
-      out += Digits(year, 4);
-      i += 4;
-    } else if (rest.starts_with("yy")) {
-      out += Digits(year, 2);
-      i += 2;
-    } else {
-      out += format[i++];
-    }
-  }
-  return out;
-}
-
 std::string FormatTime(const std::tm& when) {
   return Digits(when.tm_hour, 2) + ":" + Digits(when.tm_min, 2) + ":" + Digits(when.tm_sec, 2);
 }

@@ -50,8 +50,6 @@ std::string BuildErrorLog(const ErrorLogData& data);
 // written) when the file cannot be created.
 bool WriteFileBytes(const std::string& path, std::string_view content);
 
-// `format` ("dd-mm-yy", "dd-mm-yyyy", "mm/dd/yy"...) applied to `when`.
-std::string FormatDate(const std::tm& when, std::string_view format);
 // hh:mm:ss
 std::string FormatTime(const std::tm& when);
 

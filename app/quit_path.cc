@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "app/system_memory.h"
+#include "data/date_format.h"
 #include "screen/call_chain_lines.h"
 
 namespace tabrin::app {
@@ -62,7 +63,8 @@ ErrorLogData CollectErrorLog(const AppContext& app, const QuitInfo& info,
   const screen::Console& console = app.console;
   ErrorLogData d;
   const std::tm now = LocalNow();
-  d.date = FormatDate(now, app.settings.date_format);
+  d.date =
+      data::FormatDate(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, app.settings.date_format);
   d.time = FormatTime(now);
   d.free_memory_kb = FreePhysicalMemoryKb();
   // One work area, always the current one, whether a table is open in it

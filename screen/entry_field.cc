@@ -104,6 +104,7 @@ bool EntryField::ApplyKey(int code, Leave& leave) {
     return true;
   }
   if (code == key::kEsc) {
+    if (!console_.entry_escape()) return false;
     text_ = starting_;
     Store();
     leave = Leave::kEnd;
@@ -278,7 +279,9 @@ bool EntryField::Type(int code) {
     text_[pos_] = ch;
   }
   Store();
-  if (pos_ == width_ - 1) return true;
+  // On the last position the cursor stays; without confirm the read ends
+  // there, with it the user still has to press an ending key.
+  if (pos_ == width_ - 1) return !console_.entry_confirm();
   ++pos_;
   return false;
 }

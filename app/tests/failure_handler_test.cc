@@ -90,7 +90,7 @@ TEST_F(FailureHandlerTest, AFailureOfferingNeitherAnswerOnlyQuits) {
 }
 
 TEST_F(FailureHandlerTest, QuitClearsTheScreenAndWritesTheErrorLog) {
-  F_INI(console().chain(), app_.settings);
+  F_INI(console(), app_.area, app_.settings);
   int alerts = 0;
   terminal().PushCheckpoint([&] {
     ++alerts;
