@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "data/date_format.h"
+#include "screen/furniture.h"
 
 namespace tabrin::browse {
 namespace {
@@ -25,12 +26,6 @@ int NaturalValueWidth(const data::WorkArea& area, const data::FieldInfo& info) {
     default:
       return 0;
   }
-}
-
-std::string FitLeft(std::string_view text, int width) {
-  std::string out(text.substr(0, std::min<size_t>(text.size(), width)));
-  out.resize(width, ' ');
-  return out;
 }
 
 std::string FormatNumber(double value, const Column& column, int declared_width) {
@@ -76,15 +71,15 @@ std::vector<Column> MakeColumns(const data::WorkArea& area, int max_width) {
 std::string ValueText(data::WorkArea& area, const Column& column) {
   switch (column.type) {
     case 'C':
-      return FitLeft(area.FieldBytes(column.field), column.value_width);
+      return screen::RELLD(area.FieldBytes(column.field), column.value_width);
     case 'N':
       return FormatNumber(area.NumericValue(column.field), column, area.field(column.field).width);
     case 'D':
-      return FitLeft(area.DateText(column.field), column.value_width);
+      return screen::RELLD(area.DateText(column.field), column.value_width);
     case 'L':
-      return FitLeft(area.LogicalValue(column.field) ? "T" : "F", column.value_width);
+      return screen::RELLD(area.LogicalValue(column.field) ? "T" : "F", column.value_width);
     case 'M':
-      return FitLeft(kMemoText, column.value_width);
+      return screen::RELLD(kMemoText, column.value_width);
     default:
       return std::string();
   }
@@ -111,6 +106,8 @@ std::string CellText(const Column& column, std::string_view value) {
   return cell;
 }
 
-std::string HeadingText(const Column& column) { return FitLeft(column.heading, column.width); }
+std::string HeadingText(const Column& column) {
+  return screen::RELLD(column.heading, column.width);
+}
 
 }  // namespace tabrin::browse

@@ -244,7 +244,7 @@ TEST(ErrorLog, HeadingsFollowTheirOwnWidthsOnAWiderConsole) {
 }
 
 TEST_F(FailureHandlerTest, AnErrorLogThatCannotBeCreatedDoesNotStopTheQuit) {
-  app_.log_dir = dir_ + "/missing-directory";
+  app_.log_dir = dir_.File("missing-directory");
   terminal().PushKey('q');
   EXPECT_EQ(RaiseAndEnd(MissingTable()), 1);
   EXPECT_EQ(screen_.RowText(24), std::string(80, ' '));

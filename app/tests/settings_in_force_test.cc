@@ -29,10 +29,9 @@ class SettingsInForceTest : public ::testing::Test {
 
   // Three players, the second marked deleted, each with a birth date.
   void OpenTable() {
-    ASSERT_TRUE(tools::WriteDbf("FIDEEN03.dbf", {{"JUG", 'C', 10, 0}, {"NACIDO", 'D', 8, 0}},
-                                {{{"ANA", "19850312"}, false},
-                                 {{"BEA", "19900101"}, true},
-                                 {{"CLO", "20011231"}, false}}));
+    ASSERT_TRUE(tools::WriteDbf(
+        "FIDEEN03.dbf", {{"JUG", 'C', 10, 0}, {"NACIDO", 'D', 8, 0}},
+        {{{"ANA", "19850312"}, false}, {{"BEA", "19900101"}, true}, {{"CLO", "20011231"}, false}}));
     ASSERT_TRUE(area_.Use("FIDEEN03"));
   }
 
