@@ -81,6 +81,12 @@ class EntryField {
   bool focus_ = false;
 };
 
+// Moves the cursor one cell right of where the last write left it: a dialog
+// leaves one blank cell between a label and its field, and after the field.
+inline void SkipOneCell(Console& console) {
+  console.MoveCursor(console.cursor_row(), console.cursor_col() + 1);
+}
+
 }  // namespace tabrin::screen
 
 #endif  // TABRIN_SCREEN_ENTRY_FIELD_H_
