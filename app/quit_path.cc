@@ -65,7 +65,7 @@ ErrorLogData CollectErrorLog(const AppContext& app, const QuitInfo& info,
   const std::tm now = LocalNow();
   d.date =
       data::FormatDate(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, app.settings.date_format);
-  d.time = FormatTime(now);
+  d.time = data::FormatTime(now.tm_hour, now.tm_min, now.tm_sec);
   d.free_memory_kb = FreePhysicalMemoryKb();
   // One work area, always the current one, whether a table is open in it
   // or not.

@@ -44,6 +44,10 @@ std::string FormatDate(int year, int month, int day, std::string_view format) {
   return Fill(Digits(year, 4), Digits(month, 2), Digits(day, 2), format);
 }
 
+std::string FormatTime(int hours, int minutes, int seconds) {
+  return Digits(hours, 2) + ":" + Digits(minutes, 2) + ":" + Digits(seconds, 2);
+}
+
 std::string FormatStoredDate(std::string_view stored, std::string_view format) {
   if (stored.size() != 8) return Fill("    ", "  ", "  ", format);
   return Fill(stored.substr(0, 4), stored.substr(4, 2), stored.substr(6, 2), format);

@@ -1,4 +1,4 @@
-// Dates as text in the date format in force ("dd-mm-yy", "dd-mm-yyyy",
+// Dates (and the time of day) as text, dates in the date format in force ("dd-mm-yy", "dd-mm-yyyy",
 // "mm/dd/yy"...). In a format "dd" stands for the day, "mm" for the month,
 // "yyyy" for the year in four digits and "yy" for its last two; every other
 // character stands for itself. The browse's date cells and the error log's
@@ -13,6 +13,9 @@ namespace tabrin::data {
 
 // The date year-month-day in `format`. REQUIRES: the three are >= 0.
 std::string FormatDate(int year, int month, int day, std::string_view format);
+
+// The time of day as "hh:mm:ss". REQUIRES: the three are >= 0.
+std::string FormatTime(int hours, int minutes, int seconds);
 
 // A date as a date field stores it ("YYYYMMDD", the bytes taken as they
 // are) in `format`. Anything else, the empty date "" among it, gives the

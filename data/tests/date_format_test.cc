@@ -12,6 +12,11 @@ TEST(FormatDate, DayMonthAndYearWhereTheFormatPutsThem) {
   EXPECT_EQ(FormatDate(1999, 2, 3, "yyyy.mm.dd"), "1999.02.03");
 }
 
+TEST(FormatTime, TwoDigitsEach) {
+  EXPECT_EQ(FormatTime(9, 5, 0), "09:05:00");
+  EXPECT_EQ(FormatTime(23, 59, 59), "23:59:59");
+}
+
 TEST(FormatStoredDate, StoredBytesInTheFormat) {
   EXPECT_EQ(FormatStoredDate("19850312", "dd-mm-yy"), "12-03-85");
   EXPECT_EQ(FormatStoredDate("19850312", "dd-mm-yyyy"), "12-03-1985");
