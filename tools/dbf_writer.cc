@@ -32,7 +32,8 @@ DbfWriter::DbfWriter(const std::string& path, std::vector<DbfField> fields, uint
   for (const auto& f : fields_) record_length += static_cast<uint32_t>(f.width);
   std::string header(header_length, '\0');
   header[0] = static_cast<char>(version);
-  header[1] = 26;  // 2026
+  // Last update 2026-01-01: the year byte counts years since 1900.
+  header[1] = 2026 - 1900;
   header[2] = 1;
   header[3] = 1;
   PutU16(header, 8, header_length);

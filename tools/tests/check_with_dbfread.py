@@ -56,6 +56,7 @@ def main():
 
     table = DBF(path, encoding="cp437", char_decode_errors="strict", load=True)
     check(table.header.numrecords == COUNT, "header count %d" % table.header.numrecords)
+    check(table.date == datetime.date(2026, 1, 1), "last update %s" % table.date)
     layout = [(f.name, f.type, f.length) for f in table.fields]
     check(layout == EXPECTED_FIELDS, "field layout %r" % layout)
     reclen = 1 + sum(width for _, _, width in EXPECTED_FIELDS)
@@ -63,6 +64,9 @@ def main():
     data = open(path, "rb").read()
     check(len(data) == table.header.headerlen + COUNT * reclen + 1, "file size %d" % len(data))
     check(data[-1:] == b"\x1a", "no end-of-file byte")
+    # The year byte counts years since 1900 (dbfread also takes 26 as 2026,
+    # but dBase readers take it as 1926).
+    check(data[1] == 2026 - 1900, "year byte %d" % data[1])
 
     live, deleted = iter(table.records), iter(table.deleted)
     names = []
