@@ -35,13 +35,10 @@ class SettingsInForceTest : public ::testing::Test {
     ASSERT_TRUE(area_.Use("FIDEEN03"));
   }
 
-  // `settings` made by F_INI after `change`, which stands for a program
-  // whose F_INI makes another choice.
+  // The settings as F_INI makes them, then `change`: what a program whose
+  // F_INI chose otherwise would have, put in force the same way.
   void MakeSettings(const std::function<void(Settings&)>& change) {
-    change(app_.settings);
     F_INI(screen_.console, &area_, app_.settings);
-    // F_INI makes the five settings itself; what it made differently here
-    // is put in force the same way.
     change(app_.settings);
     ApplySettings(app_.settings, screen_.console, &area_);
   }
