@@ -4,6 +4,8 @@
 #include <ctime>
 
 #include "app/system_memory.h"
+#include "data/date_format.h"
+#include "screen/call_chain_lines.h"
 
 namespace tabrin::app {
 namespace {
@@ -51,7 +53,7 @@ std::string QuitScreenText(const QuitInfo& info) {
   std::string text = "\n\n" + info.message;
   if (info.dos) text += " " + *info.dos;
   for (const screen::RoutineInfo& r : info.callers) {
-    text += "\nCalled from " + r.name + "(" + std::to_string(r.line) + ")";
+    text += "\n" + screen::CalledFromLine(r);
   }
   return text;
 }
@@ -61,8 +63,9 @@ ErrorLogData CollectErrorLog(const AppContext& app, const QuitInfo& info,
   const screen::Console& console = app.console;
   ErrorLogData d;
   const std::tm now = LocalNow();
-  d.date = FormatDate(now, app.settings.date_format);
-  d.time = FormatTime(now);
+  d.date =
+      data::FormatDate(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, app.settings.date_format);
+  d.time = data::FormatTime(now.tm_hour, now.tm_min, now.tm_sec);
   d.free_memory_kb = FreePhysicalMemoryKb();
   // One work area, always the current one, whether a table is open in it
   // or not.

@@ -108,7 +108,8 @@ void KeySpec::CopyKey(const char* record, char* out) const {
   }
 }
 
-std::vector<uint32_t> FindContaining(const DbfTable& table, int field, std::string_view text) {
+std::vector<uint32_t> FindContaining(const DbfTable& table, int field, std::string_view text,
+                                     bool hide_deleted) {
   std::vector<uint32_t> out;
   const uint32_t count = table.record_count();
   const FieldInfo& f = table.header().fields[static_cast<size_t>(field - 1)];
@@ -124,12 +125,14 @@ std::vector<uint32_t> FindContaining(const DbfTable& table, int field, std::stri
   SequentialPass pass(table);
   for (uint32_t r = 1; r <= count; ++r, rec += length) {
     pass.PassedTo(r);
-    if (rec[0] != '*' && matcher.Contains(rec + offset)) out.push_back(r);
+    if (RecordVisible(static_cast<char>(rec[0]), hide_deleted) && matcher.Contains(rec + offset)) {
+      out.push_back(r);
+    }
   }
   return out;
 }
 
-bool AnyVisible(const DbfTable& table) {
+bool AnyVisible(const DbfTable& table, bool hide_deleted) {
   const uint32_t count = table.record_count();
   if (count == 0) return false;
   const uint64_t length = table.record_length();
@@ -137,14 +140,14 @@ bool AnyVisible(const DbfTable& table) {
   SequentialPass pass(table);
   for (uint32_t r = 1; r <= count; ++r, rec += length) {
     pass.PassedTo(r);
-    if (rec[0] != '*') return true;
+    if (RecordVisible(rec[0], hide_deleted)) return true;
   }
   return false;
 }
 
 void ContainsSearch::Scan(const DbfTable& table) {
   if (scanned_) return;
-  matches_ = FindContaining(table, field_, text_);
+  matches_ = FindContaining(table, field_, text_, hide_deleted_);
   scanned_ = true;
 }
 

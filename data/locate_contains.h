@@ -37,14 +37,19 @@ struct KeySpec {
   void CopyKey(const char* record, char* out) const;
 };
 
+// Whether a record whose deletion byte is `mark` is visible: every record
+// is while deleted records are shown; otherwise those not marked '*'.
+inline bool RecordVisible(char mark, bool hide_deleted) { return !hide_deleted || mark != '*'; }
+
 // Record numbers, ascending, of the visible records of `table` whose field
 // `field` (1-based), upper-cased, contains `text` byte for byte. An empty
 // text, or one holding a lower-case letter a-z, is contained in nothing.
 // REQUIRES: table.complete() and 1 <= field <= table.field_count().
-std::vector<uint32_t> FindContaining(const DbfTable& table, int field, std::string_view text);
+std::vector<uint32_t> FindContaining(const DbfTable& table, int field, std::string_view text,
+                                     bool hide_deleted);
 
-// Whether some record of `table` is not deleted. REQUIRES: table.complete().
-bool AnyVisible(const DbfTable& table);
+// Whether some record of `table` is visible. REQUIRES: table.complete().
+bool AnyVisible(const DbfTable& table, bool hide_deleted);
 
 // The rank of a record that the walk of an index order never meets.
 inline constexpr uint32_t kNoRank = UINT32_MAX;
@@ -52,7 +57,8 @@ inline constexpr uint32_t kNoRank = UINT32_MAX;
 // The matches of one search and the answers locate and continue need.
 class ContainsSearch {
  public:
-  ContainsSearch(int field, std::string text) : field_(field), text_(std::move(text)) {}
+  ContainsSearch(int field, std::string text, bool hide_deleted)
+      : field_(field), text_(std::move(text)), hide_deleted_(hide_deleted) {}
   int field() const { return field_; }
   const std::string& text() const { return text_; }
 
@@ -79,6 +85,7 @@ class ContainsSearch {
 
   int field_;
   std::string text_;
+  bool hide_deleted_;
   bool scanned_ = false;
   std::vector<uint32_t> matches_;  // ascending record numbers
   bool ranked_valid_ = false;

@@ -1,12 +1,10 @@
 // Reading an NTX index file: the header and an ordered cursor over entries.
 //
-// The file layout is described at the top of ntx_index.cc (and in the
-// project's format notes). Pages are read on demand and checked before use:
-// a page offset outside the file or not a multiple of 1024, a count above
-// max item, an item slot outside the page or a cycle between pages makes
-// the walk treat that page as empty rather than crash or hang. Record
-// numbers are returned as stored; the caller passes over those outside
-// 1..record count.
+// The file layout is the table at the top of ntx_format.h. Pages are read on demand and checked
+// before use: a page offset outside the file or not a multiple of 1024, a count above max item, an
+// item slot outside the page or a cycle between pages makes the walk treat that page as empty
+// rather than crash or hang. Record numbers are returned as stored; the caller passes over those
+// outside 1..record count.
 //
 // The cursor walks the entries in the order they are stored. For an index
 // whose header carries the descending flag that order runs from the greatest

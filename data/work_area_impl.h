@@ -97,6 +97,8 @@ class WorkArea::Impl {
 
   FailureHandler& failures_;
   const char* routine_ = "";
+  bool hide_deleted_ = true;
+  std::string date_format_ = "dd-mm-yy";
   uint64_t read_errors_ = 0;  // raised so far, for walks that must stop
   std::unique_ptr<DbfTable> table_;
   std::string alias_;

@@ -71,7 +71,7 @@ bool WorkArea::LocateContains(int field, std::string text) {
     }
     return value.find(text) != std::string::npos;
   };
-  s.contains_ = std::make_unique<ContainsSearch>(field, std::move(text));
+  s.contains_ = std::make_unique<ContainsSearch>(field, std::move(text), s.hide_deleted_);
   const std::vector<uint32_t>* ranks = nullptr;
   if (!s.FastOrder(*s.contains_, &ranks)) {
     const uint64_t errors = s.read_errors_;
@@ -88,7 +88,7 @@ bool WorkArea::LocateContains(int field, std::string text) {
   // end-of-file record of a table without one.
   s.LandEof();
   s.eof_ = true;
-  s.bof_ = !AnyVisible(*s.table_);
+  s.bof_ = !AnyVisible(*s.table_, s.hide_deleted_);
   return false;
 }
 

@@ -158,15 +158,22 @@ class Console {
   // Unit tests install a handler that throws, to unwind out of the code
   // under test (testsupport/unit_console_fixture.h).
   void SetCancelHandler(std::function<void()> handler);
-  // The cancellation lines for the chain as it stands: a line break, then
-  // "Cancelled at: NAME (LINE)" for the running routine and "NAME (LINE)"
-  // for each of its callers, innermost first, each ended by a line break.
+  // The cancellation lines for the chain as it stands (CancelledAtLines in
+  // call_chain_lines.h).
   std::string CancelLines() const;
 
   // ---- Console-wide state ----------------------------------------------------
   // Insert mode of entry fields: off at start, kept for the whole run.
   bool insert_mode() const { return insert_mode_; }
   void set_insert_mode(bool on) { insert_mode_ = on; }
+  // The settings entry fields honour, set by the program from its own
+  // settings: whether Esc ends a read (on at start; off, Esc is ignored),
+  // and whether a field that typing fills waits for an ending key (off at
+  // start: the read ends by itself).
+  bool entry_escape() const { return entry_escape_; }
+  void set_entry_escape(bool on) { entry_escape_ = on; }
+  bool entry_confirm() const { return entry_confirm_; }
+  void set_entry_confirm(bool on) { entry_confirm_ = on; }
   CallChain& chain() { return chain_; }
   const CallChain& chain() const { return chain_; }
 
@@ -225,6 +232,8 @@ class Console {
   std::function<void()> cancel_handler_;
   bool cancelling_ = false;
   bool insert_mode_ = false;
+  bool entry_escape_ = true;
+  bool entry_confirm_ = false;
   bool stopped_ = false;
   CallChain chain_;
 };

@@ -30,7 +30,9 @@ class EntryField {
   void Display();
 
   // Runs the field until an ending key (Enter, Esc, PgUp, PgDn, Ctrl+End, or
-  // typing into the last position). Afterwards the bound value holds the
+  // typing into the last position), as the console's entry settings say:
+  // Esc is ignored while entry_escape() is off, and typing into the last
+  // position ends nothing while entry_confirm() is on. Afterwards the bound value holds the
   // result, the field is drawn inactive, the cursor is at column 0 of the row
   // above the last row with its shape unchanged, the current colour is
   // unchanged and console.LastKey() is the key that ended the read.
@@ -61,7 +63,8 @@ class EntryField {
   void DeleteWordRight();
   void DeleteWordLeft();
   void GoEnd();
-  // Returns true when the typed character filled the last position.
+  // Returns true when the typed character filled the last position and that
+  // ends the read (confirm off).
   bool Type(int code);
 
   Console& console_;
@@ -77,6 +80,12 @@ class EntryField {
   int pos_ = 0;
   bool focus_ = false;
 };
+
+// Moves the cursor one cell right of where the last write left it: a dialog
+// leaves one blank cell between a label and its field, and after the field.
+inline void SkipOneCell(Console& console) {
+  console.MoveCursor(console.cursor_row(), console.cursor_col() + 1);
+}
 
 }  // namespace tabrin::screen
 

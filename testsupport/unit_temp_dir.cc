@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,9 +15,16 @@ ScopedTempDir::ScopedTempDir() {
   std::error_code ec;
   previous_ = std::filesystem::current_path(ec).string();
   std::string templ = (std::filesystem::temp_directory_path(ec) / "tabrin-unit-XXXXXX").string();
-  if (mkdtemp(templ.data()) != nullptr) {
-    path_ = templ;
-    std::filesystem::current_path(path_, ec);
+  if (mkdtemp(templ.data()) == nullptr) {
+    std::perror("ScopedTempDir: mkdtemp");
+    std::abort();
+  }
+  path_ = templ;
+  std::filesystem::current_path(path_, ec);
+  if (ec) {
+    std::fprintf(stderr, "ScopedTempDir: cannot enter %s: %s\n", path_.c_str(),
+                 ec.message().c_str());
+    std::abort();
   }
 }
 

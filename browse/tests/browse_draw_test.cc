@@ -143,6 +143,8 @@ struct NothingToShowCase {
   std::vector<tools::DbfRecord> records;
 };
 
+void PrintTo(const NothingToShowCase& c, std::ostream* os) { *os << c.label; }
+
 class BrowseNothingToShowTest : public BrowseTest,
                                 public ::testing::WithParamInterface<NothingToShowCase> {};
 

@@ -27,6 +27,7 @@
 #include "screen/memory_terminal.h"
 #include "testsupport/unit_console_fixture.h"
 #include "testsupport/unit_scripted_failures.h"
+#include "testsupport/unit_temp_dir.h"
 #include "tools/dbf_writer.h"
 
 namespace tabrin::browse {
@@ -78,20 +79,9 @@ class BrowseTest : public ::testing::Test {
  protected:
   BrowseTest() : area_(failures_) {}
 
-  void SetUp() override {
-    char dir_template[] = "/tmp/tabrin-browse-XXXXXX";
-    ASSERT_NE(mkdtemp(dir_template), nullptr);
-    dir_ = dir_template;
-    old_dir_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-    f_.console.SetColor("BG/B");
-  }
+  void SetUp() override { f_.console.SetColor("BG/B"); }
 
-  void TearDown() override {
-    area_.CloseAll();
-    std::filesystem::current_path(old_dir_);
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { area_.CloseAll(); }
 
   // Writes FIDEEN03.dbf with `fields` and `records`, opens it and, with
   // `index`, builds the name index on UPPER(JUG).
@@ -214,6 +204,8 @@ class BrowseTest : public ::testing::Test {
     return modes;
   }
 
+  // Each test runs in a fresh current directory.
+  testsupport::ScopedTempDir dir_;
   testsupport::ConsoleFixture f_;
   testsupport::ScriptedFailures failures_;
   data::WorkArea area_;
@@ -223,8 +215,6 @@ class BrowseTest : public ::testing::Test {
   std::function<int(int mode, int column)> respond_;
 
  private:
-  std::string dir_;
-  std::filesystem::path old_dir_;
 };
 
 }  // namespace tabrin::browse

@@ -26,6 +26,7 @@
 #include "screen/key_codes.h"
 #include "screen/memory_terminal.h"
 #include "testsupport/unit_scripted_failures.h"
+#include "testsupport/unit_temp_dir.h"
 #include "tools/dbf_writer.h"
 
 namespace tabrin::browse {
@@ -61,21 +62,12 @@ class SearchFixture : public ::testing::Test {
         session_{console_, area_, values_, entries_} {}
 
   void SetUp() override {
-    char dir_template[] = "/tmp/tabrin-search-XXXXXX";
-    ASSERT_NE(mkdtemp(dir_template), nullptr);
-    dir_ = dir_template;
-    old_dir_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
     // A dialog that waits for more keys than the script holds meets the
     // terminal's hang-up: a failure of the test, not a hang.
     console_.SetCancelHandler([] { throw std::runtime_error("the key script ran out"); });
   }
 
-  void TearDown() override {
-    area_.CloseAll();
-    std::filesystem::current_path(old_dir_);
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { area_.CloseAll(); }
 
   // Writes FIDEEN03.dbf (JUG C 40, FED C 3, ELO N 4) with `players` in
   // record order, opens it and builds the name index.
@@ -144,6 +136,8 @@ class SearchFixture : public ::testing::Test {
     }
   }
 
+  // Each test runs in a fresh current directory.
+  testsupport::ScopedTempDir dir_;
   testsupport::ScriptedFailures failures_;
   screen::MemoryTerminal terminal_;
   screen::Console console_;
@@ -155,8 +149,6 @@ class SearchFixture : public ::testing::Test {
   screen::CellGrid before_;
 
  private:
-  std::string dir_;
-  std::filesystem::path old_dir_;
 };
 
 }  // namespace tabrin::browse

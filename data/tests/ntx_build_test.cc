@@ -128,6 +128,10 @@ struct RoundTripCase {
   uint32_t n;
 };
 
+void PrintTo(const RoundTripCase& c, std::ostream* os) {
+  *os << c.n << " keys of " << c.key_size << " bytes";
+}
+
 class NtxBuildRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(NtxBuildRoundTrip, EveryEntryOnceInOrderOnPagesOfTheWrittenLayout) {

@@ -22,6 +22,7 @@
 #include "data/ntx_build.h"
 #include "data/ntx_format.h"
 #include "data/ntx_index.h"
+#include "testsupport/unit_temp_dir.h"
 
 namespace tabrin::data::ntxtest {
 
@@ -37,20 +38,16 @@ struct Entry {
   }
 };
 
-// A directory under /tmp removed with everything in it.
+// A fresh directory (the shared ScopedTempDir, so also the current one),
+// and the names it holds.
 class ScratchDir {
  public:
-  ScratchDir() {
-    char pattern[] = "/tmp/ntx-test-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~ScratchDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return dir_.path(); }
+  std::string File(const std::string& name) const { return dir_.File(name); }
   // Every name in the directory except . and .., sorted.
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    if (DIR* d = opendir(path_.c_str())) {
+    if (DIR* d = opendir(path().c_str())) {
       while (dirent* e = readdir(d)) {
         std::string n = e->d_name;
         if (n != "." && n != "..") names.push_back(n);
@@ -62,7 +59,7 @@ class ScratchDir {
   }
 
  private:
-  std::string path_;
+  testsupport::ScopedTempDir dir_;
 };
 
 inline std::string ReadFile(const std::string& path) {

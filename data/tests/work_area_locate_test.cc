@@ -151,6 +151,24 @@ std::ostream& operator<<(std::ostream& os, const Step& s) {
 // numbers drawn at random (out of range too, and now and then one twice).
 enum class Setup { kRecordOrder, kBuiltIndex, kReusedIndex, kForeignIndex, kForgedIndex };
 
+std::string SetupName(Setup setup) {
+  switch (setup) {
+    case Setup::kRecordOrder:
+      return "RecordOrder";
+    case Setup::kBuiltIndex:
+      return "BuiltIndex";
+    case Setup::kReusedIndex:
+      return "ReusedIndex";
+    case Setup::kForeignIndex:
+      return "ForeignIndex";
+    case Setup::kForgedIndex:
+      return "ForgedIndex";
+  }
+  return "Unknown";
+}
+
+void PrintTo(Setup setup, std::ostream* os) { *os << SetupName(setup); }
+
 // Writes FIDEEN03.ntx with `entries` as its walk visits them: leaves of a
 // few entries under one root that holds the entries between them.
 void ForgeIndex(const std::vector<ntxtest::Entry>& entries) {
@@ -274,21 +292,7 @@ INSTANTIATE_TEST_SUITE_P(Orders, ContainsPropertyTest,
                          ::testing::Values(Setup::kRecordOrder, Setup::kBuiltIndex,
                                            Setup::kReusedIndex, Setup::kForeignIndex,
                                            Setup::kForgedIndex),
-                         [](const auto& info) {
-                           switch (info.param) {
-                             case Setup::kRecordOrder:
-                               return std::string("RecordOrder");
-                             case Setup::kBuiltIndex:
-                               return std::string("BuiltIndex");
-                             case Setup::kReusedIndex:
-                               return std::string("ReusedIndex");
-                             case Setup::kForeignIndex:
-                               return std::string("ForeignIndex");
-                             case Setup::kForgedIndex:
-                               return std::string("ForgedIndex");
-                           }
-                           return std::string();
-                         });
+                         [](const auto& info) { return SetupName(info.param); });
 
 }  // namespace
 }  // namespace tabrin::data

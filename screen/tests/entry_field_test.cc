@@ -166,15 +166,18 @@ const std::vector<Case>& Cases() {
        Keys({K(k::kEnd), K(k::kCtrlT), K(k::kEnter)}), "ABC", k::kEnter},
       {"CtrlYBlanksToEnd", "ABCDE", false, false,
        Keys({K(k::kRight), K(k::kRight), K(k::kCtrlY), K(k::kEnter)}), "AB   ", k::kEnter},
-      // Ctrl+Backspace, step 1 by Backspace (blank on the left), then step 3.
+      // Ctrl+Backspace at a word start: a Backspace over the blank on the left,
+      // then Backspaces over the word before it.
       {"CtrlBackspaceAtWordStart", "AB CD EF  ", false, false,
        Keys({K(k::kCtrlRight), K(k::kCtrlBackspace), Text("X"), K(k::kEnter)}), "XD EF     ",
        k::kEnter},
-      // Step 1 by Ctrl+Right and Left (inside a word), step 2 deletes the blank.
+      // Inside a word: to the blank after it (Ctrl+Right, Left), which is deleted,
+      // then Backspaces over the word.
       {"CtrlBackspaceInsideWord", "AB CD EF  ", false, false,
        Keys({K(k::kCtrlRight), K(k::kRight), K(k::kCtrlBackspace), Text("X"), K(k::kEnter)}),
        "AB XF     ", k::kEnter},
-      // On a blank: step 1 does nothing, step 2 deletes it.
+      // On a blank: that blank is deleted; a blank stands left of the cursor then,
+      // so nothing more goes.
       {"CtrlBackspaceOnBlank", "AB  CD    ", false, false,
        Keys({K(k::kRight), K(k::kRight), K(k::kRight), K(k::kCtrlBackspace), Text("X"),
              K(k::kEnter)}),

@@ -196,6 +196,14 @@ struct SignalCase {
   bool cancels;
 };
 
+// "TERM", "HUP"..., or "RT" and the number for a signal without a name.
+std::string SignalName(int signo) {
+  const char* name = sigabbrev_np(signo);
+  return name != nullptr ? std::string(name) : "RT" + std::to_string(signo);
+}
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << "SIG" << SignalName(c.signo); }
+
 class ShellKilled : public ShellRobustness, public ::testing::WithParamInterface<SignalCase> {};
 
 TEST_P(ShellKilled, LeavesTheTerminalInItsNormalMode) {
@@ -233,10 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
         SignalCase{SIGALRM, false}, SignalCase{SIGVTALRM, false}, SignalCase{SIGPROF, false},
         SignalCase{SIGPIPE, false}, SignalCase{SIGIO, false}, SignalCase{SIGPWR, false},
         SignalCase{SIGSTKFLT, false}, SignalCase{SIGRTMIN + 1, false}, SignalCase{SIGRTMAX, false}),
-    [](const ::testing::TestParamInfo<SignalCase>& info) {
-      const char* name = sigabbrev_np(info.param.signo);
-      return name != nullptr ? std::string(name) : "RT" + std::to_string(info.param.signo);
-    });
+    [](const ::testing::TestParamInfo<SignalCase>& info) { return SignalName(info.param.signo); });
 
 // Ctrl+C is an ordinary key (PgDn); Ctrl+\, the break key, cancels.
 TEST_F(ShellRobustness, CtrlCIsPgDnAndTheBreakKeyCancels) {

@@ -143,6 +143,8 @@ struct EndsAtOnce {
   int count;
 };
 
+void PrintTo(const EndsAtOnce& c, std::ostream* os) { *os << c.label; }
+
 class BrowseE2eEndsTest : public BrowseE2eTest, public ::testing::WithParamInterface<EndsAtOnce> {};
 
 TEST_P(BrowseE2eEndsTest, ATableWithNothingToShowEndsWithoutAKey) {
