@@ -27,6 +27,15 @@
 //    (other charsets). A character the code page lacks is dropped, and so
 //    are 0xE0 and 0xF0, which the console reserves as key prefixes.
 //  - Mouse reports (SGR 1006, and the older X10 form) give kMouse events.
+//  - Terminal strings are swallowed whole: operating-system commands
+//    (ESC ]), device control strings (ESC P), application program commands
+//    (ESC _), privacy messages (ESC ^) and SOS strings (ESC X), up to BEL or
+//    ESC \. No keyboard sends them; they are replies and pastes. A string
+//    also ends, dropped, at CAN or SUB, at an Esc that starts anything but
+//    its terminator (that Esc then starts the next key), at Timeout(), or
+//    after kMaxSkipped bytes, so an unterminated one never eats the keys
+//    that follow it. A control sequence longer than a key's is skipped the
+//    same way up to its final byte.
 #ifndef TABRIN_SCREEN_KEY_DECODER_H_
 #define TABRIN_SCREEN_KEY_DECODER_H_
 
@@ -45,6 +54,10 @@ namespace tabrin::screen {
 // arrive within a few milliseconds; a person does not type Esc and the next
 // key within 40 ms.
 inline constexpr int kEscTimeoutMs = 40;
+
+// The most bytes of one terminal string or over-long control sequence that
+// are swallowed; the bytes after them are keys again.
+inline constexpr size_t kMaxSkipped = 4096;
 
 // How typed characters above 127 arrive.
 enum class InputCharset {
@@ -84,18 +97,30 @@ class KeyDecoder {
   // dropped). Afterwards waiting() is false.
   void Timeout();
 
-  // Bytes are held back that only more input or Timeout() can settle.
-  bool waiting() const { return !pending_.empty(); }
+  // Bytes are held back, or a terminal string is being swallowed, that only
+  // more input or Timeout() can settle.
+  bool waiting() const { return !pending_.empty() || skip_ != Skip::kNone; }
 
   // The next decoded event, oldest first; nothing when none is ready.
   std::optional<InputEvent> Next();
   bool has_event() const { return !events_.empty(); }
 
  private:
+  // What is being swallowed across calls to Feed().
+  enum class Skip {
+    kNone,
+    kString,    // a terminal string, up to BEL or ESC backslash
+    kSequence,  // an over-long control sequence, up to its final byte
+  };
+
   // Decodes one key from the front of pending_ (starting at pos_). Returns
   // the number of bytes it took, or 0 when more bytes are needed; with
   // `final`, never 0 while bytes remain.
   size_t DecodeOne(bool final);
+  // Swallows bytes of the string or sequence being skipped from pos_;
+  // returns how many. Sets skip_ back to kNone where the skip ends.
+  size_t SkipBytes(bool final);
+  void StartSkip(Skip what);
   size_t DecodeEscape(bool final);
   size_t DecodeCsi(size_t start, bool alt, bool final);
   size_t DecodeSs3(size_t start, bool alt, bool final);
@@ -112,6 +137,8 @@ class KeyDecoder {
   std::string pending_;
   size_t pos_ = 0;
   std::deque<InputEvent> events_;
+  Skip skip_ = Skip::kNone;
+  size_t skipped_ = 0;  // bytes swallowed of the current skip
 };
 
 }  // namespace tabrin::screen
