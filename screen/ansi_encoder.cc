@@ -175,6 +175,11 @@ void AnsiEncoder::PlaceCursor(const CursorState& cursor, std::string* out) {
   if (!on) {
     if (cursor_visible_ != 0) out->append("\x1b[?25l");
     cursor_visible_ = 0;
+    if (cursor.row >= 0 && cursor.row < visible_rows_ && cursor.col >= 0 &&
+        cursor.col < visible_cols_) {
+      shown_row_ = cursor.row;  // where Reset() shows it again
+      shown_col_ = cursor.col;
+    }
     return;
   }
   MoveTo(cursor.row, cursor.col, out);

@@ -337,6 +337,17 @@ void Console::Stop() {
   if (stopped_) return;
   stopped_ = true;
   EndAllGroups();
+  // The terminal shows its cursor again once it is restored. A hidden cursor
+  // is handed over at its logical place first, so that it reappears there
+  // (and whatever runs next writes there), not where it was last shown.
+  CursorState cursor = WantedCursor();
+  if (!cursor.visible && grid_.contains(cursor_row_, cursor_col_) &&
+      (cursor.row != cursor_row_ || cursor.col != cursor_col_)) {
+    cursor.row = cursor_row_;
+    cursor.col = cursor_col_;
+    terminal_.Present(grid_, Rect{}, cursor);
+    sent_cursor_ = cursor;
+  }
   terminal_.Restore();
 }
 

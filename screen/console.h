@@ -173,7 +173,9 @@ class Console {
   // Sends the whole screen copy and the cursor to the terminal now.
   void Repaint();
   // Closes every open display group so that the last changes reach the
-  // terminal, and restores the terminal's modes. Safe to call twice.
+  // terminal, and restores the terminal's modes; a hidden cursor is first
+  // placed (still hidden) at its logical position when that lies on the
+  // screen, where the terminal shows it again. Safe to call twice.
   void Stop();
 
  private:

@@ -65,7 +65,9 @@ struct CursorState {
   // 2 half block, 3 full block, 4 two-thirds block).
   int shape = 1;
   // False while the logical position lies off the screen or the shape is 0:
-  // the terminal hides its cursor and leaves it where it was.
+  // the terminal hides its cursor and leaves it where it was. Row and column
+  // then say where the cursor is to appear should the terminal show it
+  // again (Restore shows it there).
   bool visible = true;
 };
 

@@ -529,6 +529,12 @@ PtySession::~PtySession() = default;
 
 void PtySession::Send(std::string_view bytes) { impl_->Write(bytes); }
 
+void PtySession::CloseStderr() {
+  if (impl_->err_read < 0) return;
+  close(impl_->err_read);
+  impl_->err_read = -1;
+}
+
 void PtySession::SendKeys(std::string_view keys) {
   for (const std::string& k : SplitKeys(keys)) {
     impl_->Write(k);

@@ -332,7 +332,7 @@ TEST(AnsiEncoderTest, ResetShowsTheCursorWhereItWasLastShown) {
   std::string out;
   enc.Update(grid, Rect{}, CursorState{1, 2, 1, true}, &out);
   grid.at(4, 5).ch = '#';
-  enc.Update(grid, Rect{4, 5, 4, 5}, CursorState{0, 0, 0, false}, &out);
+  enc.Update(grid, Rect{4, 5, 4, 5}, CursorState{1, 2, 0, false}, &out);
   out.clear();
   enc.Reset(&out);
   EXPECT_EQ(out, "\x1b[0m\x1b[2;3H\x1b[0 q\x1b[?25h");
@@ -341,6 +341,23 @@ TEST(AnsiEncoderTest, ResetShowsTheCursorWhereItWasLastShown) {
   EXPECT_EQ(screen.row(), 1);
   EXPECT_EQ(screen.col(), 2);
   EXPECT_TRUE(screen.cursor_visible());
+}
+
+// A hidden cursor is not moved while hidden, but the place it was given is
+// where it appears when the terminal shows it again; a place off the screen
+// leaves the one before.
+TEST(AnsiEncoderTest, ResetShowsAHiddenCursorWhereItWasLastPlaced) {
+  CellGrid grid(5, 10);
+  AnsiEncoder enc(5, 10, OutputCharset::kUtf8);
+  std::string out;
+  enc.Update(grid, Rect{}, CursorState{4, 0, 1, true}, &out);
+  out.clear();
+  enc.Update(grid, Rect{}, CursorState{0, 0, 0, false}, &out);
+  EXPECT_EQ(out, "\x1b[?25l");
+  enc.Update(grid, Rect{}, CursorState{9, 0, 1, false}, &out);
+  out.clear();
+  enc.Reset(&out);
+  EXPECT_EQ(out, "\x1b[0m\x1b[H\x1b[0 q\x1b[?25h");
 }
 
 TEST(AnsiEncoderTest, ResetLeavesLineDrawing) {
