@@ -81,7 +81,7 @@ class AnsiEncoder {
   bool Unchanged(const CellGrid& grid, int row, int col) const;
   void MoveTo(int row, int col, std::string* out);
   void SetAttr(uint8_t attr, std::string* out);
-  void PutGlyph(uint8_t ch, std::string* out);
+  void PutGlyph(uint8_t ch, CodePage page, std::string* out);
   void SendCell(const CellGrid& grid, int row, int col, std::string* out);
   void PlaceCursor(const CursorState& cursor, std::string* out);
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "screen/cp437.h"
+#include "screen/code_page.h"
 #include "screen/key_codes.h"
 
 namespace tabrin::screen {
@@ -372,7 +372,7 @@ size_t KeyDecoder::DecodeOne(bool final) {
     case InputCharset::kUtf8:
       return DecodeMultibyte(0, true, final);
     case InputCharset::kLatin1:
-      EmitCharacter(cp437::FromUnicode(c));
+      EmitCharacter(FromUnicode(code_page_, c));
       return 1;
     case InputCharset::kBytes:
       EmitCharacter(c);
@@ -613,7 +613,7 @@ size_t KeyDecoder::DecodeMultibyte(size_t start, bool emit, bool final) {
     cp = (cp << 6) | (c & 0x3F);
   }
   const bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
-  if (emit && !overlong && cp <= 0x10FFFF) EmitCharacter(cp437::FromUnicode(cp));
+  if (emit && !overlong && cp <= 0x10FFFF) EmitCharacter(FromUnicode(code_page_, cp));
   return start + length;
 }
 

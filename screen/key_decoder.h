@@ -22,10 +22,11 @@
 //  - Esc followed in the same burst by another byte is Alt with that key:
 //    Alt+C gives kCancel, Alt+D nothing, Alt+1..Alt+9 and Alt+0 the codes of
 //    F1..F10; other Alt keys are dropped. A lone Esc gives 27 at Timeout().
-//  - Characters: printable ASCII as itself; above 127 as the code page 437
-//    byte of the character (UTF-8 and Latin-1 input), or the byte itself
-//    (other charsets). A character the code page lacks is dropped, and so
-//    are 0xE0 and 0xF0, which the console reserves as key prefixes.
+//  - Characters: printable ASCII as itself; above 127 as the byte of the
+//    character in the input code page, 437 unless set_code_page() says
+//    otherwise (UTF-8 and Latin-1 input), or the byte itself (other
+//    charsets). A character the code page lacks is dropped, and so are 0xE0
+//    and 0xF0, which the console reserves as key prefixes.
 //  - Mouse reports (SGR 1006, and the older X10 form) give kMouse events.
 //  - Terminal strings are swallowed whole: operating-system commands
 //    (ESC ]), device control strings (ESC P), application program commands
@@ -45,6 +46,7 @@
 #include <string>
 #include <string_view>
 
+#include "screen/code_page.h"
 #include "screen/terminal.h"
 
 namespace tabrin::screen {
@@ -88,6 +90,9 @@ class KeyDecoder {
  public:
   explicit KeyDecoder(InputCharset charset = InputCharset::kUtf8,
                       BackspaceByte backspace = BackspaceByte::kDel);
+
+  // The code page typed characters are mapped into from now on.
+  void set_code_page(CodePage page) { code_page_ = page; }
 
   // Decodes as many whole keys as `bytes`, after what was held back, holds.
   void Feed(std::string_view bytes);
@@ -134,6 +139,7 @@ class KeyDecoder {
 
   InputCharset charset_;
   BackspaceByte backspace_;
+  CodePage code_page_ = CodePage::k437;
   std::string pending_;
   size_t pos_ = 0;
   std::deque<InputEvent> events_;
