@@ -92,22 +92,22 @@ constexpr FallbackEntry kFallbackHigh437[128] = {
 };
 
 constexpr FallbackEntry kFallbackHigh850[128] = {
-    A('C'), A('u'), A('e'), A('a'), A('a'), A('a'), A('a'), A('c'),  // 0x80
-    A('e'), A('e'), A('e'), A('i'), A('i'), A('i'), A('A'), A('A'),  //
-    A('E'), A('?'), A('?'), A('o'), A('o'), A('o'), A('u'), A('u'),  // 0x90
-    A('y'), A('O'), A('U'), A('o'), D('}'), A('O'), A('x'), A('f'),  //
-    A('a'), A('i'), A('o'), A('u'), A('n'), A('N'), A('a'), A('o'),  // 0xA0
-    A('?'), A('R'), A('-'), A('?'), A('?'), A('!'), A('<'), A('>'),  //
-    D('a'), D('a'), D('a'), D('x'), D('u'), A('A'), A('A'), A('A'),  // 0xB0
-    A('c'), D('u'), D('x'), D('k'), D('j'), A('c'), A('Y'), D('k'),  //
-    D('m'), D('v'), D('w'), D('t'), D('q'), D('n'), A('a'), A('A'),  // 0xC0
-    D('m'), D('l'), D('v'), D('w'), D('t'), D('q'), D('n'), A('?'),  //
-    A('d'), A('D'), A('E'), A('E'), A('E'), A('i'), A('I'), A('I'),  // 0xD0
-    A('I'), D('j'), D('l'), A('#'), A('#'), A('|'), A('I'), A('#'),  //
-    A('O'), A('B'), A('O'), A('O'), A('o'), A('O'), A('u'), A('p'),  // 0xE0
+    A('C'), A('u'), A('e'), A('a'), A('a'), A('a'), A('a'), A('c'),   // 0x80
+    A('e'), A('e'), A('e'), A('i'), A('i'), A('i'), A('A'), A('A'),   //
+    A('E'), A('?'), A('?'), A('o'), A('o'), A('o'), A('u'), A('u'),   // 0x90
+    A('y'), A('O'), A('U'), A('o'), D('}'), A('O'), A('x'), A('f'),   //
+    A('a'), A('i'), A('o'), A('u'), A('n'), A('N'), A('a'), A('o'),   // 0xA0
+    A('?'), A('R'), A('-'), A('?'), A('?'), A('!'), A('<'), A('>'),   //
+    D('a'), D('a'), D('a'), D('x'), D('u'), A('A'), A('A'), A('A'),   // 0xB0
+    A('c'), D('u'), D('x'), D('k'), D('j'), A('c'), A('Y'), D('k'),   //
+    D('m'), D('v'), D('w'), D('t'), D('q'), D('n'), A('a'), A('A'),   // 0xC0
+    D('m'), D('l'), D('v'), D('w'), D('t'), D('q'), D('n'), A('?'),   //
+    A('d'), A('D'), A('E'), A('E'), A('E'), A('i'), A('I'), A('I'),   // 0xD0
+    A('I'), D('j'), D('l'), A('#'), A('#'), A('|'), A('I'), A('#'),   //
+    A('O'), A('B'), A('O'), A('O'), A('o'), A('O'), A('u'), A('p'),   // 0xE0
     A('P'), A('U'), A('U'), A('U'), A('y'), A('Y'), A('-'), A('\''),  //
-    A('-'), D('g'), A('_'), A('?'), A('P'), A('S'), A('/'), A(','),  // 0xF0
-    D('f'), A('"'), D('~'), A('1'), A('3'), A('2'), A('#'), A(' '),  //
+    A('-'), D('g'), A('_'), A('?'), A('P'), A('S'), A('/'), A(','),   // 0xF0
+    D('f'), A('"'), D('~'), A('1'), A('3'), A('2'), A('#'), A(' '),   //
 };
 
 struct Utf8Form {
@@ -168,7 +168,18 @@ std::vector<ReverseEntry> MakeReverseTable(CodePage page) {
     t.push_back({0x2211, 0xE4});  // n-ary summation, twin of capital sigma
   }
   std::sort(t.begin(), t.end());
-  return t;
+  // Code page 850 shows the pilcrow and the section sign twice: as the
+  // graphic forms of 0x14 and 0x15 and as the characters 0xF4 and 0xF5. A
+  // typed one is the character (the higher byte, last of its code point).
+  std::vector<ReverseEntry> unique;
+  for (const ReverseEntry& e : t) {
+    if (!unique.empty() && unique.back().first == e.first) {
+      unique.back() = e;
+    } else {
+      unique.push_back(e);
+    }
+  }
+  return unique;
 }
 
 const std::vector<ReverseEntry>& ReverseTable(CodePage page) {

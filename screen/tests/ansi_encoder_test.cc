@@ -153,13 +153,15 @@ class TestScreen {
   int moves_ = 0;
 };
 
-// All 256 bytes with a spread of attributes, 16 rows by 32 columns.
+// All 256 bytes with a spread of attributes, 16 rows by 32 columns: in code
+// page 437 on the left half, in code page 850 on the right.
 CellGrid AllBytes() {
   CellGrid g(16, 32);
   for (int r = 0; r < 16; ++r) {
     for (int c = 0; c < 32; ++c) {
       g.at(r, c) = Cell{static_cast<uint8_t>(r * 16 + c % 16),
-                        static_cast<uint8_t>((r * 37 + c * 11) & 0xFF)};
+                        static_cast<uint8_t>((r * 37 + c * 11) & 0xFF),
+                        c < 16 ? CodePage::k437 : CodePage::k850};
     }
   }
   return g;
@@ -177,7 +179,8 @@ TEST(AnsiEncoderTest, Utf8ShowsEveryByteAsItsGlyphInItsColours) {
   screen.Write(out);
   for (int r = 0; r < 16; ++r) {
     for (int c = 0; c < 32; ++c) {
-      ASSERT_EQ(screen.at(r, c).cp, cp437::ToUnicode(grid.at(r, c).ch)) << r << "," << c;
+      ASSERT_EQ(screen.at(r, c).cp, ToUnicode(grid.at(r, c).page, grid.at(r, c).ch))
+          << r << "," << c;
       ASSERT_EQ(screen.at(r, c).attr, grid.at(r, c).attr) << r << "," << c;
     }
   }
@@ -196,7 +199,8 @@ TEST(AnsiEncoderTest, AsciiUsesStandInsAndLineDrawing) {
     for (int r = 0; r < 16; ++r) {
       for (int c = 0; c < 32; ++c) {
         const uint8_t b = grid.at(r, c).ch;
-        const char32_t glyph = cp437::ToUnicode(b);
+        const CodePage page = grid.at(r, c).page;
+        const char32_t glyph = ToUnicode(page, b);
         const TestScreen::Shown& s = screen.at(r, c);
         if ((glyph >= 0x20 && glyph < 0x7F) ||
             (cs == OutputCharset::kLatin1 && glyph >= 0xA0 && glyph <= 0xFF)) {
@@ -205,7 +209,7 @@ TEST(AnsiEncoderTest, AsciiUsesStandInsAndLineDrawing) {
             EXPECT_FALSE(s.line_drawing) << int{b};
           }
         } else {
-          const cp437::Fallback f = cp437::AsciiFallback(b);
+          const GlyphFallback f = AsciiFallback(page, b);
           EXPECT_EQ(s.cp, static_cast<char32_t>(f.ch)) << int{b};
           // Below 0x5F the two sets agree, so no switch back is needed.
           if (f.line_drawing || f.ch >= 0x5F) {
@@ -230,6 +234,15 @@ TEST(AnsiEncoderTest, UnchangedCellsAreNotSentAgain) {
   grid.at(3, 3) = grid.at(3, 3);
   enc.Update(grid, Rect{3, 3, 3, 3}, kHidden, &out);
   EXPECT_EQ(out, "");
+  // The same byte in another code page is another glyph: 0xD1 is ╤ in 437
+  // and Ð in 850.
+  grid.at(3, 3) = Cell{0xD1, 0x07, CodePage::k437};
+  enc.Update(grid, Rect{3, 3, 3, 3}, kHidden, &out);
+  EXPECT_NE(out.find("\u2564"), std::string::npos);
+  out.clear();
+  grid.at(3, 3).page = CodePage::k850;
+  enc.Update(grid, Rect{3, 3, 3, 3}, kHidden, &out);
+  EXPECT_NE(out.find("\u00D0"), std::string::npos);
 }
 
 TEST(AnsiEncoderTest, FirstTransferSendsBlankCellsToo) {
@@ -380,7 +393,7 @@ TEST(AnsiEncoderTest, SmallerTerminalIsClippedAndRepaintedWhole) {
   TestScreen small(10, 20, true);  // fails on any glyph off its screen
   small.Write(out);
   EXPECT_FALSE(small.cursor_visible());
-  EXPECT_EQ(small.at(9, 19).cp, cp437::ToUnicode(grid.at(9, 19).ch));
+  EXPECT_EQ(small.at(9, 19).cp, ToUnicode(grid.at(9, 19).page, grid.at(9, 19).ch));
 
   // Grown back: the full repaint clears and sends every cell.
   enc.SetVisibleSize(100, 100);
@@ -391,7 +404,7 @@ TEST(AnsiEncoderTest, SmallerTerminalIsClippedAndRepaintedWhole) {
   full.Write(out);
   for (int r = 0; r < 16; ++r) {
     for (int c = 0; c < 32; ++c) {
-      ASSERT_EQ(full.at(r, c).cp, cp437::ToUnicode(grid.at(r, c).ch)) << r << "," << c;
+      ASSERT_EQ(full.at(r, c).cp, ToUnicode(grid.at(r, c).page, grid.at(r, c).ch)) << r << "," << c;
     }
   }
   EXPECT_TRUE(full.cursor_visible());

@@ -433,5 +433,26 @@ TEST(KeyDecoderTest, EightBitCharsets) {
   EXPECT_EQ(Decode("\xa4\xe0\xf0\xff", InputCharset::kBytes), (std::vector<int>{0xA4, 0xFF}));
 }
 
+std::vector<int> DecodeIn(CodePage page, std::string_view bytes,
+                          InputCharset charset = InputCharset::kUtf8) {
+  KeyDecoder d(charset);
+  d.set_code_page(page);
+  d.Feed(bytes);
+  d.Timeout();
+  return Drain(d);
+}
+
+TEST(KeyDecoderTest, TypedCharactersBecomeBytesOfTheInputCodePage) {
+  // ø Ð ð ¢ ñ in code page 850, and the same characters in 437, which has
+  // no ø, Ð or ð.
+  const std::string_view typed = "\xc3\xb8\xc3\x90\xc3\xb0\xc2\xa2\xc3\xb1";
+  EXPECT_EQ(DecodeIn(CodePage::k850, typed), (std::vector<int>{0x9B, 0xD1, 0xD0, 0xBD, 0xA4}));
+  EXPECT_EQ(DecodeIn(CodePage::k437, typed), (std::vector<int>{0x9B, 0xA4}));
+  EXPECT_EQ(DecodeIn(CodePage::k850, "\xf8\xd0\xb6", InputCharset::kLatin1),
+            (std::vector<int>{0x9B, 0xD1, 0xF4}));  // ø Ð ¶
+  // Ó is 0xE0 in code page 850, one of the two reserved key prefixes.
+  EXPECT_EQ(DecodeIn(CodePage::k850, "\xc3\x93"), std::vector<int>{});
+}
+
 }  // namespace
 }  // namespace tabrin::screen
