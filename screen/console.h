@@ -134,6 +134,8 @@ class Console {
   // Two bytes per cell, row by row from the top left: character, attribute.
   // Cells off the screen are left out.
   std::string SaveRect(int top, int left, int bottom, int right) const;
+  // RestoreRect puts the bytes back as the program's own text (code page
+  // 437 glyphs).
   void RestoreRect(int top, int left, int bottom, int right, std::string_view saved);
   // The same for putting back what a box drew over: the cells with
   // everything they show, their code pages included.
