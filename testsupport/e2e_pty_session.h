@@ -91,6 +91,9 @@ class PtySession {
   // -1 on time-out.
   int WaitExit(int timeout_ms = 5000);
   bool running() const;
+  // Whether the program is stopped by job control (SIGSTOP and friends) and
+  // not yet continued.
+  bool stopped() const;
 
   // ---- The emulated screen ---------------------------------------------------
   // Row `row` as UTF-8, all columns (blank cells as spaces).

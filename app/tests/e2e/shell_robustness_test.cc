@@ -352,7 +352,9 @@ TEST_F(ShellRobustness, BackgroundStopSignalsRestoreTheTerminalAndContinueRepain
     s_->Signal(signo);
     ASSERT_TRUE(s_->WaitUntil([&] { return s_->terminal_restored(); }))
         << strsignal(signo) << ": still in raw mode";
-    ASSERT_TRUE(s_->running()) << strsignal(signo);
+    // Continued only once stopped: a SIGCONT that came before the stop
+    // would be discarded by it.
+    ASSERT_TRUE(s_->WaitUntil([&] { return s_->stopped(); })) << strsignal(signo);
     s_->Signal(SIGCONT);
     ASSERT_TRUE(s_->WaitUntil([&] { return !s_->terminal_restored(); }))
         << strsignal(signo) << ": raw mode not back";
