@@ -321,6 +321,7 @@ TEST_F(ShellRobustness, StopFromOutsideRestoresTheTerminalAndContinueRepaintsAll
   // over the program's last row, as a shell's own output would be.
   s_->Send("zzzz");
   ASSERT_TRUE(s_->WaitForText(24, 0, "zzzz")) << s_->Dump();
+  ASSERT_TRUE(s_->WaitUntil([&] { return s_->stopped(); }));
 
   const size_t written = s_->bytes_written();
   s_->Signal(SIGCONT);
