@@ -34,7 +34,7 @@ void AskAboutCurrent(Session& session, int name_field) {
   console.DrawBox(19, 17, 21, 63, 1);
   std::string_view name;
   if (name_field > 0) name = session.area.FieldBytes(name_field);
-  console.WriteAt(20, 19, screen::RELLD(name, kNameWidth));
+  console.WriteDataAt(20, 19, screen::RELLD(name, kNameWidth));
   screen::SkipOneCell(console);
   console.Write(kQuestion);
   screen::SkipOneCell(console);

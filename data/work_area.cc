@@ -230,6 +230,8 @@ uint32_t WorkArea::recno() const {
 
 uint32_t WorkArea::record_count() const { return used() ? impl_->table_->record_count() : 0; }
 
+int WorkArea::code_page() const { return used() ? impl_->table_->header().code_page() : 0; }
+
 bool WorkArea::deleted() const {
   return used() && !impl_->at_eof_ && impl_->record_ != nullptr && impl_->record_[0] == '*';
 }

@@ -57,6 +57,9 @@ class WorkArea {
   bool used() const;
   // The alias: the base name in upper case ("FIDEEN03"); empty when closed.
   std::string alias() const;
+  // The DOS code page the table's header declares for its text (437 or
+  // 850); 0 when it declares none the engine knows, or no table is open.
+  int code_page() const;
   // Closes the index files and the table; forgets the locate condition.
   void CloseAll();
 

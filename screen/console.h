@@ -10,7 +10,11 @@
 // Coordinates outside the screen are never an error: cells that fall outside
 // are left out, and a cursor off the screen is simply hidden.
 //
-// Texts are bytes of code page 437 and are written unchanged.
+// Texts are bytes and are written unchanged. Those of Write and WriteAt are
+// the program's own, shown with the glyphs of code page 437; those of
+// WriteData and WriteDataAt are data (text from the data file, text typed
+// into an entry field), shown with the glyphs of the data code page, which
+// is also the code page typed characters arrive in.
 #ifndef TABRIN_SCREEN_CONSOLE_H_
 #define TABRIN_SCREEN_CONSOLE_H_
 
@@ -96,6 +100,18 @@ class Console {
   void WriteAt(int row, int col, std::string_view text,
                std::optional<std::string_view> colors = {});
 
+  // Write and WriteAt for data text: the cells show the glyphs of the data
+  // code page.
+  void WriteData(std::string_view text);
+  void WriteDataAt(int row, int col, std::string_view text,
+                   std::optional<std::string_view> colors = {});
+
+  // The code page of data text: the glyphs WriteData shows, and the code
+  // page typed characters become key codes of from now on (the terminal is
+  // told). Code page 437 at start. Cells written before keep their glyphs.
+  void set_data_code_page(CodePage page);
+  CodePage data_code_page() const { return data_code_page_; }
+
   // Style 2: double frame; any other style: single frame.
   void DrawBox(int top, int left, int bottom, int right, int style,
                std::optional<std::string_view> colors = {});
@@ -118,7 +134,18 @@ class Console {
   // Two bytes per cell, row by row from the top left: character, attribute.
   // Cells off the screen are left out.
   std::string SaveRect(int top, int left, int bottom, int right) const;
+  // RestoreRect puts the bytes back as the program's own text (code page
+  // 437 glyphs).
   void RestoreRect(int top, int left, int bottom, int right, std::string_view saved);
+  // The same for putting back what a box drew over: the cells with
+  // everything they show, their code pages included.
+  struct SavedCells {
+    int top = 0;
+    int left = 0;
+    CellGrid cells;
+  };
+  SavedCells SaveCells(int top, int left, int bottom, int right) const;
+  void RestoreCells(const SavedCells& saved);
   // The screen copy as it stands.
   const CellGrid& cells() const { return grid_; }
 
@@ -180,7 +207,9 @@ class Console {
   // Sends the whole screen copy and the cursor to the terminal now.
   void Repaint();
   // Closes every open display group so that the last changes reach the
-  // terminal, and restores the terminal's modes. Safe to call twice.
+  // terminal, and restores the terminal's modes; a hidden cursor is first
+  // placed (still hidden) at its logical position when that lies on the
+  // screen, where the terminal shows it again. Safe to call twice.
   void Stop();
 
  private:
@@ -193,7 +222,8 @@ class Console {
   static constexpr int kRingPlaces = 50;  // at most kRingPlaces - 1 wait
 
   void Touch(int row, int col);
-  void PutCell(int row, int col, uint8_t ch, uint8_t attr);
+  void PutCell(int row, int col, uint8_t ch, uint8_t attr, CodePage page = CodePage::k437);
+  void WriteText(std::string_view text, CodePage page);
   void HorizontalRun(int row, int from, int to, uint8_t ch, uint8_t attr);
   void VerticalRun(int col, int from, int to, uint8_t ch, uint8_t attr);
   void DrawFrame(int top, int left, int bottom, int right, const uint8_t frame[8],
@@ -219,6 +249,7 @@ class Console {
   int cursor_row_ = 0;
   int cursor_col_ = 0;
   int cursor_shape_ = 1;
+  CodePage data_code_page_ = CodePage::k437;
   // What the terminal last received of the cursor. Before the first transfer
   // it is taken to be the start state, so that a Console that draws nothing
   // sends nothing.

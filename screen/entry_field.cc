@@ -193,7 +193,7 @@ void EntryField::ShowInsertIndicator() {
 
 void EntryField::Draw() {
   const int shape = console_.SetCursorShape(0);
-  console_.WriteAt(row_, col_, text_, focus_ ? active_ : inactive_);
+  console_.WriteDataAt(row_, col_, text_, focus_ ? active_ : inactive_);
   if (focus_) console_.MoveCursor(row_, col_ + pos_);
   console_.SetCursorShape(shape);
 }

@@ -7,7 +7,9 @@
 // The field is as wide as the bound text when it is created, never scrolls,
 // and while it has focus the bound value always equals its text. Insert mode
 // and the insert indicator (row 0, column 60: "Ins" or three blanks) belong
-// to the console and outlive the field.
+// to the console and outlive the field. The text is data text: typed
+// characters arrive as bytes of the console's data code page and are shown
+// with its glyphs.
 #ifndef TABRIN_SCREEN_ENTRY_FIELD_H_
 #define TABRIN_SCREEN_ENTRY_FIELD_H_
 

@@ -59,6 +59,8 @@ class MemoryTerminal : public Terminal {
   std::optional<InputEvent> Poll(int timeout_ms) override;
   void SetMouseReporting(bool on) override;
   void Restore() override;
+  // Recorded only: the script gives key codes, which are bytes already.
+  void SetInputCodePage(CodePage page) override { input_code_page_ = page; }
 
   // ---- Input script ---------------------------------------------------------
   void PushKey(int code);
@@ -100,6 +102,8 @@ class MemoryTerminal : public Terminal {
   // How often mouse reporting was switched on.
   int mouse_on_count() const { return mouse_on_count_; }
   int restore_count() const { return restore_count_; }
+  // The code page last set for typed characters.
+  CodePage input_code_page() const { return input_code_page_; }
   // Zeroes the counts and rectangles above (not the screen, the cursor or
   // the input script).
   void ResetRecords();
@@ -127,6 +131,7 @@ class MemoryTerminal : public Terminal {
   bool mouse_reporting_ = false;
   int mouse_on_count_ = 0;
   int restore_count_ = 0;
+  CodePage input_code_page_ = CodePage::k437;
 };
 
 }  // namespace tabrin::screen

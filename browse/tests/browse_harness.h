@@ -83,11 +83,13 @@ class BrowseTest : public ::testing::Test {
 
   void TearDown() override { area_.CloseAll(); }
 
-  // Writes FIDEEN03.dbf with `fields` and `records`, opens it and, with
-  // `index`, builds the name index on UPPER(JUG).
+  // Writes FIDEEN03.dbf with `fields`, `records` and the header's
+  // `language_driver` byte, opens it and, with `index`, builds the name
+  // index on UPPER(JUG).
   void OpenTable(const std::vector<tools::DbfField>& fields,
-                 const std::vector<tools::DbfRecord>& records, bool index = true) {
-    ASSERT_TRUE(tools::WriteDbf("FIDEEN03.dbf", fields, records));
+                 const std::vector<tools::DbfRecord>& records, bool index = true,
+                 uint8_t language_driver = 0) {
+    ASSERT_TRUE(tools::WriteDbf("FIDEEN03.dbf", fields, records, 0x03, language_driver));
     ASSERT_TRUE(area_.Use("FIDEEN03"));
     if (index) {
       ASSERT_TRUE(area_.BuildIndex("FIDEEN03", "UPPER(JUG)"));

@@ -301,6 +301,25 @@ TEST_F(EntryFieldReadTest, ActiveAndInactiveColoursComeFromSlotsTwoAndFive) {
   EXPECT_EQ(console_.cells().at(0, 60).attr, 0x07);
 }
 
+// The field's text is data: with the data code page 850, the typed "ø"
+// (byte 0x9B) shows as ø while typing and after the read; the insert
+// indicator is the program's own text.
+TEST_F(EntryFieldReadTest, TextShowsTheGlyphsOfTheDataCodePage) {
+  console_.set_data_code_page(CodePage::k850);
+  std::string value = "    ";
+  console_.MoveCursor(5, 10);
+  EntryField field(console_, value);
+  field.Display();
+  EXPECT_EQ(console_.cells().at(5, 13).page, CodePage::k850);
+  Push({'b', 'j', 0x9B, kSnap, key::kEnter});
+  field.Read();
+  EXPECT_EQ(value, "bj\x9B ");
+  ASSERT_EQ(snaps_.size(), 1u);
+  EXPECT_EQ(snaps_[0].at(5, 12), (Cell{0x9B, snaps_[0].at(5, 12).attr, CodePage::k850}));
+  EXPECT_EQ(terminal_.screen().at(5, 12).page, CodePage::k850);
+  EXPECT_EQ(terminal_.screen().at(0, 60).page, CodePage::k437);
+}
+
 TEST_F(EntryFieldReadTest, InsShowsIndicatorAtOnceAndCursorGoesBack) {
   console_.SetColor("GR+/N");
   std::string value(4, ' ');
