@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <ctime>
 
-#include "app/system_memory.h"
 #include "data/date_format.h"
+#include "data/env.h"
 #include "screen/call_chain_lines.h"
 
 namespace tabrin::app {
@@ -66,7 +66,7 @@ ErrorLogData CollectErrorLog(const AppContext& app, const QuitInfo& info,
   d.date =
       data::FormatDate(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, app.settings.date_format);
   d.time = data::FormatTime(now.tm_hour, now.tm_min, now.tm_sec);
-  d.free_memory_kb = FreePhysicalMemoryKb();
+  d.free_memory_kb = data::Env::Default().FreePhysicalMemoryKb();
   // One work area, always the current one, whether a table is open in it
   // or not.
   d.current_area = 1;

@@ -16,16 +16,14 @@
 // ties by run index.
 #include "data/external_sort.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
 #include <new>
 
+#include "data/env.h"
 #include "data/ntx_format.h"
-#include "data/temp_file.h"
 
 namespace tabrin::data {
 
@@ -70,29 +68,6 @@ uint64_t PrefixOf(const char* key, size_t length) {
   return v;
 }
 
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t put = write(fd, data, size);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    data += put;
-    size -= size_t(put);
-  }
-  return true;
-}
-
-bool ReadAll(int fd, uint64_t offset, char* out, size_t size) {
-  while (size > 0) {
-    ssize_t got = pread(fd, out, size, off_t(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    out += got;
-    offset += uint64_t(got);
-    size -= size_t(got);
-  }
-  return true;
-}
-
 }  // namespace
 
 KeySorter::KeySorter(int key_length, size_t memory_budget, std::string temp_dir)
@@ -100,9 +75,7 @@ KeySorter::KeySorter(int key_length, size_t memory_budget, std::string temp_dir)
       memory_budget_(memory_budget),
       temp_dir_(std::move(temp_dir)) {}
 
-KeySorter::~KeySorter() {
-  if (fd_ >= 0) close(fd_);
-}
+KeySorter::~KeySorter() = default;
 
 size_t KeySorter::run_count() const { return runs_.size(); }
 
@@ -215,9 +188,10 @@ KeySorter::Status KeySorter::Sort(uint32_t count, const KeySource& key_of) {
 }
 
 KeySorter::Status KeySorter::WriteRun(size_t size, uint32_t first_recno) {
-  if (fd_ < 0) {
-    fd_ = OpenScratchFile(temp_dir_);
-    if (fd_ < 0) return Status::kNoTempFile;
+  if (!scratch_file_) {
+    IoStatus status;
+    scratch_file_ = Env::Default().CreateScratch(temp_dir_, &status);
+    if (!scratch_file_) return Status::kNoTempFile;
   }
   const size_t record = key_length_ + 4;
   size_t per_write = std::max<size_t>(1, kWriteBuffer / record);
@@ -237,7 +211,7 @@ KeySorter::Status KeySorter::WriteRun(size_t size, uint32_t first_recno) {
       std::memcpy(out, keys_.get() + index * key_length_, key_length_);
       ntx::Store32(reinterpret_cast<unsigned char*>(out + key_length_), first_recno + index);
     }
-    if (!WriteAll(fd_, buffer.get(), n * record)) return Status::kNoTempFile;
+    if (!scratch_file_->Append(buffer.get(), n * record)) return Status::kNoTempFile;
     done += n;
   }
   file_size_ += uint64_t(size) * record;
@@ -266,7 +240,8 @@ bool KeySorter::Refill(Run& run) {
   run.pos = 0;
   run.filled = n;
   if (n == 0) return true;
-  if (!ReadAll(fd_, run.file_offset, run.buffer.get(), n * record)) {
+  const size_t bytes = n * record;
+  if (scratch_file_->ReadAt(run.file_offset, run.buffer.get(), bytes) != bytes) {
     run.filled = 0;
     return false;
   }

@@ -124,7 +124,6 @@ std::vector<uint32_t> FindContaining(const DbfTable& table, int field, std::stri
   const auto* rec = reinterpret_cast<const unsigned char*>(table.Record(1));
   SequentialPass pass(table);
   for (uint32_t r = 1; r <= count; ++r, rec += length) {
-    pass.PassedTo(r);
     if (RecordVisible(static_cast<char>(rec[0]), hide_deleted) && matcher.Contains(rec + offset)) {
       out.push_back(r);
     }
@@ -139,7 +138,6 @@ bool AnyVisible(const DbfTable& table, bool hide_deleted) {
   const char* rec = table.Record(1);
   SequentialPass pass(table);
   for (uint32_t r = 1; r <= count; ++r, rec += length) {
-    pass.PassedTo(r);
     if (RecordVisible(rec[0], hide_deleted)) return true;
   }
   return false;

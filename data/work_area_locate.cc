@@ -41,6 +41,14 @@ bool WorkArea::Impl::FastOrder(ContainsSearch& search, const std::vector<uint32_
   return *ranks != nullptr;
 }
 
+bool WorkArea::Impl::GiveUpLocate() {
+  LandEof();
+  eof_ = true;
+  bof_ = false;
+  found_ = false;
+  return false;
+}
+
 void WorkArea::Impl::LandOnMatch(uint32_t r) {
   LandAside(r);
   eof_ = bof_ = false;
@@ -73,22 +81,33 @@ bool WorkArea::LocateContains(int field, std::string text) {
   };
   s.contains_ = std::make_unique<ContainsSearch>(field, std::move(text), s.hide_deleted_);
   const std::vector<uint32_t>* ranks = nullptr;
-  if (!s.FastOrder(*s.contains_, &ranks)) {
+  s.walk_given_up_ = false;
+  const bool fast = s.FastOrder(*s.contains_, &ranks);
+  if (s.walk_given_up_) return s.GiveUpLocate();
+  if (!fast) {
     const uint64_t errors = s.read_errors_;
     s.GoTop();
     const Condition c = s.condition_;
     return s.WalkWhileFalse(c, errors);
   }
   s.found_ = false;
-  if (const uint32_t r = s.contains_->First(*s.table_, ranks); r != 0) {
+  const uint32_t r = s.contains_->First(*s.table_, ranks);
+  // As the walk would end: past the last visible record, or on the
+  // end-of-file record of a table without one.
+  const bool any_visible = r != 0 || AnyVisible(*s.table_, s.hide_deleted_);
+  if (s.PassLost()) {
+    s.LandEof();
+    s.eof_ = true;
+    s.bof_ = false;
+    return false;
+  }
+  if (r != 0) {
     s.LandOnMatch(r);
     return true;
   }
-  // As the walk would end: past the last visible record, or on the
-  // end-of-file record of a table without one.
   s.LandEof();
   s.eof_ = true;
-  s.bof_ = !AnyVisible(*s.table_, s.hide_deleted_);
+  s.bof_ = !any_visible;
   return false;
 }
 
@@ -98,10 +117,13 @@ bool WorkArea::Continue() {
   if (!s.condition_) return s.found_;
   Impl::Routine routine(*impl_, "CONTINUE");
   const std::vector<uint32_t>* ranks = nullptr;
-  if (s.contains_ && s.FastOrder(*s.contains_, &ranks)) {
+  s.walk_given_up_ = false;
+  const bool fast = s.contains_ && s.FastOrder(*s.contains_, &ranks);
+  if (s.walk_given_up_) return s.GiveUpLocate();
+  if (fast) {
     s.found_ = false;
     const uint32_t r = s.at_eof_ ? 0 : s.contains_->After(*s.table_, ranks, s.recno_);
-    if (r != 0) {
+    if (r != 0 && !s.PassLost()) {
       s.LandOnMatch(r);
       return true;
     }

@@ -311,7 +311,9 @@ TEST(NtxBuildTest, IndexThatCannotBeWrittenLeavesNothing) {
                       [](uint32_t r, char* out) { HashKey(r, out, 32); });
     });
   });
-  EXPECT_EQ(status, int(BuildStatus::kCannotCreate));
+  // A write refused for the file size limit: neither a full disk nor a
+  // quota.
+  EXPECT_EQ(status, int(BuildStatus::kWriteFailed));
   EXPECT_TRUE(dir.Names().empty());
 }
 
