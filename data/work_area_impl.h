@@ -79,10 +79,26 @@ class WorkArea::Impl {
   // billions of missing records must not keep it going.
   // `errors` is read_errors_ when the operation began.
   bool WalkWhileFalse(const Condition& condition, uint64_t errors);
-  // Whether the contains search can answer for the controlling order, and
-  // with which ranks (null: record numbers, or no match at all).
+  // Whether the contains search can stand in for the walk: the table holds
+  // every record it counts and the field is one of its fields.
+  bool ContainsApplies(const ContainsSearch& search) const;
+  // Whether the contains search can answer from the whole table for the
+  // controlling order, and with which ranks (null: record numbers, or no
+  // match at all). REQUIRES: ContainsApplies.
   bool FastOrder(ContainsSearch& search, const std::vector<uint32_t>** ranks);
   void LandOnMatch(uint32_t r);
+  // The walk of the contains search (contains_), from the order's entry of
+  // record `r` (0: none) on: the first visible record that holds the text
+  // becomes current (found, flags false), unless `limit` entries went by
+  // without one first.
+  enum class Walked { kFound, kEnd, kUndecided };
+  Walked WalkContains(uint32_t r, uint64_t limit);
+  // How many entries the walk tests before it leaves the search to the
+  // whole table: enough to cost a small part of that pass.
+  uint64_t ContainsWalkLimit() const;
+  // Lands on the end-of-file record as a walk from the top that found
+  // nothing ends: bof true when the order shows no visible record.
+  void LandEofAfterWalkFromTop();
 
   // ---- Index (work_area_index.cc) ----
   void CloseIndexes();
@@ -128,6 +144,7 @@ class WorkArea::Impl {
 
   Condition condition_;
   std::unique_ptr<ContainsSearch> contains_;
+  std::optional<uint64_t> contains_walk_limit_;  // set by tests; else ContainsWalkLimit's own
 };
 
 }  // namespace tabrin::data

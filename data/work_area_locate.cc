@@ -1,8 +1,9 @@
 // Locate and continue: the generic walk with a condition, and the contains
-// search that finds the same records from one pass over the table when the
-// controlling order allows it (locate_contains.h).
+// search that finds the same records by a quicker walk and, when that walk
+// goes on too long, from one pass over the table (locate_contains.h).
 #include <algorithm>
 
+#include "data/key_expression.h"
 #include "data/locate_contains.h"
 #include "data/work_area.h"
 #include "data/work_area_impl.h"
@@ -27,10 +28,11 @@ bool WorkArea::Impl::WalkWhileFalse(const Condition& condition, uint64_t errors)
   return false;
 }
 
+bool WorkArea::Impl::ContainsApplies(const ContainsSearch& search) const {
+  return table_->complete() && search.field() >= 1 && search.field() <= table_->field_count();
+}
+
 bool WorkArea::Impl::FastOrder(ContainsSearch& search, const std::vector<uint32_t>** ranks) {
-  if (!table_->complete() || search.field() < 1 || search.field() > table_->field_count()) {
-    return false;
-  }
   // Without a match every order gives the same answer, and the index need
   // not be walked.
   if (ntx_order_ == nullptr || !search.AnyMatch(*table_)) {
@@ -45,6 +47,41 @@ void WorkArea::Impl::LandOnMatch(uint32_t r) {
   LandAside(r);
   eof_ = bof_ = false;
   found_ = true;
+}
+
+WorkArea::Impl::Walked WorkArea::Impl::WalkContains(uint32_t r, uint64_t limit) {
+  ContainsSearch& search = *contains_;
+  for (uint64_t walked = 0; r != 0; r = order_->Next(), ++walked) {
+    if (walked == limit) return Walked::kUndecided;
+    // The table is complete (ContainsApplies): every record the order
+    // names lies in the file.
+    const char* bytes = table_->Record(r);
+    if (bytes == nullptr) return Walked::kUndecided;
+    if (bytes[0] != '*' && search.Holds(*table_, bytes)) {
+      Land(r, bytes);
+      eof_ = bof_ = false;
+      found_ = true;
+      return Walked::kFound;
+    }
+  }
+  return Walked::kEnd;
+}
+
+uint64_t WorkArea::Impl::ContainsWalkLimit() const {
+  if (contains_walk_limit_) return *contains_walk_limit_;
+  // A record read at random costs some fifty times one tested in the
+  // sequential pass: a walk of a 512th of the entries costs about a tenth
+  // of the pass it may spare.
+  constexpr uint64_t kLeast = 2048;
+  return std::max<uint64_t>(kLeast, table_->record_count() / 512);
+}
+
+void WorkArea::Impl::LandEofAfterWalkFromTop() {
+  const char* bytes = nullptr;
+  const bool none = WalkToVisible(order_->First(), true, &bytes) == 0;
+  LandEof();
+  eof_ = true;
+  bof_ = none;
 }
 
 bool WorkArea::Locate(Condition condition) {
@@ -66,29 +103,41 @@ bool WorkArea::LocateContains(int field, std::string text) {
   s.condition_ = [this, field, text] {
     if (text.empty()) return false;
     std::string value(FieldBytes(field));
-    for (char& ch : value) {
-      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    }
+    UpperAsciiInPlace(value);
     return value.find(text) != std::string::npos;
   };
   s.contains_ = std::make_unique<ContainsSearch>(field, std::move(text));
   const std::vector<uint32_t>* ranks = nullptr;
-  if (!s.FastOrder(*s.contains_, &ranks)) {
+  if (!s.ContainsApplies(*s.contains_)) {
+    s.contains_.reset();
     const uint64_t errors = s.read_errors_;
     s.GoTop();
     const Condition c = s.condition_;
     return s.WalkWhileFalse(c, errors);
   }
   s.found_ = false;
+  switch (s.WalkContains(s.order_->First(), s.ContainsWalkLimit())) {
+    case Impl::Walked::kFound:
+      return true;
+    case Impl::Walked::kEnd:
+      s.LandEofAfterWalkFromTop();
+      return false;
+    case Impl::Walked::kUndecided:
+      s.contains_->StopWalking();
+      break;
+  }
+  if (!s.FastOrder(*s.contains_, &ranks)) {
+    // The index names some record twice: only the walk itself can say.
+    const uint64_t errors = s.read_errors_;
+    s.GoTop();
+    const Condition c = s.condition_;
+    return s.WalkWhileFalse(c, errors);
+  }
   if (const uint32_t r = s.contains_->First(*s.table_, ranks); r != 0) {
     s.LandOnMatch(r);
     return true;
   }
-  // As the walk would end: past the last visible record, or on the
-  // end-of-file record of a table without one.
-  s.LandEof();
-  s.eof_ = true;
-  s.bof_ = !AnyVisible(*s.table_);
+  s.LandEofAfterWalkFromTop();
   return false;
 }
 
@@ -98,6 +147,28 @@ bool WorkArea::Continue() {
   if (!s.condition_) return s.found_;
   Impl::Routine routine(*impl_, "CONTINUE");
   const std::vector<uint32_t>* ranks = nullptr;
+  if (s.contains_ && s.contains_->walking()) {
+    s.found_ = false;
+    if (!s.at_eof_) {
+      // As Skip(1) steps on.
+      s.Sync();
+      switch (s.WalkContains(s.order_->Next(), s.ContainsWalkLimit())) {
+        case Impl::Walked::kFound:
+          return true;
+        case Impl::Walked::kEnd:
+          s.LandEof();
+          break;
+        case Impl::Walked::kUndecided:
+          s.contains_->StopWalking();
+          break;
+      }
+    }
+    if (s.contains_->walking() || s.at_eof_) {
+      s.eof_ = true;
+      s.bof_ = false;
+      return false;
+    }
+  }
   if (s.contains_ && s.FastOrder(*s.contains_, &ranks)) {
     s.found_ = false;
     const uint32_t r = s.at_eof_ ? 0 : s.contains_->After(*s.table_, ranks, s.recno_);
@@ -114,6 +185,10 @@ bool WorkArea::Continue() {
   s.Skip(1);
   const Condition c = s.condition_;
   return s.WalkWhileFalse(c, errors);
+}
+
+void WorkArea::SetContainsWalkLimit(std::optional<uint64_t> entries) {
+  impl_->contains_walk_limit_ = entries;
 }
 
 }  // namespace tabrin::data
