@@ -47,8 +47,7 @@ constexpr uint64_t kHighs = 0x8080808080808080ull;
 
 }  // namespace
 
-ContainsMatcher::ContainsMatcher(std::string_view text, size_t width)
-    : text_(text), width_(width) {
+ContainsMatcher::ContainsMatcher(std::string_view text, size_t width) : text_(text), width_(width) {
   if (text_.empty() || text_.size() > width_) {
     never_ = true;
     return;
@@ -101,17 +100,27 @@ bool ContainsMatcher::ContainsByBytes(const unsigned char* field) const {
 // order (a place that an overlapping block showed before is skipped).
 template <size_t kBlock>
 bool ContainsMatcher::ContainsByBlocks(const unsigned char* field) const {
-  // Filled in place: a vector passed by value would change the ABI with the
-  // instruction set.
-  Block<kBlock> first;
-  Block<kBlock> second;
-  for (size_t i = 0; i < kBlock; ++i) {
-    first[i] = filter_[0];
-    second[i] = filter_[1];
-  }
-  const size_t lowest = anchor_;              // first place of the filter byte
+  const Block<kBlock> first = Block<kBlock>{} + filter_[0];
+  const Block<kBlock> second = Block<kBlock>{} + filter_[1];
+  const size_t lowest = anchor_;               // first place of the filter byte
   const size_t highest = anchor_ + span_ - 1;  // its last place
-  size_t from = lowest;                        // places below are done
+  // First whether the filter byte is anywhere in the blocks at all, which
+  // settles most fields with one test.
+  {
+    Block<kBlock> any{};
+    for (size_t at = lowest - lowest % kBlock; at <= highest; at += kBlock) {
+      const size_t j = at + kBlock <= width_ ? at : width_ - kBlock;
+      Block<kBlock> v;
+      std::memcpy(&v, field + j, kBlock);
+      any |= (v == first) | (v == second);
+    }
+    uint64_t lanes[kBlock / 8];
+    std::memcpy(lanes, &any, kBlock);
+    uint64_t all = 0;
+    for (uint64_t lane : lanes) all |= lane;
+    if (all == 0) return false;
+  }
+  size_t from = lowest;  // places below are done
   for (size_t at = lowest - lowest % kBlock; from <= highest; at += kBlock) {
     const size_t j = at + kBlock <= width_ ? at : width_ - kBlock;
     Block<kBlock> v;
@@ -138,9 +147,24 @@ bool ContainsMatcher::ContainsByBlocks(const unsigned char* field) const {
 bool ContainsMatcher::Contains(const unsigned char* field) const {
   if (never_) return false;
   if (!vector_filter_) return ContainsByBytes(field);
-  if (width_ >= 32) return ContainsByBlocks<32>(field);
   if (width_ >= 16) return ContainsByBlocks<16>(field);
   return ContainsByBytes(field);
+}
+
+void ContainsMatcher::Collect(const unsigned char* records, uint64_t length, uint64_t offset,
+                              uint32_t first, uint32_t count, std::vector<uint32_t>* out) const {
+  // One loop per way of testing, so that the test is inlined into it.
+  auto each = [&](auto&& holds) {
+    const unsigned char* rec = records;
+    for (uint32_t i = 0; i < count; ++i, rec += length) {
+      if (rec[0] != '*' && holds(rec + offset)) out->push_back(first + i);
+    }
+  };
+  if (vector_filter_ && width_ >= 16) {
+    each([this](const unsigned char* f) { return ContainsByBlocks<16>(f); });
+  } else {
+    each([this](const unsigned char* f) { return Contains(f); });
+  }
 }
 
 }  // namespace tabrin::data

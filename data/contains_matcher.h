@@ -12,8 +12,10 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tabrin::data {
 
@@ -29,6 +31,13 @@ class ContainsMatcher {
 
   // Whether the `width` bytes at `field`, upper-cased, hold the text.
   bool Contains(const unsigned char* field) const;
+
+  // Tests `count` consecutive records of `length` bytes from `records`,
+  // whose field starts `offset` bytes into each, and appends to `out` the
+  // number of each record that is not deleted and holds the text, the first
+  // record being number `first`. REQUIRES: !never().
+  void Collect(const unsigned char* records, uint64_t length, uint64_t offset, uint32_t first,
+               uint32_t count, std::vector<uint32_t>* out) const;
 
  private:
   template <size_t kBlock>

@@ -47,18 +47,18 @@ TEST(ContainsMatcherTest, Cases) {
       {"N\xA4"
        "ez",
        "N\xA5", false},
-      {"abcdefghijklmnopqrstuvwxyzABCDEF", "ZABCDEF", true},  // ends with the field
+      {"abcdefghijklmnopqrstuvwxyzABCDEF", "ZABCDEF", true},      // ends with the field
       {"abcdefghijklmnopqrstuvwxyzABCDEF", "XYZABCDEFG", false},  // one byte past the end
-      {"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzq", "ZQ", true},  // many false starts first
-      {wide, "PAROV", true},                             // found in the moved-back last block
+      {"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzq", "ZQ", true},           // many false starts first
+      {wide, "PAROV", true},  // found in the moved-back last block
       {wide, "GARRY    ", true},
       {wide, "GARRY     X", false},
       {"Q", "Q", true},
       {"q", "Q", true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(MatcherContains(c.field, c.text), c.expected) << "'" << c.field << "' '" << c.text
-                                                            << "'";
+    EXPECT_EQ(MatcherContains(c.field, c.text), c.expected)
+        << "'" << c.field << "' '" << c.text << "'";
   }
 }
 
