@@ -19,10 +19,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <new>
+#include <thread>
 
 #include "data/ntx_format.h"
 #include "data/temp_file.h"
@@ -41,6 +45,7 @@ struct KeySorter::Run {
   size_t capacity = 0;  // records the buffer holds
   size_t filled = 0;    // records in the buffer
   size_t pos = 0;       // current record in the buffer
+  uint64_t head = 0;    // the prefix of the current record's key
 };
 
 namespace {
@@ -70,12 +75,27 @@ uint64_t PrefixOf(const char* key, size_t length) {
   return v;
 }
 
-bool WriteAll(int fd, const char* data, size_t size) {
+// Writes all `size` bytes at `offset` (the file position is not used, so
+// that several threads can write their parts at once).
+// Compares key bytes [from, length) of a and b as unsigned bytes, eight at
+// a time as big-endian numbers (inlined, unlike memcmp, which the merge and
+// the small sorts call for keys that share their first bytes).
+inline int CompareFrom(const char* a, const char* b, size_t from, size_t length) {
+  size_t i = from;
+  for (; i + 8 <= length; i += 8) {
+    const uint64_t x = PrefixOf(a + i, 8), y = PrefixOf(b + i, 8);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return i < length ? std::memcmp(a + i, b + i, length - i) : 0;
+}
+
+bool WriteAllAt(int fd, const char* data, size_t size, uint64_t offset) {
   while (size > 0) {
-    ssize_t put = write(fd, data, size);
+    ssize_t put = pwrite(fd, data, size, off_t(offset));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return false;
     data += put;
+    offset += uint64_t(put);
     size -= size_t(put);
   }
   return true;
@@ -92,6 +112,52 @@ bool ReadAll(int fd, uint64_t offset, char* out, size_t size) {
   }
   return true;
 }
+
+// Chunks smaller than this are read and sorted on the calling thread alone.
+constexpr size_t kParallelMin = size_t{1} << 15;
+// Buckets of the parallel sort: one per value of the keys' first two bytes.
+constexpr size_t kBuckets = size_t{1} << 16;
+
+// Runs work(t) for t in 0..threads-1, t = 0 on the calling thread and the
+// others on threads of their own, and returns when all are done. Every
+// thread is joined on every path. The first exception thrown by any of them
+// is thrown here once all are joined; a thread that cannot be started has
+// its share run on the calling thread.
+template <typename Work>
+void OnThreads(unsigned threads, Work&& work) {
+  std::mutex mutex;
+  std::exception_ptr failure;
+  auto guarded = [&](unsigned t) {
+    try {
+      work(t);
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (!failure) failure = std::current_exception();
+    }
+  };
+  std::vector<std::thread> started;
+  std::vector<unsigned> left_over;
+  struct Joiner {
+    std::vector<std::thread>& threads;
+    ~Joiner() {
+      for (std::thread& t : threads) {
+        if (t.joinable()) t.join();
+      }
+    }
+  } joiner{started};
+  for (unsigned t = 1; t < threads; ++t) {
+    try {
+      started.emplace_back(guarded, t);
+    } catch (...) {  // no thread, or no room to keep one
+      guarded(t);
+    }
+  }
+  guarded(0);
+  for (std::thread& t : started) t.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
+inline size_t BucketOf(uint64_t prefix) { return size_t(prefix >> 48); }
 
 }  // namespace
 
@@ -172,8 +238,7 @@ void KeySorter::InsertionSort(Entry* a, size_t n, size_t depth) {
   const size_t rest = depth + 8 < k ? k - depth - 8 : 0;
   auto less = [&](const Entry& x, const Entry& y) {
     if (x.prefix != y.prefix) return x.prefix < y.prefix;
-    return rest > 0 &&
-           std::memcmp(keys + x.index * k + depth + 8, keys + y.index * k + depth + 8, rest) < 0;
+    return rest > 0 && CompareFrom(keys + x.index * k, keys + y.index * k, depth + 8, k) < 0;
   };
   for (size_t i = 1; i < n; ++i) {
     Entry e = a[i];
@@ -184,6 +249,17 @@ void KeySorter::InsertionSort(Entry* a, size_t n, size_t depth) {
 }
 
 KeySorter::Status KeySorter::Sort(uint32_t count, const KeySource& key_of) {
+  const size_t k = key_length_;
+  return Sort(
+      count,
+      [&key_of, k](uint32_t first, uint32_t n, char* out) {
+        for (uint32_t i = 0; i < n; ++i) key_of(first + i, out + size_t{i} * k);
+      },
+      1);
+}
+
+KeySorter::Status KeySorter::Sort(uint32_t count, const KeyRangeSource& keys_of, unsigned threads,
+                                  const std::function<void(uint32_t)>& read_through) {
   const size_t per_record = key_length_ + 2 * sizeof(Entry);
   size_t chunk = std::max(kMinChunk, memory_budget_ / per_record);
   chunk = std::min<size_t>(chunk, count);
@@ -192,20 +268,19 @@ KeySorter::Status KeySorter::Sort(uint32_t count, const KeySource& key_of) {
   uint64_t next = 1;  // 64 bits: count may be UINT32_MAX
   while (true) {
     const uint64_t first = next;
-    size_t size = 0;
-    for (; size < chunk && next <= count; ++size, ++next) {
-      char* key = keys_.get() + size * key_length_;
-      key_of(uint32_t(next), key);
-      entries_[size] = Entry{PrefixOf(key, key_length_), uint32_t(size)};
-    }
-    SortChunk(size);
+    const size_t size = size_t(std::min<uint64_t>(chunk, uint64_t{count} + 1 - next));
+    ReadAndSortChunk(keys_of, uint32_t(first), size, std::max(threads, 1u));
+    next += size;
+    if (read_through && size > 0) read_through(uint32_t(next - 1));
     const bool more = next <= count;
     if (!more && runs_.empty()) {
       chunk_size_ = size;
       scratch_.reset();  // read from entries_ and keys_ alone from here on
       return status_;
     }
-    if (Status s = WriteRun(size, uint32_t(first)); s != Status::kOk) return status_ = s;
+    if (Status s = WriteRun(size, uint32_t(first), std::max(threads, 1u)); s != Status::kOk) {
+      return status_ = s;
+    }
     if (!more) break;
   }
   keys_.reset();
@@ -214,32 +289,104 @@ KeySorter::Status KeySorter::Sort(uint32_t count, const KeySource& key_of) {
   return status_ = StartMerge();
 }
 
-KeySorter::Status KeySorter::WriteRun(size_t size, uint32_t first_recno) {
+// Reads the keys of records first..first+size-1 into keys_ and leaves their
+// entries in entries_, sorted.
+void KeySorter::ReadAndSortChunk(const KeyRangeSource& keys_of, uint32_t first, size_t size,
+                                 unsigned threads) {
+  const size_t k = key_length_;
+  char* keys = keys_.get();
+  if (threads == 1 || size < kParallelMin) {
+    if (size > 0) keys_of(first, uint32_t(size), keys);
+    for (size_t i = 0; i < size; ++i) entries_[i] = Entry{PrefixOf(keys + i * k, k), uint32_t(i)};
+    SortChunk(size);
+    return;
+  }
+  // Slice t of the chunk: [start[t], start[t + 1]).
+  std::vector<size_t> start(threads + 1);
+  for (unsigned t = 0; t <= threads; ++t) start[t] = size * t / threads;
+  // counts[t * kBuckets + b]: entries of slice t in bucket b, then where
+  // the next of them goes.
+  std::vector<uint32_t> counts(size_t{threads} * kBuckets, 0);
+  Entry* entries = entries_.get();
+  Entry* scratch = scratch_.get();
+  OnThreads(threads, [&](unsigned t) {
+    const size_t lo = start[t], hi = start[t + 1];
+    if (hi > lo) keys_of(first + uint32_t(lo), uint32_t(hi - lo), keys + lo * k);
+    uint32_t* count = counts.data() + size_t{t} * kBuckets;
+    for (size_t i = lo; i < hi; ++i) {
+      entries[i] = Entry{PrefixOf(keys + i * k, k), uint32_t(i)};
+      ++count[BucketOf(entries[i].prefix)];
+    }
+  });
+  // Bucket b holds the entries of slice 0, then slice 1, ...: record order.
+  std::vector<size_t> bucket_start(kBuckets + 1);
+  size_t offset = 0;
+  for (size_t b = 0; b < kBuckets; ++b) {
+    bucket_start[b] = offset;
+    for (unsigned t = 0; t < threads; ++t) {
+      uint32_t& c = counts[size_t{t} * kBuckets + b];
+      const uint32_t n = c;
+      c = uint32_t(offset);
+      offset += n;
+    }
+  }
+  bucket_start[kBuckets] = offset;
+  std::atomic<size_t> next_bucket{0};
+  OnThreads(threads, [&](unsigned t) {
+    uint32_t* to = counts.data() + size_t{t} * kBuckets;
+    for (size_t i = start[t]; i < start[t + 1]; ++i) {
+      scratch[to[BucketOf(entries[i].prefix)]++] = entries[i];
+    }
+  });
+  // Each bucket sorted where it lies, with the same range of entries_ as
+  // its second buffer: the chunk ends up sorted in scratch_.
+  OnThreads(threads, [&](unsigned) {
+    for (size_t b; (b = next_bucket.fetch_add(1)) < kBuckets;) {
+      const size_t lo = bucket_start[b], n = bucket_start[b + 1] - lo;
+      SortRange(scratch + lo, entries + lo, n, 0);
+    }
+  });
+  entries_.swap(scratch_);
+}
+
+KeySorter::Status KeySorter::WriteRun(size_t size, uint32_t first_recno, unsigned threads) {
   if (fd_ < 0) {
     fd_ = OpenScratchFile(temp_dir_);
     if (fd_ < 0) return Status::kNoTempFile;
   }
   const size_t record = key_length_ + 4;
-  size_t per_write = std::max<size_t>(1, kWriteBuffer / record);
-  std::unique_ptr<char[]> buffer(new (std::nothrow) char[per_write * record]);
-  if (!buffer) return Status::kNoMemory;
+  if (size < kParallelMin) threads = 1;
+  // Each thread writes its slice of the run at its place in the file.
+  std::atomic<int> failed{int(Status::kOk)};
+  OnThreads(threads, [&](unsigned t) {
+    const size_t lo = size * t / threads, hi = size * (t + 1) / threads;
+    const size_t per_write = std::max<size_t>(1, kWriteBuffer / threads / record);
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[per_write * record]);
+    if (!buffer) {
+      failed.store(int(Status::kNoMemory));
+      return;
+    }
+    for (size_t done = lo; done < hi && failed.load() == int(Status::kOk);) {
+      const size_t n = std::min(per_write, hi - done);
+      char* out = buffer.get();
+      for (size_t i = done; i < done + n; ++i, out += record) {
+        if (i + kPrefetchAhead < hi) {
+          Prefetch(keys_.get() + entries_[i + kPrefetchAhead].index * key_length_);
+        }
+        const uint32_t index = entries_[i].index;
+        std::memcpy(out, keys_.get() + index * key_length_, key_length_);
+        ntx::Store32(reinterpret_cast<unsigned char*>(out + key_length_), first_recno + index);
+      }
+      if (!WriteAllAt(fd_, buffer.get(), n * record, file_size_ + uint64_t(done) * record)) {
+        failed.store(int(Status::kNoTempFile));
+      }
+      done += n;
+    }
+  });
+  if (failed.load() != int(Status::kOk)) return Status(failed.load());
   Run run;
   run.file_offset = file_size_;
   run.left = size;
-  for (size_t done = 0; done < size;) {
-    size_t n = std::min(per_write, size - done);
-    char* out = buffer.get();
-    for (size_t i = 0; i < n; ++i, out += record) {
-      if (done + i + kPrefetchAhead < size) {
-        Prefetch(keys_.get() + entries_[done + i + kPrefetchAhead].index * key_length_);
-      }
-      uint32_t index = entries_[done + i].index;
-      std::memcpy(out, keys_.get() + index * key_length_, key_length_);
-      ntx::Store32(reinterpret_cast<unsigned char*>(out + key_length_), first_recno + index);
-    }
-    if (!WriteAll(fd_, buffer.get(), n * record)) return Status::kNoTempFile;
-    done += n;
-  }
   file_size_ += uint64_t(size) * record;
   runs_.push_back(std::move(run));
   return Status::kOk;
@@ -272,16 +419,23 @@ bool KeySorter::Refill(Run& run) {
   }
   run.file_offset += uint64_t(n) * record;
   run.left -= n;
+  run.head = PrefixOf(run.buffer.get(), key_length_);
   return true;
 }
 
 bool KeySorter::RunLess(size_t a, size_t b) const {
-  const size_t record = key_length_ + 4;
   const Run& ra = runs_[a];
   const Run& rb = runs_[b];
-  int c = std::memcmp(ra.buffer.get() + ra.pos * record, rb.buffer.get() + rb.pos * record,
-                      key_length_);
-  return c != 0 ? c < 0 : a < b;
+  // Most keys differ in their first eight bytes, which each run keeps as a
+  // number; the rest is compared only when those agree.
+  if (ra.head != rb.head) return ra.head < rb.head;
+  if (key_length_ > 8) {
+    const size_t record = key_length_ + 4;
+    const int c = CompareFrom(ra.buffer.get() + ra.pos * record, rb.buffer.get() + rb.pos * record,
+                              8, key_length_);
+    if (c != 0) return c < 0;
+  }
+  return a < b;
 }
 
 void KeySorter::SiftDown(size_t at) {
@@ -316,7 +470,9 @@ bool KeySorter::Next(const char** key, uint32_t* recno) {
   if (advance_top_) {
     advance_top_ = false;
     Run& top = runs_[heap_[0]];
-    if (++top.pos == top.filled && !Refill(top)) {
+    if (++top.pos < top.filled) {
+      top.head = PrefixOf(top.buffer.get() + top.pos * record, key_length_);
+    } else if (!Refill(top)) {
       status_ = Status::kNoTempFile;
       return false;
     }

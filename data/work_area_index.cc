@@ -2,6 +2,7 @@
 // name index, and the seek.
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "data/engine_reports.h"
 #include "data/file_names.h"
@@ -14,6 +15,9 @@ namespace tabrin::data {
 namespace {
 
 constexpr size_t kMaxKeyLength = 256;
+// Past this many, more threads for the index build only add overhead: the
+// merge and the write that follow the sort are one thread's work.
+constexpr unsigned kMaxBuildThreads = 16;
 
 // The key computation that `expression` describes over the fields of
 // `table`, or nothing when the expression names no field of it.
@@ -178,14 +182,19 @@ bool WorkArea::BuildIndex(std::string_view base_name, std::string_view key_text,
   const std::string file_name = std::string(base_name) + ".ntx";
   const std::string path = FindFileIgnoringCase(file_name).value_or(file_name);
   const KeySpec key = *spec;
-  // The keys are read in record-number order: one pass over the table.
+  // The keys are read front to back, a chunk at a time, each chunk by all
+  // cores: one pass over the table.
   SequentialPass pass(table);
-  const KeySource key_of = [&table, &key, &pass](uint32_t recno, char* out) {
-    pass.PassedTo(recno);
-    key.CopyKey(table.Record(recno), out);
+  const KeyRangeSource keys_of = [&table, &key](uint32_t first, uint32_t count, char* out) {
+    for (uint32_t i = 0; i < count; ++i, out += key.key_length) {
+      key.CopyKey(table.Record(first + i), out);
+    }
   };
-  const BuildStatus status =
-      BuildNtx(path, key_text, static_cast<int>(key.key_length), table.record_count(), key_of);
+  BuildOptions options;
+  options.threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxBuildThreads);
+  options.read_through = [&pass](uint32_t recno) { pass.PassedTo(recno); };
+  const BuildStatus status = BuildNtx(path, key_text, static_cast<int>(key.key_length),
+                                      table.record_count(), keys_of, options);
   if (status == BuildStatus::kNoMemory) {
     impl_->failures_.Unrecoverable(9000, "Not enough room for index buffer", "INDEXBUILD");
   }
