@@ -6,7 +6,13 @@
 //   build <dir>             remove FIDEEN03.ntx, open the table, build the index
 //                           (peak RSS, and the peak of anonymous memory alone)
 //   open <dir>              open the table and its existing index, go to top
-//   locate <dir> <text>     open with index, LocateContains on JUG
+//   locate <dir> <text>     open with index, LocateContains on JUG: the first
+//                           search, a later one, and the continues after it
+//   first-screen <dir> [cold]  start with the index and read a screen, then
+//                           an F7; with "cold" the table and the index are
+//                           dropped from the page cache first
+//   floor-scan <dir> <text> a plain vector scan of the names for the text
+//   floor-sort <dir>        std::sort of all (key, record) pairs in memory
 //   seek <dir> [n]          n seeks of name starts taken from the table
 //   skip <dir>              skip forward through the whole index, and back
 //   dump-keys <dir> <out>   every record's UPPER(JUG), one per line
@@ -329,6 +335,88 @@ int DumpCsv(const char* dir, const char* out_path) {
   return std::fclose(out) == 0 ? rc : 2;
 }
 
+// ---- First screen, cold or warm ----------------------------------------------
+
+// Drops `path` from the page cache (written back first, or its dirty pages
+// would stay): the next read of it comes from the disk. False if the file
+// cannot be opened.
+bool Evict(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  fdatasync(fd);
+  const int rc = posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  close(fd);
+  return rc == 0;
+}
+
+// KiB of `path` in the page cache now (mincore over a mapping of it).
+long CachedKib(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  struct stat st {};
+  if (fd < 0 || fstat(fd, &st) != 0 || st.st_size == 0) {
+    if (fd >= 0) close(fd);
+    return -1;
+  }
+  const size_t size = static_cast<size_t>(st.st_size);
+  void* m = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+  close(fd);
+  if (m == MAP_FAILED) return -1;
+  const long page = sysconf(_SC_PAGESIZE);
+  std::vector<unsigned char> in((size + static_cast<size_t>(page) - 1) / static_cast<size_t>(page));
+  long pages = 0;
+  if (mincore(m, size, in.data()) == 0) {
+    for (unsigned char c : in) pages += c & 1;
+  }
+  munmap(m, size);
+  return pages * page / 1024;
+}
+
+// Reads every field of `rows` rows from the current record on, as the
+// browse draws a screen.
+void ReadScreen(tabrin::data::WorkArea& wa, int rows) {
+  volatile size_t sink = 0;
+  for (int r = 0; r < rows && !wa.eof(); ++r, wa.Skip(1)) {
+    for (int f = 1; f <= wa.field_count(); ++f) sink = sink + wa.FieldBytes(f).size();
+  }
+  wa.Skip(-rows);
+}
+
+// The start with an existing index (open the table and the index, go to the
+// top, read the 18 rows of the first screen), then an F7 ("M": seek, read a
+// screen): the time of each, and how much of the table and of the index the
+// page cache holds after each. With "cold", both files are dropped from the
+// cache first, so those amounts are what the start read from the disk.
+int FirstScreen(const char* dir, bool cold) {
+  EnterDir(dir);
+  constexpr int kRows = 18;
+  const std::string table = std::string(kBase) + ".dbf";
+  const std::string index = std::string(kBase) + ".ntx";
+  if (cold && (!Evict(table) || !Evict(index))) {
+    std::fprintf(stderr, "cannot drop the files from the cache\n");
+    return 2;
+  }
+  const long table_before = CachedKib(table);
+  const long index_before = CachedKib(index);
+  PrintingFailures failures;
+  tabrin::data::WorkArea wa(failures);
+  const double t0 = Now();
+  OpenWithIndex(wa);
+  ReadScreen(wa, kRows);
+  const double t1 = Now();
+  const long table_start = CachedKib(table);
+  const long index_start = CachedKib(index);
+  const double t2 = Now();
+  wa.Seek("M");
+  ReadScreen(wa, kRows);
+  const double t3 = Now();
+  std::printf(
+      "first_screen_ms=%.3f table_kib=%ld index_kib=%ld f7_ms=%.3f f7_table_kib=%ld "
+      "f7_index_kib=%ld cached_before_kib=%ld\n",
+      (t1 - t0) * 1e3, table_start - table_before, index_start - index_before, (t3 - t2) * 1e3,
+      CachedKib(table) - table_start, CachedKib(index) - index_start, table_before + index_before);
+  return 0;
+}
+
 // ---- Floors: what the plainest program of our own takes for the same job ----
 
 // The names of <dir>/FIDEEN03.dbf through a read-only mapping of the whole
@@ -458,7 +546,9 @@ int FloorSort(const char* dir) {
 int Usage() {
   std::fputs(
       "usage: tabrin_bench_driver build|open|skip <dir>\n"
-      "       tabrin_bench_driver locate <dir> <text>\n"
+      "       tabrin_bench_driver locate|floor-scan <dir> <text>\n"
+      "       tabrin_bench_driver floor-sort <dir>\n"
+      "       tabrin_bench_driver first-screen <dir> [cold]\n"
       "       tabrin_bench_driver seek <dir> [n]\n"
       "       tabrin_bench_driver dump-keys|dump-csv <dir> <out>\n",
       stderr);
@@ -475,6 +565,8 @@ int main(int argc, char** argv) {
   if (cmd == "open") return Open(dir);
   if (cmd == "skip") return SkipAll(dir);
   if (cmd == "floor-sort") return FloorSort(dir);
+  if (cmd == "first-screen")
+    return FirstScreen(dir, argc > 3 && std::string_view(argv[3]) == "cold");
   if (cmd == "seek") return Seek(dir, argc > 3 ? std::atoi(argv[3]) : 10000);
   if (argc < 4) return Usage();
   if (cmd == "locate") return Locate(dir, argv[3]);
