@@ -401,10 +401,41 @@ KeySorter::Status KeySorter::StartMerge() {
     run.buffer.reset(new (std::nothrow) char[run.capacity * record]);
     if (!run.buffer) return Status::kNoMemory;
     if (!Refill(run)) return Status::kNoTempFile;
-    if (run.filled > 0) heap_.push_back(i);
   }
-  for (size_t i = heap_.size() / 2; i-- > 0;) SiftDown(i);
+  tree_.assign(std::max<size_t>(runs_.size(), 1), 0);
+  tree_[0] = runs_.empty() ? 0 : Play(1);
   return Status::kOk;
+}
+
+// The tournament: run r is the leaf at runs + r, node n's children are 2n
+// and 2n + 1, each node below the top keeps the loser of the match played
+// there and tree_[0] the overall winner. A run that is done loses every
+// match. One match per level when the winner moves on, against the two per
+// level of a heap.
+bool KeySorter::Beats(size_t a, size_t b) const {
+  if (runs_[a].filled == 0) return false;
+  if (runs_[b].filled == 0) return true;
+  return RunLess(a, b);
+}
+
+size_t KeySorter::Play(size_t node) {
+  const size_t k = runs_.size();
+  if (node >= k) return node - k;
+  const size_t left = Play(2 * node), right = Play(2 * node + 1);
+  if (Beats(left, right)) {
+    tree_[node] = right;
+    return left;
+  }
+  tree_[node] = left;
+  return right;
+}
+
+void KeySorter::Replay() {
+  size_t winner = tree_[0];
+  for (size_t node = (winner + runs_.size()) / 2; node >= 1; node /= 2) {
+    if (Beats(tree_[node], winner)) std::swap(tree_[node], winner);
+  }
+  tree_[0] = winner;
 }
 
 bool KeySorter::Refill(Run& run) {
@@ -423,7 +454,7 @@ bool KeySorter::Refill(Run& run) {
   return true;
 }
 
-bool KeySorter::RunLess(size_t a, size_t b) const {
+inline bool KeySorter::RunLess(size_t a, size_t b) const {
   const Run& ra = runs_[a];
   const Run& rb = runs_[b];
   // Most keys differ in their first eight bytes, which each run keeps as a
@@ -436,20 +467,6 @@ bool KeySorter::RunLess(size_t a, size_t b) const {
     if (c != 0) return c < 0;
   }
   return a < b;
-}
-
-void KeySorter::SiftDown(size_t at) {
-  const size_t n = heap_.size();
-  while (true) {
-    size_t least = at;
-    size_t left = 2 * at + 1;
-    size_t right = left + 1;
-    if (left < n && RunLess(heap_[left], heap_[least])) least = left;
-    if (right < n && RunLess(heap_[right], heap_[least])) least = right;
-    if (least == at) return;
-    std::swap(heap_[at], heap_[least]);
-    at = least;
-  }
 }
 
 bool KeySorter::Next(const char** key, uint32_t* recno) {
@@ -469,21 +486,17 @@ bool KeySorter::Next(const char** key, uint32_t* recno) {
   const size_t record = key_length_ + 4;
   if (advance_top_) {
     advance_top_ = false;
-    Run& top = runs_[heap_[0]];
+    Run& top = runs_[tree_[0]];
     if (++top.pos < top.filled) {
       top.head = PrefixOf(top.buffer.get() + top.pos * record, key_length_);
     } else if (!Refill(top)) {
       status_ = Status::kNoTempFile;
       return false;
     }
-    if (top.filled == 0) {
-      heap_[0] = heap_.back();
-      heap_.pop_back();
-    }
-    if (!heap_.empty()) SiftDown(0);
+    Replay();
   }
-  if (heap_.empty()) return false;
-  const Run& top = runs_[heap_[0]];
+  const Run& top = runs_[tree_[0]];
+  if (top.filled == 0) return false;
   const char* at = top.buffer.get() + top.pos * record;
   *key = at;
   *recno = ntx::Load32(reinterpret_cast<const unsigned char*>(at + key_length_));

@@ -81,7 +81,9 @@ class KeySorter {
   Status StartMerge();
   bool Refill(Run& run);
   bool RunLess(size_t a, size_t b) const;
-  void SiftDown(size_t at);
+  bool Beats(size_t a, size_t b) const;
+  size_t Play(size_t node);
+  void Replay();
 
   const size_t key_length_;
   const size_t memory_budget_;
@@ -95,11 +97,12 @@ class KeySorter {
   size_t chunk_size_ = 0;             // entries sorted in the chunk
   size_t next_entry_ = 0;             // in-memory reading position
 
-  // On disk: the runs in one scratch file, and the merge heap of run indices.
+  // On disk: the runs in one scratch file, and the merge's tournament tree
+  // of run indices.
   int fd_ = -1;
   uint64_t file_size_ = 0;
   std::vector<Run> runs_;
-  std::vector<size_t> heap_;
+  std::vector<size_t> tree_;
   bool advance_top_ = false;  // the record last returned is still at the top
 };
 
