@@ -75,8 +75,6 @@ uint64_t PrefixOf(const char* key, size_t length) {
   return v;
 }
 
-// Writes all `size` bytes at `offset` (the file position is not used, so
-// that several threads can write their parts at once).
 // Compares key bytes [from, length) of a and b as unsigned bytes, eight at
 // a time as big-endian numbers (inlined, unlike memcmp, which the merge and
 // the small sorts call for keys that share their first bytes).
@@ -89,6 +87,8 @@ inline int CompareFrom(const char* a, const char* b, size_t from, size_t length)
   return i < length ? std::memcmp(a + i, b + i, length - i) : 0;
 }
 
+// Writes all `size` bytes at `offset` (the file position is not used, so
+// that several threads can write their parts at once).
 bool WriteAllAt(int fd, const char* data, size_t size, uint64_t offset) {
   while (size > 0) {
     ssize_t put = pwrite(fd, data, size, off_t(offset));
@@ -136,7 +136,6 @@ void OnThreads(unsigned threads, Work&& work) {
     }
   };
   std::vector<std::thread> started;
-  std::vector<unsigned> left_over;
   struct Joiner {
     std::vector<std::thread>& threads;
     ~Joiner() {
@@ -407,7 +406,7 @@ KeySorter::Status KeySorter::StartMerge() {
   return Status::kOk;
 }
 
-// The tournament: run r is the leaf at runs + r, node n's children are 2n
+// The tournament: run r is the leaf numbered runs_.size() + r, node n's children are 2n
 // and 2n + 1, each node below the top keeps the loser of the match played
 // there and tree_[0] the overall winner. A run that is done loses every
 // match. One match per level when the winner moves on, against the two per
