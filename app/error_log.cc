@@ -1,8 +1,7 @@
 #include "app/error_log.h"
 
-#include <cstdio>
-
 #include "app/failure_message.h"
+#include "data/env.h"
 
 namespace tabrin::app {
 namespace {
@@ -104,11 +103,7 @@ std::string BuildErrorLog(const ErrorLogData& d) {
 }
 
 bool WriteFileBytes(const std::string& path, std::string_view content) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  bool ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
-  ok = std::fclose(f) == 0 && ok;
-  return ok;
+  return data::Env::Default().WriteNewFile(path, content);
 }
 
 std::string FormatDate(const std::tm& when, std::string_view format) {

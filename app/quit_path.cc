@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
-#include "app/system_memory.h"
+#include "data/env.h"
 
 namespace tabrin::app {
 namespace {
@@ -63,7 +63,7 @@ ErrorLogData CollectErrorLog(const AppContext& app, const QuitInfo& info,
   const std::tm now = LocalNow();
   d.date = FormatDate(now, app.settings.date_format);
   d.time = FormatTime(now);
-  d.free_memory_kb = FreePhysicalMemoryKb();
+  d.free_memory_kb = data::Env::Default().FreePhysicalMemoryKb();
   // One work area, always the current one, whether a table is open in it
   // or not.
   d.current_area = 1;

@@ -1,37 +1,16 @@
 #include "app/trace_log.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "app/failure_message.h"
+#include "data/env.h"
 
 namespace tabrin::app {
 namespace {
 
 constexpr char kLineEnd[] = "\r\n";
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 }  // namespace
 
-bool StartTraceLog(const std::string& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
-}
+bool StartTraceLog(const std::string& path) { return data::Env::Default().WriteNewFile(path, ""); }
 
 std::string TraceEntry(std::string_view handler, int handler_line,
                        const std::vector<screen::RoutineInfo>& callers, std::string_view message) {
@@ -46,12 +25,8 @@ std::string TraceEntry(std::string_view handler, int handler_line,
 }
 
 bool AppendTraceEntry(const std::string& path, std::string_view entry) {
-  // No O_CREAT: a log removed while the program runs stays removed.
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, entry);
-  ::close(fd);
-  return ok;
+  // Never created here: a log removed while the program runs stays removed.
+  return data::Env::Default().AppendToFile(path, entry);
 }
 
 }  // namespace tabrin::app

@@ -23,17 +23,17 @@ size_t DbfHeader::descriptor_count() const {
   return header_length < kDbfHeaderSize ? 0 : (header_length - kDbfHeaderSize) / kDbfDescriptorSize;
 }
 
-bool ParseDbfFileHeader(std::string_view bytes, DbfHeader* out) {
-  if (bytes.size() < kDbfHeaderSize) return false;
+Corruption ParseDbfFileHeader(std::string_view bytes, DbfHeader* out) {
+  if (bytes.size() < kDbfHeaderSize) return Corruption::kHeaderShort;
   const uint8_t version = static_cast<uint8_t>(bytes[0]);
-  if (version != 0x03 && version != 0x83) return false;
+  if (version != 0x03 && version != 0x83) return Corruption::kBadVersion;
   out->version = version;
   out->record_count = U32At(bytes, 4);
   out->header_length = static_cast<uint16_t>(U16At(bytes, 8));
-  return true;
+  return Corruption::kNone;
 }
 
-FieldsStatus ParseDbfFields(std::string_view bytes, DbfHeader* out) {
+Corruption ParseDbfFields(std::string_view bytes, DbfHeader* out) {
   const size_t count = out->descriptor_count();
   out->fields.clear();
   out->field_offsets.clear();
@@ -64,16 +64,16 @@ FieldsStatus ParseDbfFields(std::string_view bytes, DbfHeader* out) {
       case 'M':
         break;
       case 'N':
-        if (f.width > kMaxNumericWidth) return FieldsStatus::kBadField;
+        if (f.width > kMaxNumericWidth) return Corruption::kNumericTooWide;
         break;
       default:
-        return FieldsStatus::kBadField;
+        return Corruption::kBadFieldType;
     }
     out->field_offsets.push_back(out->record_length);
     out->record_length += static_cast<uint64_t>(f.width);
     out->fields.push_back(std::move(f));
   }
-  return FieldsStatus::kOk;
+  return Corruption::kNone;
 }
 
 double ParseNumeric(std::string_view bytes) {

@@ -44,16 +44,15 @@ struct DbfHeader {
   size_t descriptor_count() const;
 };
 
-// Decodes the first 32 bytes. False when fewer are given or the version
-// byte is neither 0x03 nor 0x83.
-bool ParseDbfFileHeader(std::string_view bytes, DbfHeader* out);
+// Decodes the first 32 bytes. kHeaderShort when fewer are given,
+// kBadVersion when the version byte is neither 0x03 nor 0x83, else kNone.
+Corruption ParseDbfFileHeader(std::string_view bytes, DbfHeader* out);
 
-enum class FieldsStatus { kOk, kBadField };
 // Decodes `descriptor_count()` descriptors from `bytes` (which must hold
 // them all) into out->fields, and computes the offsets and record length.
-// kBadField at the first type other than C, N, D, L, M or a numeric field
-// wider than 20.
-FieldsStatus ParseDbfFields(std::string_view bytes, DbfHeader* out);
+// At the first refused field: kBadFieldType for a type other than C, N, D,
+// L, M, kNumericTooWide for a numeric field wider than 20. Else kNone.
+Corruption ParseDbfFields(std::string_view bytes, DbfHeader* out);
 
 // Typed readings of a field's stored bytes.
 double ParseNumeric(std::string_view bytes);    // all blanks or no number: 0

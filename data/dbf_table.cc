@@ -1,13 +1,5 @@
 #include "data/dbf_table.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <cstdint>
 
 #include "data/engine_reports.h"
@@ -17,71 +9,40 @@ namespace tabrin::data {
 namespace {
 
 // Reads exactly `size` bytes at `offset`; false on a short read or error.
-bool ReadExactly(int fd, uint64_t offset, size_t size, std::string* out) {
+bool ReadExactly(ExclusiveFile& file, uint64_t offset, size_t size, std::string* out) {
   out->assign(size, '\0');
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = pread(fd, out->data() + done, size - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
+  return file.ReadExactly(offset, out->data(), size);
 }
 
-void CloseFd(int* fd) {
-  if (*fd >= 0) close(*fd);
-  *fd = -1;
+// The operating-system code of the open error: 2 for a missing file or
+// folder, 32 for a file in use or access denied, otherwise the system's
+// own number.
+int OpenFailureCode(const IoStatus& status) {
+  switch (status.kind) {
+    case IoStatus::Kind::kNotFound:
+      return 2;
+    case IoStatus::Kind::kInUse:
+      return 32;
+    default:
+      return status.system_code;
+  }
 }
 
 // Opens `name` (letter case ignored) exclusively, or sets *os_code.
-int OpenNamed(const std::string& name, int* os_code) {
-  std::optional<std::string> found = FindFileIgnoringCase(name);
+std::unique_ptr<ExclusiveFile> OpenNamed(const std::string& name, int* os_code) {
+  Env& env = Env::Default();
+  std::optional<std::string> found = env.FindFile(name);
   if (!found) {
     *os_code = 2;
-    return -1;
+    return nullptr;
   }
-  return OpenExclusive(*found, os_code);
+  IoStatus status;
+  std::unique_ptr<ExclusiveFile> file = env.OpenExclusive(*found, &status);
+  if (!file) *os_code = OpenFailureCode(status);
+  return file;
 }
 
 }  // namespace
-
-int OpenFailureCode(int err) {
-  switch (err) {
-    case ENOENT:
-    case ENOTDIR:
-      return 2;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EWOULDBLOCK:
-    case ETXTBSY:
-      return 32;
-    default:
-      return err;
-  }
-}
-
-int OpenExclusive(const std::string& path, int* os_code) {
-  int fd;
-  do {
-    fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    *os_code = OpenFailureCode(errno);
-    return -1;
-  }
-  int rc;
-  do {
-    rc = flock(fd, LOCK_EX | LOCK_NB);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    *os_code = OpenFailureCode(errno);
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 std::unique_ptr<DbfTable> DbfTable::Open(std::string_view base_name, FailureHandler& failures,
                                          std::string_view routine) {
@@ -90,19 +51,22 @@ std::unique_ptr<DbfTable> DbfTable::Open(std::string_view base_name, FailureHand
 
   int os_code = 0;
   if (!RetryWhileAsked(
-          failures, [&] { return (t->fd_ = OpenNamed(table_name, &os_code)) >= 0; },
+          failures, [&] { return (t->file_ = OpenNamed(table_name, &os_code)) != nullptr; },
           [&] { return TableOpenError(routine, table_name, os_code); })) {
     return nullptr;
   }
 
   std::string bytes;
+  Corruption why = Corruption::kNone;
   auto read_header = [&] {
-    struct stat st;
-    if (fstat(t->fd_, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    return ReadExactly(t->fd_, 0, kDbfHeaderSize, &bytes) && ParseDbfFileHeader(bytes, &t->header_);
+    // Not a regular file, or shorter than a header: no header to read.
+    why = Corruption::kHeaderShort;
+    if (!t->file_->Size() || !ReadExactly(*t->file_, 0, kDbfHeaderSize, &bytes)) return false;
+    why = ParseDbfFileHeader(bytes, &t->header_);
+    return why == Corruption::kNone;
   };
   if (!RetryWhileAsked(failures, read_header,
-                       [&] { return TableCorruption(routine, table_name); })) {
+                       [&] { return TableCorruption(routine, table_name, why); })) {
     return nullptr;
   }
 
@@ -110,7 +74,7 @@ std::unique_ptr<DbfTable> DbfTable::Open(std::string_view base_name, FailureHand
     const std::string memo_name = std::string(base_name) + ".dbt";
     int memo_code = 0;
     if (!RetryWhileAsked(
-            failures, [&] { return (t->memo_fd_ = OpenNamed(memo_name, &memo_code)) >= 0; },
+            failures, [&] { return (t->memo_ = OpenNamed(memo_name, &memo_code)) != nullptr; },
             [&] { return TableOpenError(routine, memo_name, 0); })) {
       return nullptr;
     }
@@ -118,102 +82,64 @@ std::unique_ptr<DbfTable> DbfTable::Open(std::string_view base_name, FailureHand
 
   const size_t descriptor_bytes = t->header_.descriptor_count() * kDbfDescriptorSize;
   if (!RetryWhileAsked(
-          failures, [&] { return ReadExactly(t->fd_, kDbfHeaderSize, descriptor_bytes, &bytes); },
-          [&] { return TableCorruption(routine, table_name); })) {
+          failures,
+          [&] { return ReadExactly(*t->file_, kDbfHeaderSize, descriptor_bytes, &bytes); },
+          [&] { return TableCorruption(routine, table_name, Corruption::kDescriptorsShort); })) {
     return nullptr;
   }
 
-  if (ParseDbfFields(bytes, &t->header_) != FieldsStatus::kOk) {
+  if (const Corruption field = ParseDbfFields(bytes, &t->header_); field != Corruption::kNone) {
     // Retry is offered but cannot help: the descriptor would read the same.
-    FailureReport r = TableCorruption(routine, table_name);
-    failures.Raise(r);
+    failures.Raise(TableCorruption(routine, table_name, field));
     return nullptr;
   }
 
-  if (!t->MapRecords()) return nullptr;
+  t->MapRecords();
   return t;
 }
 
-bool DbfTable::MapRecords() {
-  struct stat st;
-  if (fstat(fd_, &st) != 0) return false;
-  file_size_ = static_cast<uint64_t>(st.st_size);
-  if (file_size_ > 0) {
-    void* p = mmap(nullptr, file_size_, PROT_READ, MAP_SHARED, fd_, 0);
-    if (p == MAP_FAILED) {
-      file_size_ = 0;  // every record then reads as lying beyond the file
-    } else {
-      map_ = static_cast<const char*>(p);
-    }
-  }
+void DbfTable::MapRecords() {
+  map_ = file_->Map();
+  // Without a mapping every record reads as lying beyond the file.
+  file_size_ = map_ ? map_->size() : 0;
+  // Outside the passes the table is read a record here and there (a screen
+  // of the browse, a seek): read no more than that.
+  file_->Advise(Advice::kRandom);
+  if (map_) map_->Advise(Advice::kRandom);
   const uint64_t needed =
       header_.header_length + uint64_t{header_.record_count} * header_.record_length;
   complete_ = needed <= file_size_;
-  return true;
 }
 
-DbfTable::~DbfTable() {
-  if (map_ != nullptr) munmap(const_cast<char*>(map_), file_size_);
-  CloseFd(&memo_fd_);
-  CloseFd(&fd_);
-}
-
-namespace {
-
-// Bytes passed between two releases of a sequential pass.
-constexpr uint64_t kReleaseStep = uint64_t{8} << 20;
-// A table up to this size stays resident: a pass over it costs no more than
-// that, and the next pass (another search) finds its pages mapped already.
-constexpr uint64_t kKeepResident = uint64_t{128} << 20;
-
-uint64_t PageFloor(uint64_t bytes) {
-  static const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
-  return bytes / page * page;
-}
-
-}  // namespace
-
-SequentialPass::SequentialPass(const DbfTable& table) : table_(table) {
-  if (table_.map_ == nullptr || table_.file_size_ <= kKeepResident) {
-    active_ = false;
-    next_release_ = UINT32_MAX;
-    return;
-  }
-  madvise(const_cast<char*>(table_.map_), table_.file_size_, MADV_SEQUENTIAL);
-  const uint64_t length = std::max<uint64_t>(1, table_.record_length());
-  records_per_step_ =
-      static_cast<uint32_t>(std::clamp<uint64_t>(kReleaseStep / length, 1, UINT32_MAX / 2));
-  next_release_ = records_per_step_;
-}
-
-SequentialPass::~SequentialPass() {
-  if (!active_) return;
-  if (reading_ != 0) {
-    const DbfHeader& h = table_.header_;
-    DropBefore(h.header_length + uint64_t{reading_} * h.record_length);
-  }
-  madvise(const_cast<char*>(table_.map_), table_.file_size_, MADV_NORMAL);
-}
-
-void SequentialPass::Release(uint32_t r) {
-  const DbfHeader& h = table_.header_;
-  DropBefore(h.header_length + uint64_t{r - 1} * h.record_length);
-  next_release_ = r > UINT32_MAX - records_per_step_ ? UINT32_MAX : r + records_per_step_;
-}
-
-// Drops the whole pages of the mapping that end at or before `byte`.
-void SequentialPass::DropBefore(uint64_t byte) {
-  const uint64_t end = PageFloor(std::min(byte, table_.file_size_));
-  if (end <= released_) return;
-  madvise(const_cast<char*>(table_.map_) + released_, end - released_, MADV_DONTNEED);
-  released_ = end;
-}
+DbfTable::~DbfTable() = default;
 
 const char* DbfTable::Record(uint32_t r) const {
   if (r == 0 || r > header_.record_count || map_ == nullptr) return nullptr;
   const uint64_t start = header_.header_length + uint64_t{r - 1} * header_.record_length;
   if (start > file_size_ || header_.record_length > file_size_ - start) return nullptr;
-  return map_ + start;
+  return map_->data() + start;
+}
+
+bool DbfTable::CopyRecord(uint32_t r, char* out) const {
+  if (Record(r) == nullptr || lost()) return false;
+  const uint64_t start = header_.header_length + uint64_t{r - 1} * header_.record_length;
+  if (!file_->ReadExactly(start, out, header_.record_length)) lost_ = true;
+  return !lost_;
+}
+
+bool DbfTable::Shrunk() const {
+  if (lost()) return true;
+  const std::optional<uint64_t> now = file_->Size();
+  if (!now || *now < file_size_) lost_ = true;
+  return lost_;
+}
+
+SequentialPass::SequentialPass(const DbfTable& table) : table_(table) {
+  if (table_.map_) table_.map_->Advise(Advice::kSequential);
+}
+
+SequentialPass::~SequentialPass() {
+  if (table_.map_) table_.map_->Advise(Advice::kRandom);
 }
 
 }  // namespace tabrin::data

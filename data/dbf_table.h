@@ -1,15 +1,20 @@
 // An open dBase III table file: header, fields and read-only access to the
 // records.
 //
-// The file is opened read-write (so that no other program may write it while
-// we hold it) under an exclusive non-blocking flock, but nothing is ever
-// written: the records are read through a read-only shared mapping, and no
-// call that could change the file or its times is made. A table with version
-// byte 0x83 also holds its memo file open and locked the same way.
+// The file is held for exclusive use (env.h): opened read-write so that no
+// other program may write it while we hold it, or read-only where write
+// access is refused, but nothing is ever written: the records are read
+// through a read-only mapping, and no call that could change the file or its
+// times is made. A table with version byte 0x83 also holds its memo file the
+// same way.
 //
-// Every record address is checked against the real size of the file: a
-// header that counts more records than the file holds yields nullptr for
-// those records, never an address outside the mapping.
+// Every record address is checked against the size of the file at the open:
+// a header that counts more records than the file holds gives no bytes for
+// those records, never an address outside the mapping. Single records are
+// read from the file (CopyRecord), and the passes over the whole table read
+// the mapping. A file that another program shrinks while it is open is
+// noticed when a read finds its bytes gone (lost(), Shrunk()); records read
+// from then on are refused.
 #ifndef TABRIN_DATA_DBF_TABLE_H_
 #define TABRIN_DATA_DBF_TABLE_H_
 
@@ -19,6 +24,7 @@
 #include <string_view>
 
 #include "data/dbf_header.h"
+#include "data/env.h"
 #include "data/failure.h"
 
 namespace tabrin::data {
@@ -46,70 +52,58 @@ class DbfTable {
   uint64_t record_length() const { return header_.record_length; }
   int field_count() const { return static_cast<int>(header_.fields.size()); }
 
-  // The bytes of record r (1 <= r <= record_count()), record_length() long,
-  // or nullptr when the record does not lie wholly inside the file.
+  // Copies record r (1 <= r <= record_count()), record_length() bytes, to
+  // `out`, reading it from the file. False when the record does not lie
+  // wholly inside the file, or is found gone (lost() is then true).
+  bool CopyRecord(uint32_t r, char* out) const;
+  // For the passes over the whole table (SequentialPass): record r's bytes
+  // in the mapping, or nullptr when the record does not lie wholly inside
+  // the file as it was at the open. Bytes gone from the file since then read
+  // as zeros: a pass checks Shrunk() after its reads and then takes what it
+  // read as lost.
   const char* Record(uint32_t r) const;
-  // Whether every record that the header counts lies inside the file.
+  // Whether every record that the header counts lay inside the file at the
+  // open.
   bool complete() const { return complete_; }
+  // Whether a read has found records gone from the file since the open (it
+  // was truncated, or replaced by a shorter file). Cheap; sees the reads made
+  // before it on this thread, and by threads joined since.
+  bool lost() const { return lost_ || (map_ != nullptr && map_->faulted()); }
+  // lost(), or the file is now shorter than at the open (which a read of the
+  // last, partly kept page cannot notice). Asks the system for the size.
+  bool Shrunk() const;
+  // Whether the table was opened without write access.
+  bool read_only() const { return file_->read_only(); }
 
  private:
   friend class SequentialPass;
   DbfTable() = default;
-  bool MapRecords();
+  void MapRecords();
 
   DbfHeader header_;
-  int fd_ = -1;
-  int memo_fd_ = -1;
-  const char* map_ = nullptr;
+  std::unique_ptr<ExclusiveFile> file_;
+  std::unique_ptr<ExclusiveFile> memo_;
+  std::unique_ptr<FileMapping> map_;
   uint64_t file_size_ = 0;
   bool complete_ = false;
+  mutable bool lost_ = false;
 };
 
 // One front-to-back pass over the records of a table, for the passes that
-// read them all (the index build, the contains search). The kernel is told to
-// read ahead, and the pages already passed are dropped from this process's
-// resident set as the pass moves on: a table of a gigabyte then costs a few
-// megabytes of resident memory instead of its whole size. A table of up to
-// 128 MiB is left alone: it is cheap to hold, and the next pass finds it
-// mapped. Only residency changes: the file's cache keeps the pages, every
-// pointer stays valid, and a page touched again is simply mapped again.
+// read them all (the index build, the contains search): the system is told
+// to read ahead for its time, and to read no more than is touched again
+// afterwards, for the single records of the browse and the seek. The pages
+// stay mapped: the next pass finds them in memory.
 class SequentialPass {
  public:
   explicit SequentialPass(const DbfTable& table);
-  // Drops what the pass covered (through the record read last), and ends
-  // the read-ahead hint.
   ~SequentialPass();
   SequentialPass(const SequentialPass&) = delete;
   SequentialPass& operator=(const SequentialPass&) = delete;
 
-  // Records before `r` have been read and `r` is being read; called with
-  // rising `r` >= 1. Cheap: it acts only once a few megabytes have been
-  // passed.
-  void PassedTo(uint32_t r) {
-    reading_ = r;
-    if (r >= next_release_) Release(r);
-  }
-
  private:
-  void Release(uint32_t r);
-  void DropBefore(uint64_t byte);
-
   const DbfTable& table_;
-  bool active_ = true;  // false for a table small enough to stay resident
-  uint32_t reading_ = 0;
-  uint64_t released_ = 0;      // bytes of the mapping dropped so far
-  uint32_t next_release_ = 0;  // the record at which to drop again
-  uint32_t records_per_step_ = 0;
 };
-
-// The operating-system code reported when opening a file failed with errno
-// `err`: 2 for a missing file or folder, 32 for a file in use or access
-// denied, otherwise `err` itself.
-int OpenFailureCode(int err);
-
-// Opens `path` read-write with an exclusive non-blocking flock. The file
-// descriptor, or -1 with *os_code set as OpenFailureCode says.
-int OpenExclusive(const std::string& path, int* os_code);
 
 }  // namespace tabrin::data
 

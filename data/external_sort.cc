@@ -16,8 +16,6 @@
 // ties by run index.
 #include "data/external_sort.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -28,8 +26,8 @@
 #include <new>
 #include <thread>
 
+#include "data/env.h"
 #include "data/ntx_format.h"
-#include "data/temp_file.h"
 
 namespace tabrin::data {
 
@@ -87,33 +85,9 @@ inline int CompareFrom(const char* a, const char* b, size_t from, size_t length)
   return i < length ? std::memcmp(a + i, b + i, length - i) : 0;
 }
 
-// Writes all `size` bytes at `offset` (the file position is not used, so
-// that several threads can write their parts at once).
-bool WriteAllAt(int fd, const char* data, size_t size, uint64_t offset) {
-  while (size > 0) {
-    ssize_t put = pwrite(fd, data, size, off_t(offset));
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    data += put;
-    offset += uint64_t(put);
-    size -= size_t(put);
-  }
-  return true;
-}
-
-bool ReadAll(int fd, uint64_t offset, char* out, size_t size) {
-  while (size > 0) {
-    ssize_t got = pread(fd, out, size, off_t(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    out += got;
-    offset += uint64_t(got);
-    size -= size_t(got);
-  }
-  return true;
-}
-
-// Chunks smaller than this are read and sorted on the calling thread alone.
+// Each thread takes at least this many records of a chunk: smaller chunks
+// are read and sorted on the calling thread alone, as the buckets' counts
+// would cost more than the threads spare.
 constexpr size_t kParallelMin = size_t{1} << 15;
 // Buckets of the parallel sort: one per value of the keys' first two bytes.
 constexpr size_t kBuckets = size_t{1} << 16;
@@ -158,6 +132,11 @@ void OnThreads(unsigned threads, Work&& work) {
 
 inline size_t BucketOf(uint64_t prefix) { return size_t(prefix >> 48); }
 
+// How many of `threads` share `size` records.
+unsigned ThreadsFor(size_t size, unsigned threads) {
+  return unsigned(std::clamp<size_t>(size / kParallelMin, 1, std::max(threads, 1u)));
+}
+
 }  // namespace
 
 KeySorter::KeySorter(int key_length, size_t memory_budget, std::string temp_dir)
@@ -165,9 +144,7 @@ KeySorter::KeySorter(int key_length, size_t memory_budget, std::string temp_dir)
       memory_budget_(memory_budget),
       temp_dir_(std::move(temp_dir)) {}
 
-KeySorter::~KeySorter() {
-  if (fd_ >= 0) close(fd_);
-}
+KeySorter::~KeySorter() = default;
 
 size_t KeySorter::run_count() const { return runs_.size(); }
 
@@ -294,7 +271,8 @@ void KeySorter::ReadAndSortChunk(const KeyRangeSource& keys_of, uint32_t first, 
                                  unsigned threads) {
   const size_t k = key_length_;
   char* keys = keys_.get();
-  if (threads == 1 || size < kParallelMin) {
+  threads = ThreadsFor(size, threads);
+  if (threads == 1) {
     if (size > 0) keys_of(first, uint32_t(size), keys);
     for (size_t i = 0; i < size; ++i) entries_[i] = Entry{PrefixOf(keys + i * k, k), uint32_t(i)};
     SortChunk(size);
@@ -349,26 +327,28 @@ void KeySorter::ReadAndSortChunk(const KeyRangeSource& keys_of, uint32_t first, 
 }
 
 KeySorter::Status KeySorter::WriteRun(size_t size, uint32_t first_recno, unsigned threads) {
-  if (fd_ < 0) {
-    fd_ = OpenScratchFile(temp_dir_);
-    if (fd_ < 0) return Status::kNoTempFile;
+  if (!scratch_file_) {
+    IoStatus status;
+    scratch_file_ = Env::Default().CreateScratch(temp_dir_, &status);
+    if (!scratch_file_) return Status::kNoTempFile;
   }
   const size_t record = key_length_ + 4;
-  if (size < kParallelMin) threads = 1;
-  // Each thread writes its slice of the run at its place in the file.
-  std::atomic<int> failed{int(Status::kOk)};
-  OnThreads(threads, [&](unsigned t) {
-    const size_t lo = size * t / threads, hi = size * (t + 1) / threads;
-    const size_t per_write = std::max<size_t>(1, kWriteBuffer / threads / record);
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[per_write * record]);
-    if (!buffer) {
-      failed.store(int(Status::kNoMemory));
-      return;
-    }
-    for (size_t done = lo; done < hi && failed.load() == int(Status::kOk);) {
-      const size_t n = std::min(per_write, hi - done);
-      char* out = buffer.get();
-      for (size_t i = done; i < done + n; ++i, out += record) {
+  threads = ThreadsFor(size, threads);
+  // The run is gathered in rounds: each thread fills its piece of the round
+  // (the next per_piece records in order), then the round is appended.
+  const size_t per_piece = std::max<size_t>(1, kWriteBuffer / record);
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[per_piece * threads * record]);
+  if (!buffer) return Status::kNoMemory;
+  Run run;
+  run.file_offset = file_size_;
+  run.left = size;
+  for (size_t done = 0; done < size;) {
+    const size_t round = std::min(per_piece * threads, size - done);
+    auto gather = [&](unsigned t) {
+      const size_t lo = done + std::min(round, per_piece * t);
+      const size_t hi = done + std::min(round, per_piece * (t + 1));
+      char* out = buffer.get() + (lo - done) * record;
+      for (size_t i = lo; i < hi; ++i, out += record) {
         if (i + kPrefetchAhead < hi) {
           Prefetch(keys_.get() + entries_[i + kPrefetchAhead].index * key_length_);
         }
@@ -376,16 +356,15 @@ KeySorter::Status KeySorter::WriteRun(size_t size, uint32_t first_recno, unsigne
         std::memcpy(out, keys_.get() + index * key_length_, key_length_);
         ntx::Store32(reinterpret_cast<unsigned char*>(out + key_length_), first_recno + index);
       }
-      if (!WriteAllAt(fd_, buffer.get(), n * record, file_size_ + uint64_t(done) * record)) {
-        failed.store(int(Status::kNoTempFile));
-      }
-      done += n;
+    };
+    if (threads == 1) {
+      gather(0);
+    } else {
+      OnThreads(threads, gather);
     }
-  });
-  if (failed.load() != int(Status::kOk)) return Status(failed.load());
-  Run run;
-  run.file_offset = file_size_;
-  run.left = size;
+    if (!scratch_file_->Append(buffer.get(), round * record)) return Status::kNoTempFile;
+    done += round;
+  }
   file_size_ += uint64_t(size) * record;
   runs_.push_back(std::move(run));
   return Status::kOk;
@@ -443,7 +422,8 @@ bool KeySorter::Refill(Run& run) {
   run.pos = 0;
   run.filled = n;
   if (n == 0) return true;
-  if (!ReadAll(fd_, run.file_offset, run.buffer.get(), n * record)) {
+  const size_t bytes = n * record;
+  if (scratch_file_->ReadAt(run.file_offset, run.buffer.get(), bytes) != bytes) {
     run.filled = 0;
     return false;
   }

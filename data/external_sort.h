@@ -16,7 +16,7 @@
 //
 // Memory: the pairs are sorted in memory while keys and sort entries (two
 // per pair, for the radix sort) fit in `memory_budget` bytes. Past it, chunks of that size are
-// sorted and written as runs to one scratch file in `temp_dir` (unnamed, see temp_file.h) and then
+// sorted and written as runs to one scratch file in `temp_dir` (env.h) and then
 // merged in one pass with a read buffer per run taken from the same budget. The scratch file
 // disappears with the sorter, whatever way it ends.
 #ifndef TABRIN_DATA_EXTERNAL_SORT_H_
@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "data/env.h"
 #include "data/ntx_build.h"
 
 namespace tabrin::data {
@@ -99,7 +100,7 @@ class KeySorter {
 
   // On disk: the runs in one scratch file, and the merge's tournament tree
   // of run indices.
-  int fd_ = -1;
+  std::unique_ptr<ScratchFile> scratch_file_;
   uint64_t file_size_ = 0;
   std::vector<Run> runs_;
   std::vector<size_t> tree_;

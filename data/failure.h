@@ -26,6 +26,20 @@ struct FailureArg {
   std::string text;
 };
 
+// Why the engine took a file for damaged. Kept with the report so that the
+// engine's callers and its tests can tell the checks apart; the alert and
+// the logs show only the generic "Corruption detected".
+enum class Corruption {
+  kNone,
+  kHeaderShort,       // the table's header cannot be read whole
+  kBadVersion,        // its version byte is neither 0x03 nor 0x83
+  kDescriptorsShort,  // its field descriptors cannot be read whole
+  kBadFieldType,      // a type letter other than C, N, D, L or M
+  kNumericTooWide,    // a numeric field wider than 20
+  kIndexFile,         // an index that is not whole pages, or without a usable root
+  kIndexPage,         // an index page met later that cannot be read or used
+};
+
 struct FailureReport {
   int severity = 2;                        // 2 error, 1 warning
   std::optional<std::string> subsystem;    // "DBFNTX", "DBCMD"; none shows "???"
@@ -38,7 +52,8 @@ struct FailureReport {
   std::vector<FailureArg> args;            // the failed operation's arguments
   bool can_retry = false;
   bool can_default = false;
-  int tries = 0;  // times the operation was retried
+  int tries = 0;                              // times the operation was retried
+  Corruption corruption = Corruption::kNone;  // with "Corruption detected"
   // The engine operation during which the failure arose, shown as the
   // innermost routine with line 0 (e.g. "OPENTABLE").
   std::string routine;

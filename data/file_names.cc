@@ -1,9 +1,6 @@
 #include "data/file_names.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
-#include <memory>
+#include "data/env.h"
 
 namespace tabrin::data {
 namespace {
@@ -11,10 +8,6 @@ namespace {
 unsigned char FoldAscii(unsigned char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
 }
-
-struct DirCloser {
-  void operator()(DIR* d) const { closedir(d); }
-};
 
 }  // namespace
 
@@ -30,23 +23,14 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }
 
 std::optional<std::string> FindFileIgnoringCase(std::string_view file_name) {
-  if (file_name.empty() || file_name.find('/') != std::string_view::npos ||
-      file_name.find('\0') != std::string_view::npos) {
-    return std::nullopt;
-  }
-  std::string exact(file_name);
-  struct stat st;
-  if (lstat(exact.c_str(), &st) == 0) return exact;
+  return Env::Default().FindFile(file_name);
+}
 
-  std::unique_ptr<DIR, DirCloser> dir(opendir("."));
-  if (!dir) return std::nullopt;
-  std::optional<std::string> best;
-  while (const dirent* entry = readdir(dir.get())) {
-    std::string_view name(entry->d_name);
-    if (!EqualIgnoringAsciiCase(name, file_name)) continue;
-    if (!best || name < *best) best = std::string(name);
-  }
-  return best;
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return path.substr(0, 1);
+  return path.substr(0, slash);
 }
 
 }  // namespace tabrin::data

@@ -33,15 +33,7 @@ std::vector<uint32_t> FindContaining(const DbfTable& table, int field, std::stri
   const uint64_t length = table.record_length();
   const auto* rec = reinterpret_cast<const unsigned char*>(table.Record(1));
   SequentialPass pass(table);
-  // In batches, so that the pass hears of the progress now and then only.
-  constexpr uint32_t kBatch = 4096;
-  for (uint32_t r = 1; r <= count;) {
-    const uint32_t n = std::min(kBatch, count - r + 1);
-    pass.PassedTo(r + n - 1);
-    matcher.Collect(rec, length, offset, r, n, &out);
-    rec += uint64_t{n} * length;
-    r += n;
-  }
+  matcher.Collect(rec, length, offset, 1, count, &out);
   return out;
 }
 
@@ -52,7 +44,6 @@ bool AnyVisible(const DbfTable& table) {
   const char* rec = table.Record(1);
   SequentialPass pass(table);
   for (uint32_t r = 1; r <= count; ++r, rec += length) {
-    pass.PassedTo(r);
     if (rec[0] != '*') return true;
   }
   return false;

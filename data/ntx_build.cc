@@ -18,18 +18,16 @@
 // max item + 1 entries) are kept in memory for the levels above.
 #include "data/ntx_build.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
 
+#include "data/env.h"
 #include "data/external_sort.h"
+#include "data/file_names.h"
 #include "data/ntx_format.h"
-#include "data/temp_file.h"
 
 namespace tabrin::data {
 namespace {
@@ -63,7 +61,8 @@ std::vector<Level> PlanLevels(uint64_t n, int max_item) {
 // Collects pages in a buffer and writes them out in large sequential writes.
 class PageWriter {
  public:
-  explicit PageWriter(int fd) : fd_(fd), buffer_(new unsigned char[kPagesPerWrite * kPageSize]) {}
+  explicit PageWriter(PendingFile& file)
+      : file_(file), buffer_(new unsigned char[kPagesPerWrite * kPageSize]) {}
 
   // A zeroed page to fill; it is written on a later call or by Flush.
   unsigned char* NewPage() {
@@ -73,23 +72,15 @@ class PageWriter {
     return page;
   }
   bool Flush() {
-    const unsigned char* data = buffer_.get();
-    size_t size = used_ * kPageSize;
+    const size_t size = used_ * kPageSize;
     used_ = 0;
-    while (ok_ && size > 0) {
-      ssize_t put = write(fd_, data, size);
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0)
-        ok_ = false;
-      else
-        data += put, size -= size_t(put);
-    }
+    ok_ = ok_ && file_.Append(buffer_.get(), size);
     return ok_;
   }
   bool ok() const { return ok_; }
 
  private:
-  int fd_;
+  PendingFile& file_;
   std::unique_ptr<unsigned char[]> buffer_;
   size_t used_ = 0;
   bool ok_ = true;
@@ -97,8 +88,8 @@ class PageWriter {
 
 class TreeWriter {
  public:
-  TreeWriter(int fd, int key_size)
-      : out_(fd),
+  TreeWriter(PendingFile& file, int key_size)
+      : out_(file),
         key_size_(size_t(key_size)),
         item_size_(key_size_ + ntx::kItemOverhead),
         max_item_(ntx::MaxItemFor(key_size)),
@@ -199,6 +190,18 @@ class TreeWriter {
   const size_t first_slot_;
 };
 
+// Why a created index file could not be written whole.
+BuildStatus FromWriteStatus(const IoStatus& s) {
+  switch (s.kind) {
+    case IoStatus::Kind::kNoSpace:
+      return BuildStatus::kDiskFull;
+    case IoStatus::Kind::kQuota:
+      return BuildStatus::kQuotaExceeded;
+    default:
+      return BuildStatus::kWriteFailed;
+  }
+}
+
 BuildStatus FromSortStatus(KeySorter::Status s) {
   switch (s) {
     case KeySorter::Status::kOk:
@@ -234,19 +237,24 @@ BuildStatus BuildNtx(const std::string& path, std::string_view key_expression, i
   // Every resource below is owned by an object on this frame, so any return
   // (or an exception out of keys_of) closes and removes what was made.
   try {
-    PendingFile file;
-    if (!file.Create(path)) return BuildStatus::kCannotCreate;
+    IoStatus created;
+    std::unique_ptr<PendingFile> file = Env::Default().CreatePending(path, &created);
+    if (!file) return BuildStatus::kCannotCreate;
     KeySorter sorter(key_length, options.memory_budget, DirectoryOf(path));
     if (BuildStatus s = FromSortStatus(
             sorter.Sort(record_count, keys_of, options.threads, options.read_through));
         s != BuildStatus::kOk) {
       return s;
     }
-    TreeWriter tree(file.fd(), key_length);
+    TreeWriter tree(*file, key_length);
     if (BuildStatus s = tree.Write(key_expression, record_count, sorter); s != BuildStatus::kOk) {
-      return s;
+      return file->status().ok() ? s : FromWriteStatus(file->status());
     }
-    return file.Commit() ? BuildStatus::kOk : BuildStatus::kCannotCreate;
+    if (file->Commit()) return BuildStatus::kOk;
+    // The name cannot be given (a folder in its place, say): the file cannot
+    // be created, unless the file system ran out of room for the name.
+    const BuildStatus s = FromWriteStatus(file->status());
+    return s == BuildStatus::kWriteFailed ? BuildStatus::kCannotCreate : s;
   } catch (const std::bad_alloc&) {
     return BuildStatus::kNoMemory;
   }

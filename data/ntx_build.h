@@ -9,11 +9,11 @@
 // partial index file is left behind.
 //
 // Temporary files (the sort's runs and the index itself until it is
-// complete) live in the index's directory and have no name at all where the
-// file system allows it (O_TMPFILE), so even SIGKILL leaves nothing. Where it
-// does not, a hidden name is used instead (see temp_file.h), which a SIGKILL
-// in the middle of the build can leave behind; never the index's own name.
-// The finished file is not fsync'ed.
+// complete) live in the index's directory and are the seam's scratch and
+// pending files (env.h): they have no name at all where the system allows
+// it, so even a kill leaves nothing. Where it does not, a hidden name is used
+// instead, which a kill in the middle of the build can leave behind; never
+// the index's own name.
 #ifndef TABRIN_DATA_NTX_BUILD_H_
 #define TABRIN_DATA_NTX_BUILD_H_
 
@@ -27,10 +27,15 @@ namespace tabrin::data {
 
 enum class BuildStatus {
   kOk,
-  kCannotCreate,  // the index file (or its temporary) cannot be created or
-                  // written, or the arguments cannot be written in the format
+  kCannotCreate,  // the index file (its temporary) cannot be created, or the
+                  // arguments cannot be written in the format
   kNoMemory,      // no memory for the key buffer
   kNoTempFile,    // a temporary file for the sort cannot be created or written
+  // The index file was created but could not be written whole (nothing of
+  // it is left behind):
+  kDiskFull,       // no space left on its file system
+  kQuotaExceeded,  // the user's quota is used up
+  kWriteFailed,    // any other write error
 };
 
 struct BuildOptions {
@@ -44,7 +49,9 @@ struct BuildOptions {
   // bound does not change with the number.
   unsigned threads = 1;
   // For a KeyRangeSource: called on the calling thread, with rising
-  // numbers, once every key of records 1..recno has been read.
+  // numbers, once every key of records 1..recno has been read (and the
+  // threads that read them joined). An exception it throws leaves BuildNtx
+  // as one from keys_of does.
   std::function<void(uint32_t recno)> read_through = nullptr;
 };
 

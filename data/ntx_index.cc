@@ -9,30 +9,28 @@
 // over all entries reads each page once per visit and each step is O(1)
 // amortised; a seek is one descent.
 //
-// Nothing on disk is trusted. A page is used only when its offset is a
-// non-zero multiple of 1024 that lies inside the file, is not already on the
-// path (a cycle) and the path is not already kMaxDepth deep. A page whose
-// count exceeds max item, or whose offset array names a slot that overlaps
-// the array or runs past the page, is treated as an empty leaf. Either way
-// the walk passes over it and ends. Pages that are reachable twice without a
-// cycle (a damaged file that shares a subtree) are walked twice: every step
-// still ends, and so does every walk.
+// Nothing on disk is trusted. A child offset of 0 means no child (a leaf).
+// Any other page is used only when its offset is a multiple of 1024 that
+// lies inside the file, it can be read whole, it is not already on the path
+// (a cycle), the path is not already kMaxDepth deep, its count is at most
+// max item and its offset array names slots that neither overlap the array
+// nor run past the page. A page that fails any of these is damage: the walk
+// stops there, the cursor becomes invalid and damaged() reports it, so that
+// the caller can say so instead of showing a shorter list. Damaged pages are
+// never cached: after a report the same walk reads the file again. Pages
+// that are reachable twice without a cycle (a damaged file that shares a
+// subtree) are walked twice: every step still ends, and so does every walk.
 //
-// The file is opened read-write because it is held under an exclusive lock
-// for the whole run, but nothing here ever writes to it.
+// The file is held for exclusive use for the whole run (env.h), read-write
+// where that is allowed, but nothing here ever writes to it.
 #include "data/ntx_index.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "data/env.h"
 #include "data/key_expression.h"
 #include "data/ntx_format.h"
 
@@ -55,8 +53,7 @@ constexpr size_t kReadAheadPages = 64;
 
 struct Page {
   uint32_t offset = 0;
-  int count = 0;         // checked entry count; 0 for a damaged page
-  bool damaged = false;  // treated as an empty leaf
+  int count = 0;  // checked entry count
   unsigned char bytes[kPageSize];
 };
 using PagePtr = std::shared_ptr<const Page>;
@@ -65,18 +62,6 @@ struct Frame {
   PagePtr page;
   int pos = 0;
 };
-
-// Reads exactly kPageSize bytes at `offset`; false on error or a short read.
-bool ReadFull(int fd, uint64_t offset, unsigned char* out) {
-  size_t done = 0;
-  while (done < kPageSize) {
-    ssize_t got = pread(fd, out + done, kPageSize - done, off_t(offset + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    done += size_t(got);
-  }
-  return true;
-}
 
 // A NUL-terminated text of at most `size` bytes.
 std::string CString(const unsigned char* p, size_t size) {
@@ -91,35 +76,48 @@ bool IsBlankText(const std::string& text) {
 
 class NtxFile final : public NtxIndex {
  public:
-  NtxFile(int fd, uint64_t file_size, NtxHeader header)
-      : fd_(fd), file_size_(file_size), header_(std::move(header)) {}
-  ~NtxFile() override { close(fd_); }
+  NtxFile(std::unique_ptr<ExclusiveFile> file, uint64_t file_size, NtxHeader header)
+      : file_(std::move(file)), file_size_(file_size), header_(std::move(header)) {}
   NtxFile(const NtxFile&) = delete;
   NtxFile& operator=(const NtxFile&) = delete;
 
   const NtxHeader& header() const override { return header_; }
 
   bool First() override {
-    path_.clear();
+    Begin();
     if (!Push(header_.root, [](const Page&) { return 0; })) return Invalidate();
     return Forward();
   }
 
   bool Last() override {
-    path_.clear();
+    Begin();
     if (!Push(header_.root, [](const Page& p) { return p.count; })) return Invalidate();
     return Backward();
   }
 
   bool Next() override {
+    damaged_ = false;
     if (path_.empty()) return false;
     ++path_.back().pos;
     return Forward();
   }
 
   bool Prev() override {
+    damaged_ = false;
     if (path_.empty()) return false;
     return Backward();
+  }
+
+  bool damaged() const override { return damaged_; }
+  void Forget() override {
+    path_.clear();
+    cache_ = {};
+    ahead_size_ = 0;
+    damaged_ = false;
+  }
+  bool RootUsable() {
+    Begin();
+    return Reachable(header_.root) != nullptr;
   }
 
   bool SeekFirstAtLeast(std::string_view prefix) override;
@@ -135,18 +133,24 @@ class NtxFile final : public NtxIndex {
   const unsigned char* Item(const Page& page, int pos) const {
     return page.bytes + Load16(page.bytes + 2 + 2 * size_t(pos));
   }
-  uint32_t Child(const Page& page, int pos) const {
-    return page.damaged ? 0 : Load32(Item(page, pos));
-  }
+  uint32_t Child(const Page& page, int pos) const { return Load32(Item(page, pos)); }
 
+  void Begin() {
+    path_.clear();
+    damaged_ = false;
+  }
   bool Invalidate() {
     path_.clear();
     return false;
   }
 
+  // The checked page at `offset`, or null (damaged_ set) when it cannot be
+  // used.
   PagePtr Load(uint32_t offset);
   // The kPageSize bytes at `offset`, from the pages read ahead or the file.
   bool ReadPage(uint64_t offset, unsigned char* out);
+  // Null for offset 0 (no child), and, with damaged_ set, for a page that
+  // cannot be used from the current path.
   PagePtr Reachable(uint32_t offset);
 
   // Pushes page `offset` with the position `pos_of(page)`, if it may be
@@ -166,6 +170,7 @@ class NtxFile final : public NtxIndex {
     while (!path_.empty()) {
       Frame& top = path_.back();
       if (Push(Child(*top.page, top.pos), [](const Page&) { return 0; })) continue;
+      if (damaged_) return Invalidate();
       // Whether this page was entered or its child walked, entry pos follows.
       while (!path_.empty() && path_.back().pos >= path_.back().page->count) {
         path_.pop_back();
@@ -181,6 +186,7 @@ class NtxFile final : public NtxIndex {
     while (!path_.empty()) {
       Frame& top = path_.back();
       if (Push(Child(*top.page, top.pos), [](const Page& p) { return p.count; })) continue;
+      if (damaged_) return Invalidate();
       while (!path_.empty() && path_.back().pos == 0) path_.pop_back();
       if (path_.empty()) return Invalidate();
       --path_.back().pos;
@@ -196,7 +202,7 @@ class NtxFile final : public NtxIndex {
     return header_.descending ? -c : c;
   }
 
-  int fd_;
+  std::unique_ptr<ExclusiveFile> file_;
   uint64_t file_size_;
   NtxHeader header_;
   std::vector<Frame> path_;
@@ -206,6 +212,7 @@ class NtxFile final : public NtxIndex {
   uint64_t ahead_at_ = 0;
   size_t ahead_size_ = 0;
   uint64_t last_read_ = 0;  // offset of the last page read from the file
+  bool damaged_ = false;    // the last operation met a page it cannot use
 };
 
 PagePtr NtxFile::Load(uint32_t offset) {
@@ -213,20 +220,20 @@ PagePtr NtxFile::Load(uint32_t offset) {
   if (slot && slot->offset == offset) return slot;
   auto page = std::make_shared<Page>();
   page->offset = offset;
-  if (!ReadPage(offset, page->bytes)) {
-    std::memset(page->bytes, 0, kPageSize);
-    page->damaged = true;
-  }
-  int count = Load16(page->bytes);
-  if (count > header_.max_item) page->damaged = true;
+  bool usable = ReadPage(offset, page->bytes);
+  const int count = Load16(page->bytes);
+  usable = usable && count <= header_.max_item;
   // Positions 0..count are used: the entries and the rightmost child.
-  size_t first_slot = ntx::FirstSlotOffset(header_.max_item);
-  for (int pos = 0; !page->damaged && pos <= count; ++pos) {
-    size_t at = Load16(page->bytes + 2 + 2 * size_t(pos));
-    if (at < first_slot || at + header_.item_size > kPageSize) page->damaged = true;
+  const size_t first_slot = ntx::FirstSlotOffset(header_.max_item);
+  for (int pos = 0; usable && pos <= count; ++pos) {
+    const size_t at = Load16(page->bytes + 2 + 2 * size_t(pos));
+    usable = at >= first_slot && at + header_.item_size <= kPageSize;
   }
-  // Child never reads a damaged page, so a count of 0 makes it an empty leaf.
-  page->count = page->damaged ? 0 : count;
+  if (!usable) {
+    damaged_ = true;
+    return nullptr;
+  }
+  page->count = count;
   slot = page;
   return page;
 }
@@ -239,39 +246,35 @@ bool NtxFile::ReadPage(uint64_t offset, unsigned char* out) {
   }
   const bool sequential = offset == last_read_ + kPageSize;
   last_read_ = offset;
-  if (!sequential) return ReadFull(fd_, offset, out);
+  if (!sequential) return file_->ReadExactly(offset, out, kPageSize);
   // A short read near the end of the file still serves the pages it got
   // whole; a page it did not get is read alone, as any other.
   if (!ahead_) ahead_ = std::make_unique<unsigned char[]>(kReadAheadPages * kPageSize);
-  ahead_size_ = 0;
-  while (true) {
-    ssize_t got = pread(fd_, ahead_.get(), kReadAheadPages * kPageSize, off_t(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got > 0) ahead_size_ = size_t(got);
-    break;
-  }
+  ahead_size_ = file_->ReadAt(offset, ahead_.get(), kReadAheadPages * kPageSize);
   ahead_at_ = offset;
   if (ahead_size_ < kPageSize) {
     ahead_size_ = 0;
-    return ReadFull(fd_, offset, out);
+    return file_->ReadExactly(offset, out, kPageSize);
   }
   std::memcpy(out, ahead_.get(), kPageSize);
   return true;
 }
 
 PagePtr NtxFile::Reachable(uint32_t offset) {
-  if (offset == 0 || offset % kPageSize != 0) return nullptr;
-  if (uint64_t(offset) + kPageSize > file_size_) return nullptr;
-  if (path_.size() >= kMaxDepth) return nullptr;
-  for (const Frame& frame : path_) {
-    if (frame.page->offset == offset) return nullptr;
+  if (offset == 0) return nullptr;
+  bool usable = offset % kPageSize == 0 && uint64_t(offset) + kPageSize <= file_size_ &&
+                path_.size() < kMaxDepth;
+  for (const Frame& frame : path_) usable = usable && frame.page->offset != offset;
+  if (!usable) {
+    damaged_ = true;
+    return nullptr;
   }
   return Load(offset);
 }
 
 bool NtxFile::SeekFirstAtLeast(std::string_view prefix) {
   if (prefix.size() > header_.key_size) prefix = prefix.substr(0, header_.key_size);
-  path_.clear();
+  Begin();
   size_t candidate = 0;  // path depth + 1 of the best entry so far; 0 none
   uint32_t offset = header_.root;
   for (PagePtr page = Reachable(offset); page; page = Reachable(offset)) {
@@ -291,6 +294,7 @@ bool NtxFile::SeekFirstAtLeast(std::string_view prefix) {
     path_.push_back(Frame{std::move(page), lo});
     if (has_entry) candidate = path_.size();
   }
+  if (damaged_) return Invalidate();
   path_.resize(candidate);
   return !path_.empty();
 }
@@ -301,23 +305,16 @@ NtxIndex::OpenStatus NtxIndex::Open(const std::string& path, std::unique_ptr<Ntx
                                     int* os_error) {
   out->reset();
   if (os_error) *os_error = 0;
-  auto cannot_open = [os_error](int fd) {
-    int err = errno;
-    if (fd >= 0) close(fd);
-    if (os_error) *os_error = err;
+  IoStatus status;
+  std::unique_ptr<ExclusiveFile> file = Env::Default().OpenExclusive(path, &status);
+  const std::optional<uint64_t> size = file ? file->Size() : std::nullopt;
+  if (!size) {
+    if (os_error) *os_error = status.system_code;
     return OpenStatus::kCannotOpen;
-  };
-  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return cannot_open(fd);
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return cannot_open(fd);
-  struct stat st;
-  if (fstat(fd, &st) != 0) return cannot_open(fd);
+  }
 
   unsigned char page[kPageSize];
-  if (!ReadFull(fd, 0, page)) {
-    close(fd);
-    return OpenStatus::kUnusable;
-  }
+  if (!file->ReadExactly(0, page, kPageSize)) return OpenStatus::kUnusable;
   NtxHeader h;
   h.signature = Load16(page + ntx::kSignatureAt);
   h.version = Load16(page + ntx::kVersionAt);
@@ -339,11 +336,12 @@ NtxIndex::OpenStatus NtxIndex::Open(const std::string& path, std::unique_ptr<Ntx
                 ParseKeyExpression(h.key_expression).has_value() &&
                 // Conditions are never evaluated, so any is not understood.
                 IsBlankText(h.condition);
-  if (!usable) {
-    close(fd);
-    return OpenStatus::kUnusable;
-  }
-  *out = std::make_unique<NtxFile>(fd, uint64_t(st.st_size), std::move(h));
+  if (!usable) return OpenStatus::kUnusable;
+  // A file of whole pages whose root page can be used; the rest is checked
+  // as the walks meet it.
+  auto index = std::make_unique<NtxFile>(std::move(file), *size, std::move(h));
+  if (*size % kPageSize != 0 || !index->RootUsable()) return OpenStatus::kCorrupt;
+  *out = std::move(index);
   return OpenStatus::kOk;
 }
 

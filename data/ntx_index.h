@@ -1,12 +1,13 @@
 // Reading an NTX index file: the header and an ordered cursor over entries.
 //
-// The file layout is described at the top of ntx_index.cc (and in the
-// project's format notes). Pages are read on demand and checked before use:
-// a page offset outside the file or not a multiple of 1024, a count above
-// max item, an item slot outside the page or a cycle between pages makes
-// the walk treat that page as empty rather than crash or hang. Record
-// numbers are returned as stored; the caller passes over those outside
-// 1..record count.
+// The file layout is described at the top of ntx_format.h. Pages are read on
+// demand and checked before use (ntx_index.cc): a page that cannot be used
+// (an offset outside the file or not a multiple of 1024, a page that cannot
+// be read whole, a count above max item, an item slot outside the page, a
+// cycle between pages) ends the walk that met it, with damaged() true,
+// rather than crash, hang or pass for the end of the entries. Record numbers
+// are returned as stored; the caller passes over those outside 1..record
+// count.
 //
 // The cursor walks the entries in the order they are stored. For an index
 // whose header carries the descending flag that order runs from the greatest
@@ -44,6 +45,7 @@ class NtxIndex {
     kOk,
     kCannotOpen,  // the file exists but cannot be opened (or locked)
     kUnusable,    // header cannot be read whole, or cannot be understood
+    kCorrupt,     // not whole pages, or its root page cannot be used
   };
 
   // Opens `path` read-write with an exclusive lock and reads its header.
@@ -53,9 +55,11 @@ class NtxIndex {
   // and 0 otherwise. kUnusable: fewer than 1024 bytes, a key expression that
   // ParseKeyExpression refuses, a condition that is not empty or blank, or
   // header values that do not fit together (key size 0 or above 256, item
-  // size other than key size + 8, max item 0 or too many for a page). Only
-  // the header is read here; the lock is held until the index is destroyed.
-  // The file is never written.
+  // size other than key size + 8, max item 0 or too many for a page).
+  // kCorrupt: a usable header, but a size that is not a whole number of
+  // pages or a root page that cannot be used. Only the header and the root
+  // page are read here; the lock is held until the index is destroyed. The
+  // file is never written.
   static OpenStatus Open(const std::string& path, std::unique_ptr<NtxIndex>* out,
                          int* os_error = nullptr);
   virtual ~NtxIndex() = default;
@@ -75,6 +79,12 @@ class NtxIndex {
   // REQUIRES: prefix.size() <= key_length().
   virtual bool SeekFirstAtLeast(std::string_view prefix) = 0;
   virtual bool valid() const = 0;
+  // Whether the last cursor operation stopped at a page it could not use
+  // (the cursor is then invalid). Each operation starts it afresh.
+  virtual bool damaged() const = 0;
+  // Drops the pages kept in memory and the cursor, so that the next
+  // operation reads the file again (to retry after damage).
+  virtual void Forget() = 0;
   // REQUIRES: valid(). The key stays valid until the cursor moves.
   virtual uint32_t recno() const = 0;
   virtual std::string_view key() const = 0;

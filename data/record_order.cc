@@ -54,6 +54,7 @@ bool NtxOrder::PositionAt(uint32_t recno, std::string_view key) {
   for (uint32_t r = SeekAtLeast(key); r != 0 && index_.key() == key; r = Next()) {
     if (r == recno) return true;
   }
+  if (index_.damaged()) return false;
   for (uint32_t r = First(); r != 0; r = Next()) {
     if (r == recno) return true;
   }

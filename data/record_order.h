@@ -30,6 +30,9 @@ class RecordOrder {
   virtual bool PositionAt(uint32_t recno, std::string_view key) = 0;
   // The key of the entry under the cursor (empty for record numbers).
   virtual std::string_view key() const = 0;
+  // Whether the last move stopped at a damaged part of the order (an index
+  // page that cannot be used) rather than at its end.
+  virtual bool damaged() const { return false; }
 };
 
 class RecnoOrder : public RecordOrder {
@@ -57,6 +60,7 @@ class NtxOrder : public RecordOrder {
   uint32_t Prev() override;
   bool PositionAt(uint32_t recno, std::string_view key) override;
   std::string_view key() const override;
+  bool damaged() const override { return index_.damaged(); }
 
   // Puts the cursor on the first entry (in index order) whose key is >=
   // `prefix` over prefix.size() bytes, then forward over entries outside

@@ -58,6 +58,7 @@ void WorkArea::Impl::Reset() {
   found_ = false;
   condition_ = nullptr;
   contains_.reset();
+  index_file_.clear();
   index_key_.reset();
   ranked_ = Ranked::kUnknown;
   rank_ = {};
@@ -71,14 +72,22 @@ void WorkArea::Impl::UseRecordOrder() {
 }
 
 bool WorkArea::Impl::Visible(uint32_t r, const char** bytes) {
-  const char* rec = table_->Record(r);
-  *bytes = rec;
-  if (rec == nullptr) {
+  probe_.resize(table_->record_length());
+  if (!table_->CopyRecord(r, probe_.data())) {
+    *bytes = nullptr;
     ++read_errors_;
     failures_.Raise(RecordReadError(routine_));
     return true;
   }
-  return rec[0] != '*';
+  *bytes = probe_.data();
+  return probe_[0] != '*';
+}
+
+bool WorkArea::Impl::PassLost() {
+  if (!table_->Shrunk()) return false;
+  ++read_errors_;
+  failures_.Raise(RecordReadError(routine_));
+  return true;
 }
 
 uint32_t WorkArea::Impl::WalkToVisible(uint32_t r, bool forward, const char** bytes) {
@@ -89,7 +98,11 @@ uint32_t WorkArea::Impl::WalkToVisible(uint32_t r, bool forward, const char** by
 void WorkArea::Impl::Land(uint32_t r, const char* bytes) {
   recno_ = r;
   at_eof_ = false;
-  record_ = bytes;
+  record_ = nullptr;
+  if (bytes != nullptr) {
+    current_.swap(probe_);
+    record_ = current_.data();
+  }
   synced_ = true;
   current_key_.assign(order_->key());
 }
@@ -97,7 +110,13 @@ void WorkArea::Impl::Land(uint32_t r, const char* bytes) {
 void WorkArea::Impl::LandAside(uint32_t r) {
   recno_ = r;
   at_eof_ = false;
-  record_ = table_->Record(r);
+  current_.resize(table_->record_length());
+  record_ = current_.data();
+  if (!table_->CopyRecord(r, current_.data())) {
+    record_ = nullptr;
+    ++read_errors_;
+    failures_.Raise(RecordReadError(routine_));
+  }
   synced_ = false;
   current_key_ = ntx_order_ != nullptr && index_key_ && record_ != nullptr
                      ? index_key_->KeyOf(record_)
@@ -117,36 +136,49 @@ void WorkArea::Impl::Sync() {
   synced_ = true;
 }
 
-void WorkArea::Impl::GoTop() { GoEnd(true); }
+bool WorkArea::Impl::GoTop() { return GoEnd(true); }
 
-void WorkArea::Impl::GoBottom() { GoEnd(false); }
+bool WorkArea::Impl::GoBottom() { return GoEnd(false); }
 
-void WorkArea::Impl::GoEnd(bool top) {
+bool WorkArea::Impl::GoEnd(bool top) {
   found_ = false;
   const char* bytes = nullptr;
-  const uint32_t r = WalkToVisible(top ? order_->First() : order_->Last(), top, &bytes);
-  if (r != 0) {
+  uint32_t r = 0;
+  const bool walked =
+      Walk([&] { r = WalkToVisible(top ? order_->First() : order_->Last(), top, &bytes); });
+  if (walked && r != 0) {
     Land(r, bytes);
     eof_ = bof_ = false;
   } else {
     LandEof();
     eof_ = bof_ = true;
   }
+  return walked;
 }
 
 void WorkArea::Impl::Skip(int n) {
   found_ = false;
   const char* bytes = nullptr;
   if (n == 0) {
-    if (!at_eof_) Visible(recno_, &bytes);
+    if (!at_eof_) {
+      Visible(recno_, &bytes);
+      record_ = nullptr;
+      if (bytes != nullptr) {
+        current_.swap(probe_);
+        record_ = current_.data();
+      }
+    }
     if (ntx_order_ != nullptr && !eof_) bof_ = false;
     return;
   }
+  uint32_t r = 0;
   if (n > 0) {
     if (!at_eof_) {
-      Sync();
-      const uint32_t r = WalkToVisible(order_->Next(), true, &bytes);
-      if (r != 0) {
+      const bool walked = Walk([&] {
+        Sync();
+        r = WalkToVisible(order_->Next(), true, &bytes);
+      });
+      if (walked && r != 0) {
         Land(r, bytes);
         eof_ = bof_ = false;
         return;
@@ -161,14 +193,16 @@ void WorkArea::Impl::Skip(int n) {
     GoBottom();
     return;
   }
-  Sync();
-  const uint32_t r = WalkToVisible(order_->Prev(), false, &bytes);
-  if (r != 0) {
+  const bool walked = Walk([&] {
+    Sync();
+    r = WalkToVisible(order_->Prev(), false, &bytes);
+  });
+  if (walked && r != 0) {
     Land(r, bytes);
     eof_ = bof_ = false;
   } else {
-    // The walk ran off the start; the record stays, the cursor must be
-    // found again before the next move.
+    // The walk ran off the start (or was given up); the record stays, the
+    // cursor must be found again before the next move.
     synced_ = false;
     eof_ = false;
     bof_ = true;

@@ -6,9 +6,9 @@
 //  1. `order_` is the controlling order: an NtxOrder over indexes_[0] when
 //     the index list is not empty, record numbers otherwise.
 //  2. Off the end-of-file record, `recno_` is a record the order stopped on
-//     and `record_` its bytes (nullptr for a record beyond the end of the
-//     file, read as blank). When `synced_`, the order's cursor is on its
-//     entry; otherwise `current_key_` and `recno_` find it again.
+//     and `record_` its bytes, copied out of the table into `current_`
+//     (nullptr for a record that could not be read, read as blank). When `synced_`, the order's
+//     cursor is on its entry; otherwise `current_key_` and `recno_` find it again.
 //  3. The found flag is true only right after a successful seek, locate or
 //     continue.
 #ifndef TABRIN_DATA_WORK_AREA_IMPL_H_
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "data/dbf_table.h"
+#include "data/engine_reports.h"
 #include "data/locate_contains.h"
 #include "data/ntx_index.h"
 #include "data/record_order.h"
@@ -47,24 +48,35 @@ class WorkArea::Impl {
   };
 
   // ---- Positioning (work_area.cc) ----
-  void GoTop();
-  void GoBottom();
+  // Each false when a damaged index made the user give the move up.
+  bool GoTop();
+  bool GoBottom();
   // GoTop (`top`) or GoBottom: the first visible record from that end of
   // the order, or the end-of-file record with both eof and bof when the
-  // order shows none.
-  void GoEnd(bool top);
+  // order shows none (or the move was given up).
+  bool GoEnd(bool top);
+  // Runs `move`, a walk of the controlling order, again while it stops at a
+  // damaged index page and the answer to the corruption report is retry
+  // (the index's pages are then read from the file anew). False, with
+  // walk_given_up_ set, when the answer is default: the move is given up.
+  template <typename Move>
+  bool Walk(Move move);
   void Skip(int n);
   // Reads the record `r` the order is on: whether it is visible, and its
-  // bytes in *bytes. A record beyond the end of the file raises the read
-  // error and then reads as a blank, visible record.
+  // bytes in *bytes (a copy, kept until the next read). A record beyond the
+  // end of the file, or gone from it, raises the read error and then reads
+  // as a blank, visible record (*bytes null).
   bool Visible(uint32_t r, const char** bytes);
   // Walks from `r` (the order's current entry) with Next or Prev to the
   // first visible record; 0 when there is none.
   uint32_t WalkToVisible(uint32_t r, bool forward, const char** bytes);
-  // Makes the record the order is on current.
+  // Makes the record the order is on current; `bytes` as Visible gave them.
   void Land(uint32_t r, const char* bytes);
   // Makes record `r` current without moving the order's cursor.
   void LandAside(uint32_t r);
+  // After a pass over the mapped records: true, with the read error raised,
+  // when it found records gone from the file.
+  bool PassLost();
   void LandEof();
   // Puts the order's cursor back on the current record.
   void Sync();
@@ -90,20 +102,29 @@ class WorkArea::Impl {
   // The walk of the contains search (contains_), from the order's entry of
   // record `r` (0: none) on: the first visible record that holds the text
   // becomes current (found, flags false), unless `limit` entries went by
-  // without one first.
-  enum class Walked { kFound, kEnd, kUndecided };
-  Walked WalkContains(uint32_t r, uint64_t limit);
+  // without one first (kUndecided), or a record is gone from the file (the
+  // read error raised, kLost). *saw_visible, when given, tells whether the
+  // walk met a visible record. Run it inside Walk.
+  enum class Walked { kFound, kEnd, kUndecided, kLost };
+  Walked WalkContains(uint32_t r, uint64_t limit, bool* saw_visible);
   // How many entries the walk tests before it leaves the search to the
   // whole table: enough to cost a small part of that pass.
   uint64_t ContainsWalkLimit() const;
   // Lands on the end-of-file record as a walk from the top that found
-  // nothing ends: bof true when the order shows no visible record.
-  void LandEofAfterWalkFromTop();
+  // nothing ends: bof true when it met no visible record.
+  bool LandEofAfterWalkFromTop(bool saw_visible);
+  // Ends a locate or continue whose walk was given up: not found, at the
+  // end-of-file record. Returns false.
+  bool GiveUpLocate();
 
   // ---- Index (work_area_index.cc) ----
   void CloseIndexes();
-  // Makes `index` the one, controlling index (the index list is empty).
-  void UseIndexOrder(std::unique_ptr<NtxIndex> index);
+  // Makes `index`, read from `file_name`, the one, controlling index (the
+  // index list is empty).
+  void UseIndexOrder(std::unique_ptr<NtxIndex> index, std::string file_name);
+  // Goes to top in the index just put in use. False when damage in it made
+  // the user give up: no index is then in use.
+  bool TopOfNewIndex();
   bool NotInUse(const char* step);
   // The place of each record in the walk of the controlling index (see
   // rank_), found once per index on first use; null when the walk visits
@@ -118,6 +139,8 @@ class WorkArea::Impl {
   std::string alias_;
 
   std::vector<std::unique_ptr<NtxIndex>> indexes_;
+  std::string index_file_;  // the controlling index's file name, for reports
+  bool walk_given_up_ = false;
   std::unique_ptr<RecordOrder> order_;
   NtxOrder* ntx_order_ = nullptr;  // order_ when it is an index order
   // How the controlling index computes a record's key, when its expression
@@ -136,6 +159,8 @@ class WorkArea::Impl {
   uint32_t recno_ = 0;
   bool at_eof_ = true;
   const char* record_ = nullptr;
+  std::vector<char> current_;  // the current record's bytes
+  std::vector<char> probe_;    // the record read last
   bool synced_ = false;
   std::string current_key_;
   bool eof_ = true;
@@ -146,6 +171,28 @@ class WorkArea::Impl {
   std::unique_ptr<ContainsSearch> contains_;
   std::optional<uint64_t> contains_walk_limit_;  // set by tests; else ContainsWalkLimit's own
 };
+
+template <typename Move>
+bool WorkArea::Impl::Walk(Move move) {
+  if (ntx_order_ == nullptr) {
+    move();
+    return true;
+  }
+  bool again = false;
+  const bool walked = RetryWhileAsked(
+      failures_,
+      [&] {
+        if (again) indexes_.front()->Forget();
+        again = true;
+        move();
+        if (!ntx_order_->damaged()) return true;
+        synced_ = false;
+        return false;
+      },
+      [&] { return IndexCorruption(routine_, index_file_, Corruption::kIndexPage); });
+  if (!walked) walk_given_up_ = true;
+  return walked;
+}
 
 }  // namespace tabrin::data
 

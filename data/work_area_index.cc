@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "data/engine_reports.h"
+#include "data/env.h"
 #include "data/file_names.h"
 #include "data/key_expression.h"
 #include "data/ntx_build.h"
@@ -55,7 +56,17 @@ bool WorkArea::Impl::NotInUse(const char* step) {
   return true;
 }
 
-void WorkArea::Impl::UseIndexOrder(std::unique_ptr<NtxIndex> index) {
+bool WorkArea::Impl::TopOfNewIndex() {
+  if (GoTop()) return true;
+  // Damage met at the opening, and the report answered with default: no
+  // index in use, as for an index that cannot be opened.
+  CloseIndexes();
+  GoTop();
+  return false;
+}
+
+void WorkArea::Impl::UseIndexOrder(std::unique_ptr<NtxIndex> index, std::string file_name) {
+  index_file_ = std::move(file_name);
   indexes_.push_back(std::move(index));
   const NtxHeader& h = indexes_.front()->header();
   auto order = std::make_unique<NtxOrder>(*indexes_.front(), table_->record_count());
@@ -74,9 +85,15 @@ void WorkArea::Impl::UseIndexOrder(std::unique_ptr<NtxIndex> index) {
 const std::vector<uint32_t>* WorkArea::Impl::IndexRanks() {
   if (ntx_order_ == nullptr) return nullptr;
   if (ranked_ == Ranked::kUnknown) {
-    ranked_ = RankIndexEntries() ? Ranked::kYes : Ranked::kNo;
-    if (ranked_ == Ranked::kNo) rank_ = {};
+    bool ranked = false;
+    const bool walked = Walk([&] { ranked = RankIndexEntries(); });
     synced_ = false;  // the walk moved the index's cursor
+    if (!walked) {
+      rank_ = {};
+      return nullptr;
+    }
+    ranked_ = ranked ? Ranked::kYes : Ranked::kNo;
+    if (ranked_ == Ranked::kNo) rank_ = {};
   }
   return ranked_ == Ranked::kYes ? &rank_ : nullptr;
 }
@@ -133,10 +150,15 @@ bool WorkArea::AddIndex(std::string_view base_name) {
   auto attempt = [&] {
     std::optional<std::string> found = FindFileIgnoringCase(file_name);
     status = found ? NtxIndex::Open(*found, &index) : NtxIndex::OpenStatus::kCannotOpen;
-    return status != NtxIndex::OpenStatus::kCannotOpen;
+    return status != NtxIndex::OpenStatus::kCannotOpen && status != NtxIndex::OpenStatus::kCorrupt;
   };
-  if (!RetryWhileAsked(impl_->failures_, attempt,
-                       [&] { return IndexOpenError("INDEXADD", file_name); })) {
+  // An index whose pages cannot be read is a damaged file, reported as a
+  // damaged table is; one that cannot be opened at all, an open error.
+  if (!RetryWhileAsked(impl_->failures_, attempt, [&] {
+        return status == NtxIndex::OpenStatus::kCorrupt
+                   ? IndexCorruption("INDEXADD", file_name, Corruption::kIndexFile)
+                   : IndexOpenError("INDEXADD", file_name);
+      })) {
     impl_->CloseIndexes();
     return false;
   }
@@ -147,13 +169,13 @@ bool WorkArea::AddIndex(std::string_view base_name) {
     impl_->CloseIndexes();
     return false;
   }
-  if (impl_->indexes_.empty()) {
-    impl_->UseIndexOrder(std::move(index));
-  } else {
+  if (!impl_->indexes_.empty()) {
     impl_->indexes_.push_back(std::move(index));
+    impl_->GoTop();
+    return true;
   }
-  impl_->GoTop();
-  return true;
+  impl_->UseIndexOrder(std::move(index), file_name);
+  return impl_->TopOfNewIndex();
 }
 
 bool WorkArea::BuildIndex(std::string_view base_name, std::string_view key_text, bool unique) {
@@ -183,31 +205,57 @@ bool WorkArea::BuildIndex(std::string_view base_name, std::string_view key_text,
   const std::string path = FindFileIgnoringCase(file_name).value_or(file_name);
   const KeySpec key = *spec;
   // The keys are read front to back, a chunk at a time, each chunk by all
-  // cores: one pass over the table.
+  // cores: one pass over the table. A table shrunk under the pass ends the
+  // build (BuildNtx leaves nothing behind when read_through throws); the
+  // threads' reads are seen here once each chunk's threads are joined.
+  struct TableLost {};
   SequentialPass pass(table);
-  const KeyRangeSource keys_of = [&table, &key](uint32_t first, uint32_t count, char* out) {
-    for (uint32_t i = 0; i < count; ++i, out += key.key_length) {
+  const uint32_t count = table.record_count();
+  const KeyRangeSource keys_of = [&table, &key](uint32_t first, uint32_t n, char* out) {
+    for (uint32_t i = 0; i < n; ++i, out += key.key_length) {
       key.CopyKey(table.Record(first + i), out);
     }
   };
   BuildOptions options;
   options.threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxBuildThreads);
-  options.read_through = [&pass](uint32_t recno) { pass.PassedTo(recno); };
-  const BuildStatus status = BuildNtx(path, key_text, static_cast<int>(key.key_length),
-                                      table.record_count(), keys_of, options);
+  options.read_through = [&table, count](uint32_t recno) {
+    if (table.lost() || (recno == count && table.Shrunk())) throw TableLost{};
+  };
+  // A killed build may have left its unfinished file under a hidden name;
+  // holding the table for exclusive use, this is the one build that may
+  // clear them.
+  Env::Default().RemoveLeftovers(path);
+  BuildStatus status;
+  try {
+    status = BuildNtx(path, key_text, static_cast<int>(key.key_length), count, keys_of, options);
+  } catch (const TableLost&) {
+    impl_->PassLost();
+    return false;
+  }
   if (status == BuildStatus::kNoMemory) {
     impl_->failures_.Unrecoverable(9000, "Not enough room for index buffer", "INDEXBUILD");
   }
   if (status == BuildStatus::kNoTempFile) {
     impl_->failures_.Unrecoverable(9000, "Cannot create temp file", "INDEXBUILD");
   }
+  // An index file that was made but could not be written whole: said as the
+  // sort's scratch file is, with the reason.
+  if (status == BuildStatus::kDiskFull) {
+    impl_->failures_.Unrecoverable(9000, "Cannot write index file: disk full", "INDEXBUILD");
+  }
+  if (status == BuildStatus::kQuotaExceeded) {
+    impl_->failures_.Unrecoverable(9000, "Cannot write index file: disk quota exceeded",
+                                   "INDEXBUILD");
+  }
+  if (status == BuildStatus::kWriteFailed) {
+    impl_->failures_.Unrecoverable(9000, "Cannot write index file: write error", "INDEXBUILD");
+  }
   if (status != BuildStatus::kOk) return false;
 
   std::unique_ptr<NtxIndex> index;
   if (NtxIndex::Open(path, &index) != NtxIndex::OpenStatus::kOk) return false;
-  impl_->UseIndexOrder(std::move(index));
-  impl_->GoTop();
-  return true;
+  impl_->UseIndexOrder(std::move(index), file_name);
+  return impl_->TopOfNewIndex();
 }
 
 bool WorkArea::Seek(std::string_view text) {
@@ -228,14 +276,22 @@ bool WorkArea::Seek(std::string_view text) {
   text = text.substr(0, std::min(text.size(), key_length));
   s.found_ = false;
   const char* bytes = nullptr;
-  for (uint32_t r = s.ntx_order_->SeekAtLeast(text);
-       r != 0 && s.ntx_order_->key().substr(0, text.size()) == text; r = s.ntx_order_->Next()) {
-    if (s.Visible(r, &bytes)) {
-      s.Land(r, bytes);
-      s.eof_ = s.bof_ = false;
-      s.found_ = true;
-      return true;
+  uint32_t hit = 0;
+  const bool walked = s.Walk([&] {
+    hit = 0;
+    for (uint32_t r = s.ntx_order_->SeekAtLeast(text);
+         r != 0 && s.ntx_order_->key().substr(0, text.size()) == text; r = s.ntx_order_->Next()) {
+      if (s.Visible(r, &bytes)) {
+        hit = r;
+        return;
+      }
     }
+  });
+  if (walked && hit != 0) {
+    s.Land(hit, bytes);
+    s.eof_ = s.bof_ = false;
+    s.found_ = true;
+    return true;
   }
   s.LandEof();
   s.eof_ = true;

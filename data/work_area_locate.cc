@@ -43,21 +43,30 @@ bool WorkArea::Impl::FastOrder(ContainsSearch& search, const std::vector<uint32_
   return *ranks != nullptr;
 }
 
+bool WorkArea::Impl::GiveUpLocate() {
+  LandEof();
+  eof_ = true;
+  bof_ = false;
+  found_ = false;
+  return false;
+}
+
 void WorkArea::Impl::LandOnMatch(uint32_t r) {
   LandAside(r);
   eof_ = bof_ = false;
   found_ = true;
 }
 
-WorkArea::Impl::Walked WorkArea::Impl::WalkContains(uint32_t r, uint64_t limit) {
+WorkArea::Impl::Walked WorkArea::Impl::WalkContains(uint32_t r, uint64_t limit, bool* saw_visible) {
   ContainsSearch& search = *contains_;
   for (uint64_t walked = 0; r != 0; r = order_->Next(), ++walked) {
     if (walked == limit) return Walked::kUndecided;
-    // The table is complete (ContainsApplies): every record the order
-    // names lies in the file.
-    const char* bytes = table_->Record(r);
-    if (bytes == nullptr) return Walked::kUndecided;
-    if (bytes[0] != '*' && search.Holds(*table_, bytes)) {
+    const char* bytes = nullptr;
+    const bool visible = Visible(r, &bytes);
+    if (bytes == nullptr) return Walked::kLost;
+    if (!visible) continue;
+    if (saw_visible != nullptr) *saw_visible = true;
+    if (search.Holds(*table_, bytes)) {
       Land(r, bytes);
       eof_ = bof_ = false;
       found_ = true;
@@ -69,19 +78,19 @@ WorkArea::Impl::Walked WorkArea::Impl::WalkContains(uint32_t r, uint64_t limit) 
 
 uint64_t WorkArea::Impl::ContainsWalkLimit() const {
   if (contains_walk_limit_) return *contains_walk_limit_;
-  // A record read at random costs some fifty times one tested in the
-  // sequential pass: a walk of a 512th of the entries costs about a tenth
-  // of the pass it may spare.
-  constexpr uint64_t kLeast = 2048;
-  return std::max<uint64_t>(kLeast, table_->record_count() / 512);
+  // A record read on its own costs some hundred times one tested in the
+  // sequential pass: a walk of a thousandth of the entries costs about a
+  // tenth of the pass it may spare.
+  constexpr uint64_t kLeast = 1024;
+  return std::max<uint64_t>(kLeast, table_->record_count() / 1024);
 }
 
-void WorkArea::Impl::LandEofAfterWalkFromTop() {
-  const char* bytes = nullptr;
-  const bool none = WalkToVisible(order_->First(), true, &bytes) == 0;
+bool WorkArea::Impl::LandEofAfterWalkFromTop(bool saw_visible) {
   LandEof();
   eof_ = true;
-  bof_ = none;
+  bof_ = !saw_visible;
+  found_ = false;
+  return false;
 }
 
 bool WorkArea::Locate(Condition condition) {
@@ -107,38 +116,52 @@ bool WorkArea::LocateContains(int field, std::string text) {
     return value.find(text) != std::string::npos;
   };
   s.contains_ = std::make_unique<ContainsSearch>(field, std::move(text));
-  const std::vector<uint32_t>* ranks = nullptr;
-  if (!s.ContainsApplies(*s.contains_)) {
-    s.contains_.reset();
+  auto walk_all = [&s] {
     const uint64_t errors = s.read_errors_;
     s.GoTop();
     const Condition c = s.condition_;
     return s.WalkWhileFalse(c, errors);
+  };
+  if (!s.ContainsApplies(*s.contains_)) {
+    s.contains_.reset();
+    return walk_all();
   }
   s.found_ = false;
-  switch (s.WalkContains(s.order_->First(), s.ContainsWalkLimit())) {
+  s.walk_given_up_ = false;
+  Impl::Walked walked = Impl::Walked::kEnd;
+  bool saw_visible = false;
+  if (!s.Walk([&] {
+        walked = s.WalkContains(s.order_->First(), s.ContainsWalkLimit(), &saw_visible);
+      })) {
+    return s.GiveUpLocate();
+  }
+  switch (walked) {
     case Impl::Walked::kFound:
       return true;
+    case Impl::Walked::kLost:
+      return s.GiveUpLocate();
     case Impl::Walked::kEnd:
-      s.LandEofAfterWalkFromTop();
-      return false;
+      return s.LandEofAfterWalkFromTop(saw_visible);
     case Impl::Walked::kUndecided:
       s.contains_->StopWalking();
       break;
   }
-  if (!s.FastOrder(*s.contains_, &ranks)) {
-    // The index names some record twice: only the walk itself can say.
-    const uint64_t errors = s.read_errors_;
-    s.GoTop();
-    const Condition c = s.condition_;
-    return s.WalkWhileFalse(c, errors);
-  }
-  if (const uint32_t r = s.contains_->First(*s.table_, ranks); r != 0) {
+  const std::vector<uint32_t>* ranks = nullptr;
+  const bool fast = s.FastOrder(*s.contains_, &ranks);
+  if (s.walk_given_up_) return s.GiveUpLocate();
+  // Without ranks the index names some record twice: only the walk itself
+  // can say.
+  if (!fast) return walk_all();
+  const uint32_t r = s.contains_->First(*s.table_, ranks);
+  // As the walk would end: past the last visible record, or on the
+  // end-of-file record of a table without one.
+  const bool any_visible = saw_visible || r != 0 || AnyVisible(*s.table_);
+  if (s.PassLost()) return s.GiveUpLocate();
+  if (r != 0) {
     s.LandOnMatch(r);
     return true;
   }
-  s.LandEofAfterWalkFromTop();
-  return false;
+  return s.LandEofAfterWalkFromTop(any_visible);
 }
 
 bool WorkArea::Continue() {
@@ -146,33 +169,41 @@ bool WorkArea::Continue() {
   Impl& s = *impl_;
   if (!s.condition_) return s.found_;
   Impl::Routine routine(*impl_, "CONTINUE");
-  const std::vector<uint32_t>* ranks = nullptr;
   if (s.contains_ && s.contains_->walking()) {
     s.found_ = false;
-    if (!s.at_eof_) {
-      // As Skip(1) steps on.
-      s.Sync();
-      switch (s.WalkContains(s.order_->Next(), s.ContainsWalkLimit())) {
-        case Impl::Walked::kFound:
-          return true;
-        case Impl::Walked::kEnd:
-          s.LandEof();
-          break;
-        case Impl::Walked::kUndecided:
-          s.contains_->StopWalking();
-          break;
-      }
-    }
-    if (s.contains_->walking() || s.at_eof_) {
+    if (s.at_eof_) {
       s.eof_ = true;
       s.bof_ = false;
       return false;
     }
+    s.walk_given_up_ = false;
+    Impl::Walked walked = Impl::Walked::kEnd;
+    // As Skip(1) steps on.
+    if (!s.Walk([&] {
+          s.Sync();
+          walked = s.WalkContains(s.order_->Next(), s.ContainsWalkLimit(), nullptr);
+        })) {
+      return s.GiveUpLocate();
+    }
+    switch (walked) {
+      case Impl::Walked::kFound:
+        return true;
+      case Impl::Walked::kLost:
+      case Impl::Walked::kEnd:
+        return s.GiveUpLocate();
+      case Impl::Walked::kUndecided:
+        s.contains_->StopWalking();
+        break;
+    }
   }
-  if (s.contains_ && s.FastOrder(*s.contains_, &ranks)) {
+  const std::vector<uint32_t>* ranks = nullptr;
+  s.walk_given_up_ = false;
+  const bool fast = s.contains_ && s.FastOrder(*s.contains_, &ranks);
+  if (s.walk_given_up_) return s.GiveUpLocate();
+  if (fast) {
     s.found_ = false;
     const uint32_t r = s.at_eof_ ? 0 : s.contains_->After(*s.table_, ranks, s.recno_);
-    if (r != 0) {
+    if (r != 0 && !s.PassLost()) {
       s.LandOnMatch(r);
       return true;
     }

@@ -11,6 +11,7 @@
 #include "testsupport/e2e_pty_session.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -487,6 +488,7 @@ std::unique_ptr<PtySession> PtySession::Start(const Options& options) {
   env_store.push_back("TERM=" + options.term);
   env_store.push_back("LANG=" + options.lang);
   env_store.push_back("LC_ALL=" + options.lang);
+  env_store.insert(env_store.end(), options.env.begin(), options.env.end());
   std::vector<char*> envp;
   for (auto& e : env_store) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -511,6 +513,12 @@ std::unique_ptr<PtySession> PtySession::Start(const Options& options) {
     sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGWINCH, SIGCHLD}) {
       signal(sig, SIG_DFL);
+    }
+    if (options.uid >= 0 && geteuid() == 0) {
+      if (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(options.gid)) != 0 ||
+          setuid(static_cast<uid_t>(options.uid)) != 0) {
+        _exit(126);
+      }
     }
     if (chdir(dir.c_str()) != 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());

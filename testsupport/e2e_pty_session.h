@@ -61,8 +61,13 @@ class PtySession {
     int rows = 25;
     int cols = 80;
     std::string term = "xterm-256color";
-    std::string lang = "C.UTF-8";  // LANG / LC_ALL of the child
-    bool separate_stderr = true;   // stderr to a pipe, read by stderr_text()
+    std::string lang = "C.UTF-8";    // LANG / LC_ALL of the child
+    bool separate_stderr = true;     // stderr to a pipe, read by stderr_text()
+    std::vector<std::string> env{};  // extra NAME=value entries for the child
+    // When >= 0 and the tests run as root: the child drops to this user (and
+    // group `gid`) before it starts the program.
+    int uid = -1;
+    int gid = -1;
   };
 
   // Starts the program; returns nullptr (and fails the test) when forkpty

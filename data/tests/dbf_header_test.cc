@@ -38,7 +38,7 @@ TEST(DbfHeaderParse, FieldCountDropsRemainderAndNamesAreUpperCased) {
   header[0] = 0x03;
   header[8] = static_cast<char>(32 + 2 * 32 + 31);  // 2 descriptors + 31 spare bytes
   DbfHeader h;
-  ASSERT_TRUE(ParseDbfFileHeader(header, &h));
+  ASSERT_EQ(ParseDbfFileHeader(header, &h), Corruption::kNone);
   EXPECT_EQ(h.descriptor_count(), 2u);
   std::string d(64, '\0');
   std::memcpy(&d[0], "jug\0garbage", 11);
@@ -49,7 +49,7 @@ TEST(DbfHeaderParse, FieldCountDropsRemainderAndNamesAreUpperCased) {
   d[32 + 11] = 'N';
   d[32 + 16] = 4;
   d[32 + 17] = 2;
-  ASSERT_EQ(ParseDbfFields(d, &h), FieldsStatus::kOk);
+  ASSERT_EQ(ParseDbfFields(d, &h), Corruption::kNone);
   ASSERT_EQ(h.fields.size(), 2u);
   EXPECT_EQ(h.fields[0].name, "JUG");
   EXPECT_EQ(h.fields[0].width, 300);

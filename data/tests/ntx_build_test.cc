@@ -309,7 +309,9 @@ TEST(NtxBuildTest, IndexThatCannotBeWrittenLeavesNothing) {
                       [](uint32_t r, char* out) { HashKey(r, out, 32); });
     });
   });
-  EXPECT_EQ(status, int(BuildStatus::kCannotCreate));
+  // A write refused for the file size limit: neither a full disk nor a
+  // quota.
+  EXPECT_EQ(status, int(BuildStatus::kWriteFailed));
   EXPECT_TRUE(dir.Names().empty());
 }
 
@@ -398,7 +400,7 @@ TEST(NtxBuildTest, ThreadsWriteTheSameFileAsOneThread) {
   for (int k : {32, 5, 17}) {
     SCOPED_TRACE(k);
     const auto keys = ntxtest::MakeKeys(kCount, k, 11);
-    for (size_t budget : {size_t{64} << 20, size_t{45'000} * (size_t(k) + 32)}) {
+    for (size_t budget : {size_t{64} << 20, size_t{70'000} * (size_t(k) + 32)}) {
       SCOPED_TRACE(budget);
       ScratchDir dir;
       ASSERT_EQ(

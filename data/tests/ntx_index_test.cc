@@ -109,10 +109,8 @@ TEST_F(NtxOpenTest, ExclusiveWhileOpen) {
 TEST_F(NtxOpenTest, HeaderThatCannotBeReadWhole) {
   EXPECT_EQ(OpenStatusOf(Write("")), Status::kUnusable);
   EXPECT_EQ(OpenStatusOf(Write(ntxtest::ForgeHeaderPage({}).substr(0, 1023))), Status::kUnusable);
-  // The header alone is whole: a root outside the file reads as no entries.
-  auto index = ntxtest::OpenOk(Write(ntxtest::ForgeHeaderPage({})));
-  ASSERT_TRUE(index);
-  EXPECT_FALSE(index->First());
+  // The header alone is whole, but its root lies outside the file.
+  EXPECT_EQ(OpenStatusOf(Write(ntxtest::ForgeHeaderPage({}))), Status::kCorrupt);
 }
 
 TEST_F(NtxOpenTest, HeaderThatCannotBeUnderstood) {
@@ -468,27 +466,54 @@ class NtxDamageTest : public ::testing::Test {
   static size_t Slot(uint32_t page, int pos) { return page + kFirstSlot + size_t(pos) * kItem; }
   size_t LeafCount(int leaf) const { return ntx::Load16(U(good_, 1024 * size_t(leaf + 1))); }
 
-  // Opens the damaged bytes, walks both ways and seeks; every walk must end.
-  // Returns the forward walk.
-  std::vector<Entry> Exercise(const std::string& bytes) {
+  // What walking a damaged file gives: the entries met forward before the
+  // walk stopped, and whether it stopped at damage.
+  struct Walk {
+    std::vector<Entry> forward;
+    bool damaged = false;
+  };
+  // Opens the damaged bytes, walks both ways and seeks; every walk must end,
+  // and one that stops early must say that it met damage.
+  Walk Exercise(const std::string& bytes) {
     const std::string path = dir_.File("X.ntx");
     ntxtest::WriteFile(path, bytes);
     auto index = ntxtest::OpenOk(path);
     EXPECT_TRUE(index);
     if (!index) return {};
     constexpr size_t kLimit = 100000;
-    auto forward = ntxtest::WalkForward(*index, kLimit);
+    Walk walk;
+    walk.forward = ntxtest::WalkForward(*index, kLimit);
+    walk.damaged = index->damaged();
     auto backward = ntxtest::WalkBackward(*index, kLimit);
-    EXPECT_LT(forward.size(), kLimit);
-    std::reverse(backward.begin(), backward.end());
-    EXPECT_EQ(forward, backward);
+    EXPECT_EQ(index->damaged(), walk.damaged);
+    EXPECT_LT(walk.forward.size(), kLimit);
+    if (!walk.damaged) {
+      std::reverse(backward.begin(), backward.end());
+      EXPECT_EQ(walk.forward, backward);
+    }
     for (const char* p : {"", "A", "B", "C", "\x80", "\xFF"}) {
       if (index->SeekFirstAtLeast(p)) {
         for (int i = 0; i < 5 && index->Next(); ++i) {
         }
       }
     }
-    return forward;
+    // After the damage is mended, the same index reads the file again.
+    ntxtest::WriteFile(path, good_);
+    index->Forget();
+    EXPECT_EQ(ntxtest::WalkForward(*index, kLimit), entries_);
+    return walk;
+  }
+  Status OpenDamaged(const std::string& bytes) {
+    const std::string path = dir_.File("X.ntx");
+    ntxtest::WriteFile(path, bytes);
+    return OpenStatusOf(path);
+  }
+  // The good entries up to the child `leaf` (0-based) of the root: the
+  // leaves before it and their separators.
+  std::vector<Entry> BeforeLeaf(int leaf) const {
+    size_t n = 0;
+    for (int l = 0; l < leaf; ++l) n += LeafCount(l) + 1;
+    return std::vector<Entry>(entries_.begin(), entries_.begin() + long(n));
   }
   // The good entries without those of leaf `leaf` (0-based, in order).
   std::vector<Entry> WithoutLeaf(int leaf) const {
@@ -507,47 +532,63 @@ class NtxDamageTest : public ::testing::Test {
   std::string good_;
 };
 
-TEST_F(NtxDamageTest, GoodFileReadsWhole) { EXPECT_EQ(Exercise(good_), entries_); }
+TEST_F(NtxDamageTest, GoodFileReadsWhole) {
+  Walk walk = Exercise(good_);
+  EXPECT_EQ(walk.forward, entries_);
+  EXPECT_FALSE(walk.damaged);
+}
 
-TEST_F(NtxDamageTest, ChildOffsetsThatCannotBeFollowedSkipTheirSubtree) {
+TEST_F(NtxDamageTest, ChildOffsetsThatCannotBeFollowedStopTheWalkAsDamage) {
   const uint32_t bad_offsets[] = {6 * 1024, 7 * 1024, 0xFFFFFC00u, 1024 + 1, 3000, 5 * 1024 + 512};
   for (uint32_t bad : bad_offsets) {
     SCOPED_TRACE(bad);
     std::string bytes = good_;
     ntx::Store32(U(bytes, Slot(kRoot, 1)), bad);  // the root's second child
-    EXPECT_EQ(Exercise(bytes), WithoutLeaf(1));
+    Walk walk = Exercise(bytes);
+    EXPECT_EQ(walk.forward, BeforeLeaf(1));
+    EXPECT_TRUE(walk.damaged);
   }
 }
 
-TEST_F(NtxDamageTest, RootThatCannotBeReadGivesNoEntries) {
+TEST_F(NtxDamageTest, RootThatCannotBeReadMakesTheFileCorrupt) {
   for (uint32_t root : {0u, 6u * 1024, 1000u, 0xFFFFFFFFu}) {
     std::string bytes = good_;
     ntx::Store32(U(bytes, 4), root);
-    EXPECT_TRUE(Exercise(bytes).empty()) << root;
+    EXPECT_EQ(OpenDamaged(bytes), Status::kCorrupt) << root;
   }
   // Cut off after the leaves: the root lies past the end.
-  EXPECT_TRUE(Exercise(good_.substr(0, 5 * 1024)).empty());
+  EXPECT_EQ(OpenDamaged(good_.substr(0, 5 * 1024)), Status::kCorrupt);
+  // One byte short: not whole pages.
+  EXPECT_EQ(OpenDamaged(good_.substr(0, good_.size() - 1)), Status::kCorrupt);
+  // A root page whose count cannot be.
+  std::string bytes = good_;
+  ntx::Store16(U(bytes, kRoot), 1000);
+  EXPECT_EQ(OpenDamaged(bytes), Status::kCorrupt);
 }
 
-TEST_F(NtxDamageTest, CyclesAreNotFollowed) {
-  // A leaf whose child points back at the root, and the root at itself.
+TEST_F(NtxDamageTest, CyclesStopTheWalkAsDamage) {
+  // A leaf whose child points back at the root.
   std::string bytes = good_;
   ntx::Store32(U(bytes, Slot(1024, 0)), kRoot);
-  ntx::Store32(U(bytes, Slot(2048, int(LeafCount(1)))), 2048);
-  EXPECT_EQ(Exercise(bytes), entries_);
+  Walk walk = Exercise(bytes);
+  EXPECT_TRUE(walk.forward.empty());
+  EXPECT_TRUE(walk.damaged);
+  // The root's first child is the root itself.
   bytes = good_;
   ntx::Store32(U(bytes, Slot(kRoot, 0)), kRoot);
-  EXPECT_EQ(Exercise(bytes), WithoutLeaf(0));
+  walk = Exercise(bytes);
+  EXPECT_TRUE(walk.forward.empty());
+  EXPECT_TRUE(walk.damaged);
 }
 
 TEST_F(NtxDamageTest, SharedSubtreeIsWalkedTwiceAndTheWalkEnds) {
   std::string bytes = good_;
   ntx::Store32(U(bytes, Slot(kRoot, 1)), 1024);  // leaf 0 again in place of leaf 1
-  auto got = Exercise(bytes);
+  auto got = Exercise(bytes).forward;
   EXPECT_EQ(got.size(), kCount - LeafCount(1) + LeafCount(0));
 }
 
-TEST_F(NtxDamageTest, PagesThatCannotBeUnderstoodReadAsEmpty) {
+TEST_F(NtxDamageTest, PagesThatCannotBeUnderstoodStopTheWalkAsDamage) {
   struct Case {
     const char* what;
     size_t at;  // offset in the file of the u16 to change
@@ -565,23 +606,39 @@ TEST_F(NtxDamageTest, PagesThatCannotBeUnderstoodReadAsEmpty) {
     SCOPED_TRACE(c.what);
     std::string bytes = good_;
     ntx::Store16(U(bytes, c.at), c.value);
-    EXPECT_EQ(Exercise(bytes), WithoutLeaf(1));
+    Walk walk = Exercise(bytes);
+    EXPECT_EQ(walk.forward, BeforeLeaf(1));
+    EXPECT_TRUE(walk.damaged);
   }
   // The last slot that still fits is fine.
   std::string bytes = good_;
   ntx::Store16(U(bytes, 2048 + 2), uint16_t(1024 - kItem));
-  EXPECT_EQ(Exercise(bytes).size(), kCount);
-  // A damaged root: nothing at all.
-  bytes = good_;
-  ntx::Store16(U(bytes, kRoot), 1000);
-  EXPECT_TRUE(Exercise(bytes).empty());
+  Walk walk = Exercise(bytes);
+  EXPECT_EQ(walk.forward.size(), kCount);
+  EXPECT_FALSE(walk.damaged);
+}
+
+TEST_F(NtxDamageTest, PageCutOffWhileOpenIsDamage) {
+  const std::string path = dir_.File("X.ntx");
+  ntxtest::WriteFile(path, good_);
+  auto index = ntxtest::OpenOk(path);
+  ASSERT_TRUE(index);
+  ASSERT_TRUE(index->First());
+  ASSERT_EQ(truncate(path.c_str(), 3 * 1024), 0);
+  // Leaf 0 and the root are cached; the third leaf is gone.
+  std::vector<Entry> got;
+  for (bool ok = index->First(); ok; ok = index->Next()) {
+    got.push_back({std::string(index->key()), index->recno()});
+  }
+  EXPECT_TRUE(index->damaged());
+  EXPECT_EQ(got, BeforeLeaf(2));
 }
 
 TEST_F(NtxDamageTest, RecordNumbersAreReturnedAsStored) {
   std::string bytes = good_;
   ntx::Store32(U(bytes, Slot(1024, 0) + 4), 0);
   ntx::Store32(U(bytes, Slot(kRoot, 0) + 4), 999999);
-  auto got = Exercise(bytes);
+  auto got = Exercise(bytes).forward;
   ASSERT_EQ(got.size(), kCount);
   EXPECT_EQ(got[0].recno, 0u);
   EXPECT_EQ(got[LeafCount(0)].recno, 999999u);
@@ -602,12 +659,14 @@ TEST(NtxDeepFileTest, ChainDeeperThanAnyTreeEnds) {
   ntxtest::WriteFile(dir.File("C.ntx"), bytes);
   auto index = ntxtest::OpenOk(dir.File("C.ntx"));
   ASSERT_TRUE(index);
-  auto forward = ntxtest::WalkForward(*index);
-  EXPECT_GT(forward.size(), 10u);
-  EXPECT_LT(forward.size(), 200u);
-  auto backward = ntxtest::WalkBackward(*index);
-  EXPECT_EQ(backward.size(), forward.size());
-  EXPECT_TRUE(index->SeekFirstAtLeast("K"));
+  EXPECT_TRUE(ntxtest::WalkForward(*index).empty());
+  EXPECT_TRUE(index->damaged());
+  // Backward, each page's entry comes before the chain below it: the walk
+  // gets down to the depth bound.
+  EXPECT_LT(ntxtest::WalkBackward(*index).size(), 200u);
+  EXPECT_TRUE(index->damaged());
+  EXPECT_FALSE(index->SeekFirstAtLeast("K"));
+  EXPECT_TRUE(index->damaged());
 }
 
 }  // namespace

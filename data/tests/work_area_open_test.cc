@@ -27,6 +27,7 @@ struct Expected {
   bool can_default;
   const char* routine;
   const char* operation = "";
+  Corruption corruption = Corruption::kNone;
 };
 
 void ExpectReport(const FailureReport& r, const Expected& e, int tries = 0) {
@@ -43,14 +44,19 @@ void ExpectReport(const FailureReport& r, const Expected& e, int tries = 0) {
   EXPECT_EQ(r.operation, e.operation);
   EXPECT_TRUE(r.args.empty());
   EXPECT_EQ(r.tries, tries);
+  EXPECT_EQ(r.corruption, e.corruption);
+}
+
+// The corruption report of the check that found the damage.
+Expected Corrupt(Corruption why) {
+  return {"DBFNTX", 32, "Corruption detected", 1012, "FIDEEN03.dbf", 0, true, true, "OPENTABLE",
+          "",       why};
 }
 
 const Expected kMissing{"DBFNTX", 21,   "Open error", 1001,       "FIDEEN03.dbf",
                         2,        true, true,         "OPENTABLE"};
 const Expected kInUse{"DBFNTX", 21,   "Open error", 1001,       "FIDEEN03.dbf",
                       32,       true, true,         "OPENTABLE"};
-const Expected kCorrupt{"DBFNTX", 32,         "Corruption detected", 1012, "FIDEEN03.dbf", 0, true,
-                        true,     "OPENTABLE"};
 const Expected kMemo{"DBFNTX", 21, "Open error", 1001, "FIDEEN03.dbt", 0, true, true, "OPENTABLE"};
 
 const std::vector<std::string> kNames = {"Ann", "Bob", "Cid"};
@@ -139,10 +145,27 @@ TEST_F(TableTest, SecondAreaInSameProcessIsRefusedWithCode32) {
   ExpectReport(failures.reports[0], kInUse);
 }
 
-TEST_F(TableTest, ReadOnlyFileIsAccessDeniedCode32) {
+// The table is never written: one the user may only read is opened for
+// exclusive use without write access, and still refuses a second copy.
+TEST_F(TableTest, ReadOnlyFileOpensAndStillRefusesASecondCopy) {
   if (geteuid() == 0) GTEST_SKIP() << "root opens read-only files for writing";
   WriteTable(kNames);
   ASSERT_EQ(chmod("FIDEEN03.dbf", 0444), 0);
+  ASSERT_TRUE(area_.Use("FIDEEN03"));
+  EXPECT_TRUE(failures_.reports.empty());
+  area_.GoBottom();
+  EXPECT_EQ(area_.recno(), 3u);
+  testsupport::ScriptedFailures failures;
+  WorkArea second(failures);
+  EXPECT_FALSE(second.Use("FIDEEN03"));
+  ASSERT_EQ(failures.reports.size(), 1u);
+  ExpectReport(failures.reports[0], kInUse);
+}
+
+TEST_F(TableTest, FileThatCannotBeReadAtAllIsAccessDeniedCode32) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
+  WriteTable(kNames);
+  ASSERT_EQ(chmod("FIDEEN03.dbf", 0000), 0);
   EXPECT_FALSE(area_.Use("FIDEEN03"));
   ASSERT_EQ(failures_.reports.size(), 1u);
   ExpectReport(failures_.reports[0], kInUse);
@@ -183,7 +206,7 @@ struct Damage {
   const char* label;
   size_t offset;
   std::string bytes;
-  bool corrupt;  // expect the corruption report (else the open succeeds)
+  Corruption corrupt;  // the corruption reported (kNone: the open succeeds)
 };
 
 std::ostream& operator<<(std::ostream& os, const Damage& d) { return os << d.label; }
@@ -194,11 +217,11 @@ TEST_P(DamagedHeaderTest, RefusedAsCorruptOrRead) {
   WriteTable(kNames);
   Patch("FIDEEN03.dbf", GetParam().offset, GetParam().bytes);
   const bool opened = area_.Use("FIDEEN03");
-  if (GetParam().corrupt) {
+  if (GetParam().corrupt != Corruption::kNone) {
     EXPECT_FALSE(opened);
     EXPECT_FALSE(area_.used());
     ASSERT_EQ(failures_.reports.size(), 1u);
-    ExpectReport(failures_.reports[0], kCorrupt);
+    ExpectReport(failures_.reports[0], Corrupt(GetParam().corrupt));
   } else {
     EXPECT_TRUE(opened);
     EXPECT_TRUE(failures_.reports.empty());
@@ -209,37 +232,40 @@ TEST_P(DamagedHeaderTest, RefusedAsCorruptOrRead) {
 // width at +16, decimals (C: width high byte) at +17.
 INSTANTIATE_TEST_SUITE_P(
     Header, DamagedHeaderTest,
-    ::testing::Values(Damage{"Version02", 0, "\x02", true}, Damage{"Version30", 0, "\x30", true},
-                      Damage{"Version8B", 0, "\x8B", true},
-                      Damage{"Version83NeedsMemoOnly", 0, "\x03", false},
-                      Damage{"TypeF", 32 + 11, "F", true}, Damage{"TypeLowerC", 32 + 11, "c", true},
-                      Damage{"TypeNul", 64 + 11, std::string(1, '\0'), true},
-                      Damage{"Numeric21Wide", 64 + 16, "\x15", true},
-                      Damage{"Numeric20Wide", 64 + 16, "\x14", false},
-                      // For N the byte after the width is decimals, not a width byte.
-                      Damage{"NumericDecimalsByteIgnoredForWidth", 64 + 17, "\x30", false},
-                      Damage{"YearByteAnything", 1, "\xFF", false},
-                      Damage{"StoredRecordLengthIgnored", 10, "\x01\x00", false},
-                      // Header length 8 bytes short of the four descriptors: the fourth is
-                      // dropped.
-                      Damage{"HeaderLengthDropsRemainder", 8, "\x99\x00", false},
-                      // Header length that promises a fifth descriptor: the terminator and
-                      // the first record read as one, with no valid type letter.
-                      Damage{"HeaderLengthOneDescriptorMore", 8, "\xC0\x00", true}),
+    ::testing::Values(
+        Damage{"Version02", 0, "\x02", Corruption::kBadVersion},
+        Damage{"Version30", 0, "\x30", Corruption::kBadVersion},
+        Damage{"Version8B", 0, "\x8B", Corruption::kBadVersion},
+        Damage{"Version83NeedsMemoOnly", 0, "\x03", Corruption::kNone},
+        Damage{"TypeF", 32 + 11, "F", Corruption::kBadFieldType},
+        Damage{"TypeLowerC", 32 + 11, "c", Corruption::kBadFieldType},
+        Damage{"TypeNul", 64 + 11, std::string(1, '\0'), Corruption::kBadFieldType},
+        Damage{"Numeric21Wide", 64 + 16, "\x15", Corruption::kNumericTooWide},
+        Damage{"Numeric20Wide", 64 + 16, "\x14", Corruption::kNone},
+        // For N the byte after the width is decimals, not a width byte.
+        Damage{"NumericDecimalsByteIgnoredForWidth", 64 + 17, "\x30", Corruption::kNone},
+        Damage{"YearByteAnything", 1, "\xFF", Corruption::kNone},
+        Damage{"StoredRecordLengthIgnored", 10, "\x01\x00", Corruption::kNone},
+        // Header length 8 bytes short of the four descriptors: the fourth is
+        // dropped.
+        Damage{"HeaderLengthDropsRemainder", 8, "\x99\x00", Corruption::kNone},
+        // Header length that promises a fifth descriptor: the terminator and
+        // the first record read as one, with no valid type letter.
+        Damage{"HeaderLengthOneDescriptorMore", 8, "\xC0\x00", Corruption::kBadFieldType}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(TableTest, ShortHeaderIsCorrupt) {
   ASSERT_TRUE(ScopedTempDir::WriteFile("FIDEEN03.dbf", std::string("\x03\x01\x01\x01", 4)));
   EXPECT_FALSE(area_.Use("FIDEEN03"));
   ASSERT_EQ(failures_.reports.size(), 1u);
-  ExpectReport(failures_.reports[0], kCorrupt);
+  ExpectReport(failures_.reports[0], Corrupt(Corruption::kHeaderShort));
 }
 
 TEST_F(TableTest, EmptyFileIsCorrupt) {
   ASSERT_TRUE(ScopedTempDir::WriteFile("FIDEEN03.dbf", ""));
   EXPECT_FALSE(area_.Use("FIDEEN03"));
   ASSERT_EQ(failures_.reports.size(), 1u);
-  ExpectReport(failures_.reports[0], kCorrupt);
+  ExpectReport(failures_.reports[0], Corrupt(Corruption::kHeaderShort));
 }
 
 TEST_F(TableTest, DescriptorsCutShortAreCorruptAndRetryReadsAgain) {
@@ -250,8 +276,8 @@ TEST_F(TableTest, DescriptorsCutShortAreCorruptAndRetryReadsAgain) {
   WorkArea area(failures);
   EXPECT_FALSE(area.Use("FIDEEN03"));
   ASSERT_EQ(failures.reports.size(), 2u);
-  ExpectReport(failures.reports[0], kCorrupt, 0);
-  ExpectReport(failures.reports[1], kCorrupt, 1);
+  ExpectReport(failures.reports[0], Corrupt(Corruption::kDescriptorsShort), 0);
+  ExpectReport(failures.reports[1], Corrupt(Corruption::kDescriptorsShort), 1);
 }
 
 TEST_F(TableTest, BadFieldRetryIsAnsweredLikeDefault) {
@@ -261,7 +287,7 @@ TEST_F(TableTest, BadFieldRetryIsAnsweredLikeDefault) {
   WorkArea area(failures);
   EXPECT_FALSE(area.Use("FIDEEN03"));
   ASSERT_EQ(failures.reports.size(), 1u);
-  ExpectReport(failures.reports[0], kCorrupt);
+  ExpectReport(failures.reports[0], Corrupt(Corruption::kBadFieldType));
   EXPECT_FALSE(area.used());
 }
 

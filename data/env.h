@@ -1,0 +1,203 @@
+// The operating-system seam under the table engine and the logs, in the
+// manner of leveldb's Env: every call the engine (data/) and the program's
+// log files make into the system goes through this one small interface.
+// env_posix.cc and env_win32.cc implement it; the build compiles the one for
+// its platform, and nothing above this file names a system call.
+//
+// What the engine needs, and nothing more:
+//   - a file held for exclusive use for the whole run (the table, its memo
+//     file, the name index): read at an offset, its size, and a read-only
+//     mapping of it with access advice;
+//   - a new file that appears under its final name only when complete (the
+//     index being built), and a scratch file that vanishes by itself (the
+//     sort's runs);
+//   - finding a file in the current directory whatever the letter case;
+//   - the free physical memory (for the error log), and writing the logs.
+//
+// Interrupted and partial reads and writes are continued inside the seam;
+// a short result means the end of the file or a real failure.
+#ifndef TABRIN_DATA_ENV_H_
+#define TABRIN_DATA_ENV_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tabrin::data {
+
+// Why a call into the system failed.
+struct IoStatus {
+  enum class Kind {
+    kOk,
+    kNotFound,  // the file or its folder does not exist
+    kInUse,     // held by another program, or access refused
+    kNoSpace,   // the file system is full
+    kQuota,     // the user's quota is exhausted
+    kOther,
+  };
+  Kind kind = Kind::kOk;
+  int system_code = 0;  // the system's own number (errno, GetLastError); 0 none
+
+  bool ok() const { return kind == Kind::kOk; }
+};
+
+// How a mapping is about to be read, for the system's read-ahead.
+enum class Advice {
+  kNormal,
+  kRandom,      // single records here and there: read no more than is touched
+  kSequential,  // front to back once: read well ahead
+};
+
+// A read-only view of a whole file, as large as the file was when mapped.
+//
+// Another program may shrink the file while it is mapped (the exclusive
+// lock is advisory on POSIX). On POSIX a read of the vanished part would
+// stop the program with SIGBUS; here it reads zeros instead, and faulted()
+// turns true for good. A caller that reads the mapping checks faulted()
+// after its reads and then takes what it read as lost. (On Windows the file
+// cannot shrink while it is open for exclusive use.)
+class FileMapping {
+ public:
+  virtual ~FileMapping() = default;
+  FileMapping(const FileMapping&) = delete;
+  FileMapping& operator=(const FileMapping&) = delete;
+
+  const char* data() const { return data_; }
+  uint64_t size() const { return size_; }
+
+  // Advice for the whole mapping until the next call.
+  virtual void Advise(Advice advice) = 0;
+  // Whether any read of the mapping, by any thread, has found its bytes
+  // gone since the mapping was made. Sees every read made before the call.
+  virtual bool faulted() const = 0;
+
+ protected:
+  FileMapping() = default;
+  const char* data_ = nullptr;
+  uint64_t size_ = 0;
+};
+
+// A file opened for exclusive use: no other program can open it (Windows:
+// sharing mode 0) or lock it (POSIX: an exclusive flock) while it is held.
+// Nothing here writes to it.
+class ExclusiveFile {
+ public:
+  virtual ~ExclusiveFile() = default;
+  ExclusiveFile(const ExclusiveFile&) = delete;
+  ExclusiveFile& operator=(const ExclusiveFile&) = delete;
+
+  // Reads up to `size` bytes at `offset` into `out`; the count read, less
+  // than `size` only at the end of the file or on a failure.
+  virtual size_t ReadAt(uint64_t offset, void* out, size_t size) = 0;
+  bool ReadExactly(uint64_t offset, void* out, size_t size) {
+    return ReadAt(offset, out, size) == size;
+  }
+  // The file's size now; nothing when it is not a regular file or its size
+  // cannot be learned.
+  virtual std::optional<uint64_t> Size() = 0;
+  // Advice for the reads through ReadAt until the next call.
+  virtual void Advise(Advice advice) = 0;
+  // Maps the whole file read-only; null when it is empty or cannot be
+  // mapped.
+  virtual std::unique_ptr<FileMapping> Map() = 0;
+  // True when the file was opened without write access because write
+  // access was refused.
+  virtual bool read_only() const = 0;
+
+ protected:
+  ExclusiveFile() = default;
+};
+
+// A file being written that appears under its final name only when
+// complete. Destroyed without Commit, it leaves nothing behind.
+class PendingFile {
+ public:
+  virtual ~PendingFile() = default;
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+
+  // Appends `size` bytes. False at the first failure, and on every call
+  // after it; status() says why.
+  virtual bool Append(const void* data, size_t size) = 0;
+  // Puts the written bytes on disk and gives the file its final name,
+  // replacing any file of that name. False (status() says why, nothing left
+  // behind) when it cannot. Call once.
+  virtual bool Commit() = 0;
+  virtual IoStatus status() const = 0;
+
+ protected:
+  PendingFile() = default;
+};
+
+// A read-write file with no name that the system removes when it is closed
+// or the program dies.
+class ScratchFile {
+ public:
+  virtual ~ScratchFile() = default;
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+
+  // Appends at the end; false on a failure.
+  virtual bool Append(const void* data, size_t size) = 0;
+  // As ExclusiveFile::ReadAt.
+  virtual size_t ReadAt(uint64_t offset, void* out, size_t size) = 0;
+
+ protected:
+  ScratchFile() = default;
+};
+
+class Env {
+ public:
+  // The system's implementation; lives for the whole program.
+  static Env& Default();
+  virtual ~Env() = default;
+
+  // Opens `path` for exclusive use: read-write, or read-only where write
+  // access is refused (file permissions, a read-only file system). Null with
+  // *status set when it cannot: kNotFound, kInUse (another holder, or no
+  // access at all), otherwise kOther.
+  virtual std::unique_ptr<ExclusiveFile> OpenExclusive(const std::string& path,
+                                                       IoStatus* status) = 0;
+
+  // The name under which `file_name` exists in the current directory with
+  // the letter case ignored, or nothing. POSIX: only a-z and A-Z are folded,
+  // an exact match first, otherwise the least matching name in byte order;
+  // Windows: as its file systems fold names. A name holding a path
+  // separator is never found.
+  virtual std::optional<std::string> FindFile(std::string_view file_name) = 0;
+
+  // Starts the file that Commit will name `final_path` (in its directory).
+  // Null with *status set when it cannot be created.
+  virtual std::unique_ptr<PendingFile> CreatePending(const std::string& final_path,
+                                                     IoStatus* status) = 0;
+  // Removes the files that earlier pending files for `final_path` left
+  // behind when their program was killed (where the file system made them
+  // take a hidden name), and nothing else. Only the one program that may
+  // write `final_path` calls it: the one holding the table for exclusive
+  // use.
+  virtual void RemoveLeftovers(const std::string& final_path) = 0;
+
+  // A scratch file in directory `dir`. Null with *status set when none can
+  // be made.
+  virtual std::unique_ptr<ScratchFile> CreateScratch(const std::string& dir, IoStatus* status) = 0;
+
+  // The free physical memory in kilobytes; 0 when it cannot be learned.
+  virtual uint64_t FreePhysicalMemoryKb() = 0;
+
+  // Creates `path`, or empties it when it exists, and writes `bytes` to it.
+  // False when it cannot be created or written whole.
+  virtual bool WriteNewFile(const std::string& path, std::string_view bytes) = 0;
+  // Appends `bytes` to the existing file `path`; never creates it. False when
+  // it does not exist or cannot be written whole.
+  virtual bool AppendToFile(const std::string& path, std::string_view bytes) = 0;
+
+ protected:
+  Env() = default;
+};
+
+}  // namespace tabrin::data
+
+#endif  // TABRIN_DATA_ENV_H_

@@ -1,0 +1,528 @@
+// The operating-system seam on POSIX systems (Linux first).
+//
+// Exclusive use is an exclusive non-blocking flock on a file opened
+// read-write, or read-only where write access is refused; the lock is what
+// refuses a second copy of the program, whatever the open mode.
+//
+// Unnamed files: pending and scratch files are made with O_TMPFILE, which
+// the kernel removes with their last descriptor. Where the file system has
+// none they fall back to mkstemp under a hidden name: a scratch file is
+// unlinked at once; a pending file keeps its hidden name
+// ".<final name>.XXXXXX" until Commit, so a killed build leaves that name
+// behind (never the final one), and RemoveLeftovers clears it on the next
+// build.
+//
+// Mappings that lose their file. The lock is advisory: another program can
+// truncate the table while it is mapped, and touching a page beyond the new
+// end raises SIGBUS. Every mapping is listed in a small table that the
+// SIGBUS handler reads; a fault inside a listed mapping is answered by
+// mapping zero pages over the rest of it and marking it faulted, and the
+// faulting read then completes with zeros. Any other SIGBUS is passed on to
+// the handler that was installed before (the terminal's, which restores the
+// screen and dies; or a sanitizer's), or to the default action. The handler
+// is put in front again at every new mapping, so it stays first in the
+// chain even when the terminal installs its handlers later.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+#include "data/env.h"
+#include "data/file_names.h"
+
+namespace tabrin::data {
+namespace {
+
+IoStatus StatusOf(int err) {
+  IoStatus s;
+  s.system_code = err;
+  switch (err) {
+    case 0:
+      s.kind = IoStatus::Kind::kOk;
+      break;
+    case ENOENT:
+    case ENOTDIR:
+      s.kind = IoStatus::Kind::kNotFound;
+      break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EWOULDBLOCK:
+    case ETXTBSY:
+      s.kind = IoStatus::Kind::kInUse;
+      break;
+    case ENOSPC:
+      s.kind = IoStatus::Kind::kNoSpace;
+      break;
+#ifdef EDQUOT
+    case EDQUOT:
+      s.kind = IoStatus::Kind::kQuota;
+      break;
+#endif
+    default:
+      s.kind = IoStatus::Kind::kOther;
+      break;
+  }
+  return s;
+}
+
+// Write access refused, where read access may still be granted.
+bool WriteRefused(int err) { return err == EACCES || err == EPERM || err == EROFS; }
+
+// File systems without unnamed files answer O_TMPFILE with one of these.
+bool NoUnnamedFiles(int err) { return err == EOPNOTSUPP || err == EISDIR || err == EINVAL; }
+
+size_t ReadAtFd(int fd, uint64_t offset, void* out, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n =
+        pread(fd, static_cast<char*>(out) + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+// Writes all of `data`; 0 or the errno of the failure (ENOSPC for a write
+// that the system cut short without saying why).
+int WriteAllFd(int fd, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return ENOSPC;
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = open(path, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+std::string BasePart(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The hidden names a pending file for `final_path` may take: the prefix,
+// then six characters.
+std::string HiddenPrefix(const std::string& final_path) { return "." + BasePart(final_path) + "."; }
+constexpr size_t kHiddenSuffix = 6;
+
+// mkstemp under `pattern` (ending in XXXXXX). The descriptor or -1.
+int MakeHidden(std::string* pattern) {
+  std::string buf = *pattern;
+  const int fd = mkostemp(buf.data(), O_CLOEXEC);
+  if (fd >= 0) *pattern = buf;
+  return fd;
+}
+
+// ---- Mappings that survive the loss of their file ----------------------------
+
+struct GuardSlot {
+  std::atomic<uintptr_t> begin{0};  // 0: free
+  std::atomic<uintptr_t> end{0};
+  std::atomic<bool> faulted{false};
+};
+static_assert(std::atomic<uintptr_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "the SIGBUS handler may only touch lock-free atomics");
+
+// The program maps one table at a time; a few more slots cover tests that
+// hold several. A mapping made when every slot is taken is simply not
+// guarded.
+constexpr int kGuardSlots = 16;
+GuardSlot g_slots[kGuardSlots];
+struct sigaction g_previous_bus;
+
+uintptr_t PageSize() {
+  static const uintptr_t size = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  return size;
+}
+
+void PassOn(int signo, siginfo_t* info, void* context) {
+  const struct sigaction& before = g_previous_bus;
+  if (before.sa_flags & SA_SIGINFO) {
+    if (before.sa_sigaction != nullptr) {
+      before.sa_sigaction(signo, info, context);
+      return;
+    }
+  } else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN &&
+             before.sa_handler != nullptr) {
+    before.sa_handler(signo);
+    return;
+  }
+  // The default action: die of the signal. It stays blocked until this
+  // handler returns, and a fault simply happens again.
+  signal(signo, SIG_DFL);
+  raise(signo);
+}
+
+void OnBus(int signo, siginfo_t* info, void* context) {
+  const int saved_errno = errno;
+  // Only faults (si_code > 0) carry the address; a SIGBUS sent by kill does
+  // not.
+  if (info != nullptr && info->si_code > 0) {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(info->si_addr);
+    for (GuardSlot& slot : g_slots) {
+      const uintptr_t begin = slot.begin.load();
+      const uintptr_t end = slot.end.load();
+      if (begin == 0 || at < begin || at >= end) continue;
+      // The file is no longer what was mapped: everything from this page on
+      // reads as zeros, in one go rather than a fault per page.
+      const uintptr_t from = at / PageSize() * PageSize();
+      void* p = mmap(reinterpret_cast<void*>(from), end - from, PROT_READ,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+      if (p == MAP_FAILED) break;
+      slot.faulted.store(true);
+      errno = saved_errno;
+      return;
+    }
+  }
+  errno = saved_errno;
+  PassOn(signo, info, context);
+}
+
+// Puts OnBus first in the chain of SIGBUS handlers, unless it is there.
+void InstallBusHandler() {
+  struct sigaction now {};
+  if (sigaction(SIGBUS, nullptr, &now) != 0) return;
+  if ((now.sa_flags & SA_SIGINFO) && now.sa_sigaction == OnBus) return;
+  struct sigaction action {};
+  action.sa_sigaction = OnBus;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  struct sigaction before {};
+  if (sigaction(SIGBUS, &action, &before) == 0) g_previous_bus = before;
+}
+
+class PosixMapping final : public FileMapping {
+ public:
+  PosixMapping(void* base, uint64_t size) {
+    data_ = static_cast<const char*>(base);
+    size_ = size;
+    InstallBusHandler();
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(base);
+    for (GuardSlot& s : g_slots) {
+      uintptr_t expected = 0;
+      if (!s.begin.compare_exchange_strong(expected, begin)) continue;
+      s.faulted.store(false);
+      s.end.store(begin + size);
+      slot_ = &s;
+      break;
+    }
+  }
+  ~PosixMapping() override {
+    if (slot_ != nullptr) {
+      slot_->end.store(0);
+      slot_->begin.store(0);
+    }
+    munmap(const_cast<char*>(data_), size_);
+  }
+
+  void Advise(Advice advice) override {
+    int how = MADV_NORMAL;
+    if (advice == Advice::kRandom) how = MADV_RANDOM;
+    if (advice == Advice::kSequential) how = MADV_SEQUENTIAL;
+    madvise(const_cast<char*>(data_), size_, how);
+  }
+
+  bool faulted() const override {
+    // The reads before this call are made before the flag is read: a fault
+    // they raised has been handled on this thread by then.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    return slot_ != nullptr && slot_->faulted.load(std::memory_order_relaxed);
+  }
+
+ private:
+  GuardSlot* slot_ = nullptr;
+};
+
+// ---- Files -------------------------------------------------------------------
+
+class PosixExclusiveFile final : public ExclusiveFile {
+ public:
+  PosixExclusiveFile(int fd, bool read_only) : fd_(fd), read_only_(read_only) {}
+  ~PosixExclusiveFile() override { close(fd_); }
+
+  size_t ReadAt(uint64_t offset, void* out, size_t size) override {
+    return ReadAtFd(fd_, offset, out, size);
+  }
+
+  std::optional<uint64_t> Size() override {
+    struct stat st;
+    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return static_cast<uint64_t>(st.st_size);
+  }
+
+  void Advise(Advice advice) override {
+    int how = POSIX_FADV_NORMAL;
+    if (advice == Advice::kRandom) how = POSIX_FADV_RANDOM;
+    if (advice == Advice::kSequential) how = POSIX_FADV_SEQUENTIAL;
+    posix_fadvise(fd_, 0, 0, how);
+  }
+
+  std::unique_ptr<FileMapping> Map() override {
+    const std::optional<uint64_t> size = Size();
+    if (!size || *size == 0 || *size > SIZE_MAX) return nullptr;
+    void* p = mmap(nullptr, static_cast<size_t>(*size), PROT_READ, MAP_SHARED, fd_, 0);
+    if (p == MAP_FAILED) return nullptr;
+    return std::make_unique<PosixMapping>(p, *size);
+  }
+
+  bool read_only() const override { return read_only_; }
+
+ private:
+  int fd_;
+  bool read_only_;
+};
+
+class PosixPendingFile final : public PendingFile {
+ public:
+  PosixPendingFile(int fd, std::string final_path, std::string hidden_path)
+      : fd_(fd), final_path_(std::move(final_path)), hidden_path_(std::move(hidden_path)) {}
+  ~PosixPendingFile() override {
+    if (fd_ >= 0) close(fd_);
+    if (!hidden_path_.empty()) unlink(hidden_path_.c_str());
+  }
+
+  bool Append(const void* data, size_t size) override {
+    if (!status_.ok()) return false;
+    if (const int err = WriteAllFd(fd_, data, size); err != 0) status_ = StatusOf(err);
+    return status_.ok();
+  }
+
+  bool Commit() override {
+    if (!status_.ok()) return false;
+    const bool named = hidden_path_.empty() ? CommitUnnamed() : CommitHidden();
+    if (!named) status_ = StatusOf(errno);
+    return named;
+  }
+
+  IoStatus status() const override { return status_; }
+
+ private:
+  bool CommitHidden() {
+    if (rename(hidden_path_.c_str(), final_path_.c_str()) != 0) return false;
+    hidden_path_.clear();
+    return true;
+  }
+
+  // An unnamed file gets a name by linkat, which never replaces a file.
+  // When the final name is free (the usual case: the index was missing)
+  // the link is the whole commit. Otherwise the file is linked under a
+  // hidden name and renamed over the old one.
+  bool CommitUnnamed() {
+    char proc[64];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd_);
+    if (linkat(AT_FDCWD, proc, AT_FDCWD, final_path_.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno != EEXIST) return false;
+    const std::string prefix = DirectoryOf(final_path_) + "/" + HiddenPrefix(final_path_);
+    // Six digits, so that RemoveLeftovers knows the name too.
+    const unsigned long stamp =
+        static_cast<unsigned long>(std::time(nullptr)) ^ static_cast<unsigned long>(getpid()) << 16;
+    for (unsigned long attempt = 0; attempt < 16; ++attempt) {
+      const std::string name = prefix + std::to_string((stamp + attempt) % 900000 + 100000);
+      if (linkat(AT_FDCWD, proc, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        if (errno == EEXIST) continue;
+        return false;
+      }
+      hidden_path_ = name;
+      return CommitHidden();
+    }
+    return false;
+  }
+
+  int fd_;
+  std::string final_path_;
+  std::string hidden_path_;  // the hidden name, while one exists
+  IoStatus status_;
+};
+
+class PosixScratchFile final : public ScratchFile {
+ public:
+  explicit PosixScratchFile(int fd) : fd_(fd) {}
+  ~PosixScratchFile() override { close(fd_); }
+
+  bool Append(const void* data, size_t size) override { return WriteAllFd(fd_, data, size) == 0; }
+  size_t ReadAt(uint64_t offset, void* out, size_t size) override {
+    return ReadAtFd(fd_, offset, out, size);
+  }
+
+ private:
+  int fd_;
+};
+
+struct DirCloser {
+  void operator()(DIR* d) const { closedir(d); }
+};
+
+unsigned long long FreeFromMeminfo() {
+  std::FILE* f = std::fopen("/proc/meminfo", "r");
+  if (f == nullptr) return 0;
+  char line[256];
+  unsigned long long kb = 0;
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    if (std::strncmp(line, "MemAvailable:", 13) == 0) {
+      std::sscanf(line + 13, "%llu", &kb);
+      break;
+    }
+  }
+  std::fclose(f);
+  return kb;
+}
+
+class PosixEnv final : public Env {
+ public:
+  std::unique_ptr<ExclusiveFile> OpenExclusive(const std::string& path, IoStatus* status) override {
+    // O_NONBLOCK: a FIFO in the table's place must not hang the open.
+    const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    bool read_only = false;
+    int fd = OpenRetrying(path.c_str(), O_RDWR | flags);
+    if (fd < 0 && WriteRefused(errno)) {
+      fd = OpenRetrying(path.c_str(), O_RDONLY | flags);
+      read_only = fd >= 0;
+    }
+    if (fd < 0) {
+      *status = StatusOf(errno);
+      return nullptr;
+    }
+    int rc;
+    do {
+      rc = flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+      *status = StatusOf(errno);
+      close(fd);
+      return nullptr;
+    }
+    *status = IoStatus{};
+    return std::make_unique<PosixExclusiveFile>(fd, read_only);
+  }
+
+  std::optional<std::string> FindFile(std::string_view file_name) override {
+    if (file_name.empty() || file_name.find('/') != std::string_view::npos ||
+        file_name.find('\0') != std::string_view::npos) {
+      return std::nullopt;
+    }
+    std::string exact(file_name);
+    struct stat st;
+    if (lstat(exact.c_str(), &st) == 0) return exact;
+    std::unique_ptr<DIR, DirCloser> dir(opendir("."));
+    if (!dir) return std::nullopt;
+    std::optional<std::string> best;
+    while (const dirent* entry = readdir(dir.get())) {
+      std::string_view name(entry->d_name);
+      if (!EqualIgnoringAsciiCase(name, file_name)) continue;
+      if (!best || name < *best) best = std::string(name);
+    }
+    return best;
+  }
+
+  std::unique_ptr<PendingFile> CreatePending(const std::string& final_path,
+                                             IoStatus* status) override {
+    const std::string dir = DirectoryOf(final_path);
+    int fd = OpenRetrying(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      *status = IoStatus{};
+      return std::make_unique<PosixPendingFile>(fd, final_path, std::string());
+    }
+    if (!NoUnnamedFiles(errno)) {
+      *status = StatusOf(errno);
+      return nullptr;
+    }
+    std::string name = dir + "/" + HiddenPrefix(final_path) + "XXXXXX";
+    fd = MakeHidden(&name);
+    if (fd < 0) {
+      *status = StatusOf(errno);
+      return nullptr;
+    }
+    // mkstemp makes the file private; give it the mode a plain create would.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    *status = IoStatus{};
+    return std::make_unique<PosixPendingFile>(fd, final_path, name);
+  }
+
+  void RemoveLeftovers(const std::string& final_path) override {
+    const std::string dir_name = DirectoryOf(final_path);
+    const std::string prefix = HiddenPrefix(final_path);
+    std::unique_ptr<DIR, DirCloser> dir(opendir(dir_name.c_str()));
+    if (!dir) return;
+    while (const dirent* entry = readdir(dir.get())) {
+      std::string_view name(entry->d_name);
+      if (name.size() != prefix.size() + kHiddenSuffix || !name.starts_with(prefix)) continue;
+      const std::string path = dir_name + "/" + std::string(name);
+      struct stat st;
+      if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      unlink(path.c_str());
+    }
+  }
+
+  std::unique_ptr<ScratchFile> CreateScratch(const std::string& dir, IoStatus* status) override {
+    int fd = OpenRetrying(dir.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && NoUnnamedFiles(errno)) {
+      std::string name = dir + "/.tabrin-sort-XXXXXX";
+      fd = MakeHidden(&name);
+      if (fd >= 0) unlink(name.c_str());
+    }
+    if (fd < 0) {
+      *status = StatusOf(errno);
+      return nullptr;
+    }
+    *status = IoStatus{};
+    return std::make_unique<PosixScratchFile>(fd);
+  }
+
+  uint64_t FreePhysicalMemoryKb() override {
+#ifdef _SC_AVPHYS_PAGES
+    const long pages = sysconf(_SC_AVPHYS_PAGES);
+    const long page_size = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && page_size > 0) {
+      return static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size) / 1024;
+    }
+#endif
+    return FreeFromMeminfo();
+  }
+
+  bool WriteNewFile(const std::string& path, std::string_view bytes) override {
+    const int fd = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    const bool ok = WriteAllFd(fd, bytes.data(), bytes.size()) == 0;
+    return close(fd) == 0 && ok;
+  }
+
+  bool AppendToFile(const std::string& path, std::string_view bytes) override {
+    const int fd = OpenRetrying(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = WriteAllFd(fd, bytes.data(), bytes.size()) == 0;
+    return close(fd) == 0 && ok;
+  }
+};
+
+}  // namespace
+
+Env& Env::Default() {
+  static PosixEnv env;
+  return env;
+}
+
+}  // namespace tabrin::data

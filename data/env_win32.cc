@@ -1,0 +1,402 @@
+// The operating-system seam on Windows.
+//
+// Exclusive use is the file system's own: a file opened with sharing mode 0
+// cannot be opened again by anyone until it is closed, and the refusal is
+// ERROR_SHARING_VIOLATION (32), the code the open-error alert shows. The
+// open asks for read and write access, and for read access alone where
+// write access is refused (a read-only file or medium). As nobody else can
+// open the file, nobody can shrink it under a mapping either, so mappings
+// need no guard here and never fault.
+//
+// A pending file is written under a hidden name in the final directory with
+// its deletion already pending (FileDispositionInfo), so that the system
+// removes it with its last handle, even when the program is ended by
+// TerminateProcess. Commit flushes it, takes the pending deletion back,
+// closes it and moves it over its final name (MoveFileEx with
+// MOVEFILE_REPLACE_EXISTING). Scratch files are opened with
+// FILE_FLAG_DELETE_ON_CLOSE.
+//
+// File names: the file systems of Windows ignore letter case themselves, so
+// a name is found by asking for it.
+#ifndef _WIN32_WINNT
+#define _WIN32_WINNT 0x0601
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "data/env.h"
+#include "data/file_names.h"
+
+namespace tabrin::data {
+namespace {
+
+// ERROR_DISK_QUOTA_EXCEEDED, which not every SDK's headers name.
+constexpr DWORD kDiskQuotaExceeded = 1295;
+
+IoStatus StatusOf(DWORD err) {
+  IoStatus s;
+  s.system_code = static_cast<int>(err);
+  switch (err) {
+    case ERROR_SUCCESS:
+      s.kind = IoStatus::Kind::kOk;
+      break;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      s.kind = IoStatus::Kind::kNotFound;
+      break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+      s.kind = IoStatus::Kind::kInUse;
+      break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      s.kind = IoStatus::Kind::kNoSpace;
+      break;
+    case kDiskQuotaExceeded:
+      s.kind = IoStatus::Kind::kQuota;
+      break;
+    default:
+      s.kind = IoStatus::Kind::kOther;
+      break;
+  }
+  return s;
+}
+
+bool WriteRefused(DWORD err) { return err == ERROR_ACCESS_DENIED || err == ERROR_WRITE_PROTECT; }
+
+// The largest single ReadFile or WriteFile.
+constexpr size_t kMaxTransfer = size_t{1} << 30;
+
+OVERLAPPED At(uint64_t offset) {
+  OVERLAPPED o{};
+  o.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+  o.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return o;
+}
+
+size_t ReadAtHandle(HANDLE h, uint64_t offset, void* out, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const DWORD want = static_cast<DWORD>(std::min(size - done, kMaxTransfer));
+    OVERLAPPED o = At(offset + done);
+    DWORD got = 0;
+    if (!ReadFile(h, static_cast<char*>(out) + done, want, &got, &o) || got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+// Writes all of `data` at `offset`; ERROR_SUCCESS or the failure's code.
+DWORD WriteAtHandle(HANDLE h, uint64_t offset, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const DWORD want = static_cast<DWORD>(std::min(size, kMaxTransfer));
+    OVERLAPPED o = At(offset);
+    DWORD put = 0;
+    if (!WriteFile(h, p, want, &put, &o)) return GetLastError();
+    if (put == 0) return ERROR_DISK_FULL;
+    p += put;
+    offset += put;
+    size -= put;
+  }
+  return ERROR_SUCCESS;
+}
+
+std::string BasePart(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The hidden names a pending file for `final_path` may take: the prefix,
+// then six characters, as on POSIX.
+std::string HiddenPrefix(const std::string& final_path) { return "." + BasePart(final_path) + "."; }
+constexpr size_t kHiddenSuffix = 6;
+
+// Six letters and digits, different at each call.
+std::string UniqueSuffix() {
+  static unsigned long long counter = 0;
+  unsigned long long v = GetTickCount64() ^
+                         (static_cast<unsigned long long>(GetCurrentProcessId()) << 20) ^
+                         (++counter * 0x9E3779B97F4A7C15ull);
+  static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string s;
+  for (size_t i = 0; i < kHiddenSuffix; ++i) {
+    s += kChars[v % 36];
+    v /= 36;
+  }
+  return s;
+}
+
+// Creates a new file under `prefix` + a unique suffix, trying a few names.
+HANDLE CreateUnique(const std::string& prefix, DWORD access, DWORD flags, std::string* name,
+                    DWORD* error) {
+  for (int attempt = 0; attempt < 32; ++attempt) {
+    *name = prefix + UniqueSuffix();
+    HANDLE h = CreateFileA(name->c_str(), access, 0, nullptr, CREATE_NEW, flags, nullptr);
+    if (h != INVALID_HANDLE_VALUE) return h;
+    *error = GetLastError();
+    if (*error != ERROR_FILE_EXISTS && *error != ERROR_ALREADY_EXISTS) break;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+bool SetDeletePending(HANDLE h, bool pending) {
+  FILE_DISPOSITION_INFO info{};
+  info.DeleteFile = pending ? TRUE : FALSE;
+  return SetFileInformationByHandle(h, FileDispositionInfo, &info, sizeof info) != 0;
+}
+
+class Win32Mapping final : public FileMapping {
+ public:
+  Win32Mapping(HANDLE mapping, const void* view, uint64_t size) : mapping_(mapping) {
+    data_ = static_cast<const char*>(view);
+    size_ = size;
+  }
+  ~Win32Mapping() override {
+    UnmapViewOfFile(data_);
+    CloseHandle(mapping_);
+  }
+  // The system's read-ahead serves both patterns well enough.
+  void Advise(Advice) override {}
+  bool faulted() const override { return false; }
+
+ private:
+  HANDLE mapping_;
+};
+
+class Win32ExclusiveFile final : public ExclusiveFile {
+ public:
+  Win32ExclusiveFile(HANDLE h, bool read_only) : h_(h), read_only_(read_only) {}
+  ~Win32ExclusiveFile() override { CloseHandle(h_); }
+
+  size_t ReadAt(uint64_t offset, void* out, size_t size) override {
+    return ReadAtHandle(h_, offset, out, size);
+  }
+
+  std::optional<uint64_t> Size() override {
+    if (GetFileType(h_) != FILE_TYPE_DISK) return std::nullopt;
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(h_, &size) || size.QuadPart < 0) return std::nullopt;
+    return static_cast<uint64_t>(size.QuadPart);
+  }
+
+  // The system's read-ahead serves both patterns well enough.
+  void Advise(Advice) override {}
+
+  std::unique_ptr<FileMapping> Map() override {
+    const std::optional<uint64_t> size = Size();
+    if (!size || *size == 0 || *size > SIZE_MAX) return nullptr;
+    HANDLE m = CreateFileMappingA(h_, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (m == nullptr) return nullptr;
+    const void* view = MapViewOfFile(m, FILE_MAP_READ, 0, 0, 0);
+    if (view == nullptr) {
+      CloseHandle(m);
+      return nullptr;
+    }
+    return std::make_unique<Win32Mapping>(m, view, *size);
+  }
+
+  bool read_only() const override { return read_only_; }
+
+ private:
+  HANDLE h_;
+  bool read_only_;
+};
+
+class Win32PendingFile final : public PendingFile {
+ public:
+  Win32PendingFile(HANDLE h, std::string final_path, std::string hidden_path)
+      : h_(h), final_path_(std::move(final_path)), hidden_path_(std::move(hidden_path)) {}
+  ~Win32PendingFile() override {
+    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);  // the pending deletion removes it
+  }
+
+  bool Append(const void* data, size_t size) override {
+    if (!status_.ok()) return false;
+    if (const DWORD err = WriteAtHandle(h_, written_, data, size); err != ERROR_SUCCESS) {
+      status_ = StatusOf(err);
+      return false;
+    }
+    written_ += size;
+    return true;
+  }
+
+  bool Commit() override {
+    if (!status_.ok()) return false;
+    if (!FlushFileBuffers(h_) || !SetDeletePending(h_, false)) return Fail();
+    CloseHandle(h_);
+    h_ = INVALID_HANDLE_VALUE;
+    if (!MoveFileExA(hidden_path_.c_str(), final_path_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      status_ = StatusOf(GetLastError());
+      DeleteFileA(hidden_path_.c_str());
+      return false;
+    }
+    return true;
+  }
+
+  IoStatus status() const override { return status_; }
+
+ private:
+  bool Fail() {
+    status_ = StatusOf(GetLastError());
+    return false;
+  }
+
+  HANDLE h_;
+  std::string final_path_;
+  std::string hidden_path_;
+  uint64_t written_ = 0;
+  IoStatus status_;
+};
+
+class Win32ScratchFile final : public ScratchFile {
+ public:
+  explicit Win32ScratchFile(HANDLE h) : h_(h) {}
+  ~Win32ScratchFile() override { CloseHandle(h_); }
+
+  bool Append(const void* data, size_t size) override {
+    if (WriteAtHandle(h_, size_, data, size) != ERROR_SUCCESS) return false;
+    size_ += size;
+    return true;
+  }
+  size_t ReadAt(uint64_t offset, void* out, size_t size) override {
+    return ReadAtHandle(h_, offset, out, size);
+  }
+
+ private:
+  HANDLE h_;
+  uint64_t size_ = 0;
+};
+
+bool WriteHandleFully(HANDLE h, std::string_view bytes, bool append) {
+  const char* p = bytes.data();
+  size_t size = bytes.size();
+  while (size > 0) {
+    const DWORD want = static_cast<DWORD>(std::min(size, kMaxTransfer));
+    DWORD put = 0;
+    OVERLAPPED end{};
+    end.Offset = end.OffsetHigh = 0xFFFFFFFFu;  // at the end of the file
+    if (!WriteFile(h, p, want, &put, append ? &end : nullptr) || put == 0) return false;
+    p += put;
+    size -= put;
+  }
+  return true;
+}
+
+class Win32Env final : public Env {
+ public:
+  std::unique_ptr<ExclusiveFile> OpenExclusive(const std::string& path, IoStatus* status) override {
+    bool read_only = false;
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE && WriteRefused(GetLastError())) {
+      h = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                      nullptr);
+      read_only = h != INVALID_HANDLE_VALUE;
+    }
+    if (h == INVALID_HANDLE_VALUE) {
+      *status = StatusOf(GetLastError());
+      return nullptr;
+    }
+    *status = IoStatus{};
+    return std::make_unique<Win32ExclusiveFile>(h, read_only);
+  }
+
+  std::optional<std::string> FindFile(std::string_view file_name) override {
+    if (file_name.empty() || file_name.find_first_of("/\\:") != std::string_view::npos ||
+        file_name.find('\0') != std::string_view::npos) {
+      return std::nullopt;
+    }
+    std::string name(file_name);
+    if (GetFileAttributesA(name.c_str()) == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+    return name;
+  }
+
+  std::unique_ptr<PendingFile> CreatePending(const std::string& final_path,
+                                             IoStatus* status) override {
+    const std::string prefix = DirectoryOf(final_path) + "\\" + HiddenPrefix(final_path);
+    std::string name;
+    DWORD error = ERROR_SUCCESS;
+    HANDLE h = CreateUnique(prefix, GENERIC_WRITE | DELETE, FILE_ATTRIBUTE_NORMAL, &name, &error);
+    if (h == INVALID_HANDLE_VALUE) {
+      *status = StatusOf(error);
+      return nullptr;
+    }
+    if (!SetDeletePending(h, true)) {
+      *status = StatusOf(GetLastError());
+      CloseHandle(h);
+      DeleteFileA(name.c_str());
+      return nullptr;
+    }
+    *status = IoStatus{};
+    return std::make_unique<Win32PendingFile>(h, final_path, name);
+  }
+
+  void RemoveLeftovers(const std::string& final_path) override {
+    const std::string dir = DirectoryOf(final_path) + "\\";
+    const std::string prefix = HiddenPrefix(final_path);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((dir + prefix + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+      const std::string_view name(found.cFileName);
+      if (name.size() != prefix.size() + kHiddenSuffix) continue;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+      DeleteFileA((dir + std::string(name)).c_str());
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+
+  std::unique_ptr<ScratchFile> CreateScratch(const std::string& dir, IoStatus* status) override {
+    std::string name;
+    DWORD error = ERROR_SUCCESS;
+    HANDLE h = CreateUnique(dir + "\\.tabrin-sort-", GENERIC_READ | GENERIC_WRITE,
+                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, &name, &error);
+    if (h == INVALID_HANDLE_VALUE) {
+      *status = StatusOf(error);
+      return nullptr;
+    }
+    *status = IoStatus{};
+    return std::make_unique<Win32ScratchFile>(h);
+  }
+
+  uint64_t FreePhysicalMemoryKb() override {
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    if (!GlobalMemoryStatusEx(&status)) return 0;
+    return status.ullAvailPhys / 1024;
+  }
+
+  bool WriteNewFile(const std::string& path, std::string_view bytes) override {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool ok = WriteHandleFully(h, bytes, false);
+    return CloseHandle(h) && ok;
+  }
+
+  bool AppendToFile(const std::string& path, std::string_view bytes) override {
+    HANDLE h = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool ok = WriteHandleFully(h, bytes, true);
+    return CloseHandle(h) && ok;
+  }
+};
+
+}  // namespace
+
+Env& Env::Default() {
+  static Win32Env env;
+  return env;
+}
+
+}  // namespace tabrin::data
