@@ -107,10 +107,14 @@ for n in $sizes; do
   echo "generate table             $gen s ($(du -h "$dir/FIDEEN03.dbf" | cut -f1))"
   cat "$dir/FIDEEN03.dbf" >/dev/null
 
-  # Index build. The last build leaves the index for the steps below.
+  # Index build. The last build leaves the index for the steps below. At
+  # least two builds: the first after writing the table pays for its
+  # written-back pages.
   build_s="" rss=""
+  build_runs=$runs
+  [ "$build_runs" -lt 2 ] && build_runs=2
   i=0
-  while [ "$i" -lt "$runs" ]; do
+  while [ "$i" -lt "$build_runs" ]; do
     line=$("$driver" build "$dir")
     s=$(field build_seconds "$line")
     rss=$(field peak_rss_kib "$line")
