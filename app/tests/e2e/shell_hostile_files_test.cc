@@ -166,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
     Ways, ShellDamagedIndex,
     ::testing::Values(DamageCase{"OneByteShort", DamageCase::kOneByteShort},
                       DamageCase{"RootOutsideTheFile", DamageCase::kRootOutsideTheFile},
-                      DamageCase{"RootPageThatCannotBeRead", DamageCase::kRootPageThatCannotBeRead}),
+                      DamageCase{"RootPageThatCannotBeRead",
+                                 DamageCase::kRootPageThatCannotBeRead}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ShellHostileFiles, IndexCutShortWhileBrowsingIsReportedAtTheNextMove) {
@@ -210,8 +211,9 @@ TEST_F(ShellHostileFiles, IndexThatDoesNotFitSaysSoAndLeavesNothing) {
   EXPECT_TRUE(ScreenHas("Unrecoverable error 9000:")) << s_->Dump();
   s_->SendKeys("<Enter>");
   EXPECT_EQ(s_->WaitExit(), 1);
-  EXPECT_NE(s_->stderr_text().find("Unrecoverable error 9000: Cannot write index file: disk full\n"),
-            std::string::npos)
+  EXPECT_NE(
+      s_->stderr_text().find("Unrecoverable error 9000: Cannot write index file: disk full\n"),
+      std::string::npos)
       << s_->stderr_text();
   // Neither the index nor a part of it is left.
   std::vector<std::string> names;
