@@ -2,7 +2,6 @@
 // name index, and the seek.
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 #include "data/engine_reports.h"
 #include "data/env.h"
@@ -217,7 +216,7 @@ bool WorkArea::BuildIndex(std::string_view base_name, std::string_view key_text,
     }
   };
   BuildOptions options;
-  options.threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxBuildThreads);
+  options.threads = std::clamp(Env::Default().Processors(), 1u, kMaxBuildThreads);
   options.read_through = [&table, count](uint32_t recno) {
     if (table.lost() || (recno == count && table.Shrunk())) throw TableLost{};
   };
