@@ -30,6 +30,10 @@
 
 namespace tabrin::data {
 
+// Whether a record whose deletion byte is `mark` is visible: every record
+// is while deleted records are shown; otherwise those not marked '*'.
+inline bool RecordVisible(char mark, bool hide_deleted) { return !hide_deleted || mark != '*'; }
+
 inline constexpr size_t kDbfHeaderSize = 32;
 inline constexpr size_t kDbfDescriptorSize = 32;
 inline constexpr int kMaxNumericWidth = 20;

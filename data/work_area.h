@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -103,6 +104,11 @@ class WorkArea {
   bool LocateContains(int field, std::string text);
   // Skips 1 and walks on with the stored condition. Does nothing without one.
   bool Continue();
+  // How many entries a contains search walks without a match before it
+  // answers from a pass over the whole table instead (nothing: the
+  // engine's own choice, which grows with the table). The answers are the
+  // same either way; tests set it to reach both ways on small tables.
+  void SetContainsWalkLimit(std::optional<uint64_t> entries);
 
   // ---- Fields of the current record ------------------------------------------
   int field_count() const;
