@@ -159,7 +159,8 @@ void ContainsMatcher::Collect(const unsigned char* records, uint64_t length, uin
   auto each = [&](auto&& holds) {
     const unsigned char* rec = records;
     for (uint32_t i = 0; i < count; ++i, rec += length) {
-      if (RecordVisible(static_cast<char>(rec[0]), hide_deleted) && holds(rec + offset)) out->push_back(first + i);
+      if (RecordVisible(static_cast<char>(rec[0]), hide_deleted) && holds(rec + offset))
+        out->push_back(first + i);
     }
   };
   if (vector_filter_ && width_ >= 16) {
