@@ -9,13 +9,15 @@
 #                   end-to-end tests a second time against its tabrin.exe
 # make bench build and run the benchmarks (prints figures, asserts nothing)
 # make format rewrite the C++ files as .clang-format says (make test checks it)
+# make package build the Debian package (build/release/tabrin_<version>_<arch>.deb),
+#            and the Windows zip too when build/windows exists
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN := -G Ninja
 SAMPLE_PLAYERS ?= 50000
 
 .PHONY: run test test-native test-windows windows windows-all bench release debug asan clean \
-	format check-format
+	format check-format package
 
 run: release
 	@mkdir -p demo
@@ -41,7 +43,7 @@ test: test-native test-windows
 
 test-native: check-format debug asan
 	cd build/debug && ctest --output-on-failure -j $(JOBS) -LE windows
-	cd build/asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	cd build/asan && UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS) -L unit
 
 # The Windows build: a cross-build with its own unit tests in build/windows.
@@ -60,6 +62,16 @@ windows-all:
 
 test-windows: windows-all debug
 	tools/windows-tests.sh $(JOBS)
+
+# The package's dependencies are computed by dpkg-shlibdeps. A Windows build
+# (build/windows, a cross-build) has its own CPack generator: a zip of the
+# exes, the manual as text and the README.
+package: release
+	@tools/ensure-deps.sh package
+	cd build/release && cpack
+	@if [ -f build/windows/CPackConfig.cmake ]; then \
+		cmake --build build/windows -j $(JOBS) && cd build/windows && cpack; \
+	fi
 
 bench:
 	@tools/ensure-deps.sh bench

@@ -152,8 +152,8 @@ int Alert(screen::Console& console, std::string_view text,
           const std::vector<std::string>& choices) {
   screen::RoutineFrame frame(console.chain(), "ALERTA", __LINE__);
   const AlertLayout layout = LayOutAlert(text, choices, console.last_row(), console.last_col());
-  const std::string saved =
-      console.SaveRect(layout.top, layout.left, layout.bottom(), layout.right());
+  const screen::Console::SavedCells saved =
+      console.SaveCells(layout.top, layout.left, layout.bottom(), layout.right());
   const int groups = console.EndAllGroups();
   const int shape = console.SetCursorShape(0);
   const int row = console.cursor_row();
@@ -163,7 +163,7 @@ int Alert(screen::Console& console, std::string_view text,
   frame.at(__LINE__);
   const int answer = Ask(console, layout);
 
-  console.RestoreRect(layout.top, layout.left, layout.bottom(), layout.right(), saved);
+  console.RestoreCells(saved);
   console.SetCursorShape(shape);
   console.MoveCursor(row, col);
   console.ReopenGroups(groups);

@@ -25,9 +25,9 @@ std::vector<std::string> SplitAlertText(std::string_view text);
 struct AlertLayout {
   std::vector<std::string> lines;
   std::vector<std::string> choices;  // never empty
-  int inner_width = 0;               // B
-  int top = 0;                       // T
-  int left = 0;                      // L
+  int inner_width = 0;               // between the two frame columns
+  int top = 0;                       // the frame's top row
+  int left = 0;                      // the frame's left column
   int bottom() const { return top + static_cast<int>(lines.size()) + 3; }
   int right() const { return left + inner_width + 1; }
   int line_row(int k) const { return top + 1 + k; }  // k from 0

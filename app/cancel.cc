@@ -4,18 +4,8 @@
 
 namespace tabrin::app {
 
-std::string CancelLines(const std::vector<screen::RoutineInfo>& chain) {
-  std::string lines = "\n";
-  for (size_t i = 0; i < chain.size(); ++i) {
-    if (i == 0) lines += "Cancelled at: ";
-    lines += chain[i].name + " (" + std::to_string(chain[i].line) + ")\n";
-  }
-  if (chain.empty()) lines += "Cancelled at: \n";
-  return lines;
-}
-
 void CancelProgram(AppContext& app) {
-  const std::string lines = CancelLines(app.console.chain().Innermost());
+  const std::string lines = app.console.CancelLines();
   // The terminal gets its modes back first, so that the lines start at
   // column 0 where the terminal's cursor stood.
   app.console.Stop();

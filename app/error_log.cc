@@ -23,13 +23,6 @@ class Lines {
   std::string text_;
 };
 
-// The last `width` decimal digits of `value` (>= 0), with leading zeros.
-std::string Digits(int value, int width) {
-  std::string out(width, '0');
-  for (int i = width - 1; i >= 0 && value > 0; --i, value /= 10) out[i] = '0' + value % 10;
-  return out;
-}
-
 std::string PadRight(std::string text, size_t width) {
   if (text.size() < width) text.append(width - text.size(), ' ');
   return text;
@@ -104,34 +97,6 @@ std::string BuildErrorLog(const ErrorLogData& d) {
 
 bool WriteFileBytes(const std::string& path, std::string_view content) {
   return data::Env::Default().WriteNewFile(path, content);
-}
-
-std::string FormatDate(const std::tm& when, std::string_view format) {
-  const int year = when.tm_year + 1900;
-  std::string out;
-  for (size_t i = 0; i < format.size();) {
-    std::string_view rest = format.substr(i);
-    if (rest.starts_with("dd")) {
-      out += Digits(when.tm_mday, 2);
-      i += 2;
-    } else if (rest.starts_with("mm")) {
-      out += Digits(when.tm_mon + 1, 2);
-      i += 2;
-    } else if (rest.starts_with("yyyy")) {
-      out += Digits(year, 4);
-      i += 4;
-    } else if (rest.starts_with("yy")) {
-      out += Digits(year, 2);
-      i += 2;
-    } else {
-      out += format[i++];
-    }
-  }
-  return out;
-}
-
-std::string FormatTime(const std::tm& when) {
-  return Digits(when.tm_hour, 2) + ":" + Digits(when.tm_min, 2) + ":" + Digits(when.tm_sec, 2);
 }
 
 std::vector<std::string> ScreenRows(std::string_view saved, int rows, int cols) {

@@ -5,7 +5,6 @@
 #ifndef TABRIN_APP_ERROR_LOG_H_
 #define TABRIN_APP_ERROR_LOG_H_
 
-#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,11 +48,6 @@ std::string BuildErrorLog(const ErrorLogData& data);
 // Creates or empties `path` and writes `content`. False (and nothing
 // written) when the file cannot be created.
 bool WriteFileBytes(const std::string& path, std::string_view content);
-
-// `format` ("dd-mm-yy", "dd-mm-yyyy", "mm/dd/yy"...) applied to `when`.
-std::string FormatDate(const std::tm& when, std::string_view format);
-// hh:mm:ss
-std::string FormatTime(const std::tm& when);
 
 // The characters of a SaveRect string of rows x cols cells, row by row.
 std::vector<std::string> ScreenRows(std::string_view saved, int rows, int cols);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <ctime>
 
+#include "data/date_format.h"
 #include "data/env.h"
+#include "screen/call_chain_lines.h"
 
 namespace tabrin::app {
 namespace {
@@ -20,8 +22,9 @@ void NewLine(screen::Console& console, int& row, int& col) {
 std::tm LocalNow() {
   std::time_t now = std::time(nullptr);
   std::tm tm{};
-  // std::localtime on every platform: the program has one thread, and no
-  // other caller could overwrite its result meanwhile.
+  // std::localtime on every platform: only the main thread runs by the
+  // quit (the index build's threads have ended), so no other caller could
+  // overwrite its result meanwhile.
   if (const std::tm* local = std::localtime(&now)) tm = *local;
   return tm;
 }
@@ -53,7 +56,7 @@ std::string QuitScreenText(const QuitInfo& info) {
   std::string text = "\n\n" + info.message;
   if (info.dos) text += " " + *info.dos;
   for (const screen::RoutineInfo& r : info.callers) {
-    text += "\nCalled from " + r.name + "(" + std::to_string(r.line) + ")";
+    text += "\n" + screen::CalledFromLine(r);
   }
   return text;
 }
@@ -63,8 +66,9 @@ ErrorLogData CollectErrorLog(const AppContext& app, const QuitInfo& info,
   const screen::Console& console = app.console;
   ErrorLogData d;
   const std::tm now = LocalNow();
-  d.date = FormatDate(now, app.settings.date_format);
-  d.time = FormatTime(now);
+  d.date =
+      data::FormatDate(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, app.settings.date_format);
+  d.time = data::FormatTime(now.tm_hour, now.tm_min, now.tm_sec);
   d.free_memory_kb = data::Env::Default().FreePhysicalMemoryKb();
   // One work area, always the current one, whether a table is open in it
   // or not.

@@ -18,8 +18,8 @@
 namespace tabrin::app {
 
 struct QuitInfo {
-  std::string message;                       // M
-  std::optional<std::string> dos;            // D
+  std::string message;                       // ComposeMessage
+  std::optional<std::string> dos;            // DosLine
   std::vector<screen::RoutineInfo> callers;  // from the failed operation outward
   data::FailureReport report;
 };
@@ -30,7 +30,8 @@ struct QuitInfo {
 // The cursor ends after the last character written.
 void WriteFlowing(screen::Console& console, std::string_view text);
 
-// "\n\nM[ D]" and a "\nCalled from NAME(line)" per caller.
+// Two line breaks, the message (and a blank and the DOS line when there is
+// one), then a line break and "Called from NAME(line)" per caller.
 std::string QuitScreenText(const QuitInfo& info);
 
 // The error log's contents for the failure, read from the program's state

@@ -12,13 +12,23 @@ bool IsOnText(std::string_view text) {
   return (text[0] == 'O' || text[0] == 'o') && (text[1] == 'N' || text[1] == 'n');
 }
 
-int F_INI(screen::CallChain& chain, Settings& settings) {
-  screen::RoutineFrame frame(chain, "F_INI", __LINE__);
+void ApplySettings(const Settings& settings, screen::Console& console, data::WorkArea* area) {
+  console.set_entry_escape(settings.escape);
+  console.set_entry_confirm(settings.confirm);
+  if (area != nullptr) {
+    area->set_deleted_hidden(settings.deleted);
+    area->set_date_format(settings.date_format);
+  }
+}
+
+int F_INI(screen::Console& console, data::WorkArea* area, Settings& settings) {
+  screen::RoutineFrame frame(console.chain(), "F_INI", __LINE__);
   settings.date_format = settings.century ? "dd-mm-yyyy" : "dd-mm-yy";
   settings.escape = IsOnText("ON");
   settings.deleted = IsOnText("ON");
   settings.wrap = IsOnText("ON");
   settings.confirm = IsOnText("OFF");
+  ApplySettings(settings, console, area);
   return 0;
 }
 

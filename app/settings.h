@@ -3,8 +3,12 @@
 // error log shows them.
 //
 // A Settings object starts with the start-up values; F_INI then makes the
-// program's five settings. Everything F_INI does not touch keeps its
-// start-up value for the whole run.
+// program's five settings and puts them in force. Everything F_INI does not
+// touch keeps its start-up value for the whole run.
+//
+// One source: the error log prints these values, and ApplySettings hands the
+// same values to the parts whose behaviour they govern (the console's entry
+// fields, the work area). Nothing sets those parts' settings otherwise.
 #ifndef TABRIN_APP_SETTINGS_H_
 #define TABRIN_APP_SETTINGS_H_
 
@@ -12,7 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/call_chain.h"
+#include "data/work_area.h"
+#include "screen/console.h"
 
 namespace tabrin::app {
 
@@ -29,10 +34,15 @@ struct Settings {
 // case, and off otherwise.
 bool IsOnText(std::string_view text);
 
+// Puts `settings` in force: Esc and confirm for the console's entry fields;
+// deleted records and the date format for the work area, when there is one.
+// Wrap governs nothing in this program.
+void ApplySettings(const Settings& settings, screen::Console& console, data::WorkArea* area);
+
 // Makes the program's settings, in this order: date format ("dd-mm-yy", or
 // "dd-mm-yyyy" when `century` is on), Esc handling "ON", deleted records
-// "ON", wrap "ON", confirm "OFF". Returns 0.
-int F_INI(screen::CallChain& chain, Settings& settings);
+// "ON", wrap "ON", confirm "OFF"; then ApplySettings. Returns 0.
+int F_INI(screen::Console& console, data::WorkArea* area, Settings& settings);
 
 // What the error log needs besides `settings`: the console's state at the
 // moment of the failure.

@@ -19,7 +19,7 @@ int TABRINL(AppContext& app, data::WorkArea& area, browse::ProgramValues& values
   screen::RoutineFrame frame(console.chain(), "TABRINL", __LINE__);
 
   frame.at(__LINE__);
-  F_INI(console.chain(), app.settings);
+  F_INI(console, &area, app.settings);
 
   values = browse::StandardProgramValues();
   console.SetColor(values.COL1W);

@@ -16,7 +16,7 @@ namespace tabrin::app {
 bool StartTraceLog(const std::string& path);
 
 // One entry: "[HANDLER] (  line) Called from: ", a line per caller
-// (outward from the failed operation) indented by 30 blanks, ">>>M<<<" and
+// (outward from the failed operation) indented by 30 blanks, ">>>message<<<" and
 // an empty line.
 std::string TraceEntry(std::string_view handler, int handler_line,
                        const std::vector<screen::RoutineInfo>& callers, std::string_view message);

@@ -7,6 +7,7 @@
 #include "app/alert.h"
 #include "app/error_log.h"
 #include "app/system_message_box.h"
+#include "screen/call_chain_lines.h"
 #include "screen/key_codes.h"
 
 namespace tabrin::app {
@@ -27,7 +28,7 @@ std::string UnrecoverableLines(unsigned long number, std::string_view text,
                                const std::vector<screen::RoutineInfo>& chain) {
   std::string lines = "\n" + UnrecoverableCaption(number) + std::string(text) + "\n";
   for (const screen::RoutineInfo& r : chain) {
-    lines += "Called from " + r.name + "(" + std::to_string(r.line) + ")\n";
+    lines += screen::CalledFromLine(r) + "\n";
   }
   return lines;
 }

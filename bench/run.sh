@@ -2,8 +2,12 @@
 # Whole-operation benchmarks of the table engine on generated rating lists,
 # beside the tools a user would otherwise reach for: GNU sort of the same keys
 # and SQLite's CREATE INDEX (index build), grep over the file and an SQLite
-# scan (a search for a text that no name contains). Prints figures and
-# ratios; asserts nothing.
+# scan (a search for a text that no name contains); and beside our own floor
+# programs: an in-memory std::sort of the keys, and a plain vector scan of the
+# names. Prints figures and ratios, with the targets; asserts nothing.
+#
+# Run it under taskset (taskset -c 0,1 bench/run.sh build/bench) for the
+# figures on fewer cores: GNU sort is given as many threads as nproc says.
 #
 #   bench/run.sh <build dir>       (make bench: bench/run.sh build/bench)
 #
@@ -18,9 +22,12 @@
 #                        text search are run under Wine and printed beside the
 #                        native figures, to show what the Windows side of the
 #                        OS seam costs (Wine's own overhead included)
+#   TABRIN_BENCH_GBENCH=0  leave out the Google Benchmark run at the end
 #
-# All runs are with a warm file cache (the table has just been written).
-# Timings of 1M players and less are the best of three runs.
+# All runs are with a warm file cache (the table has just been written),
+# except the cold start, which drops the table and the index from the page
+# cache first (posix_fadvise DONTNEED, from the driver). Timings of 1M
+# players and less are the best of three runs.
 set -eu
 
 build=${1:-build/bench}
@@ -39,6 +46,7 @@ done
 have_sqlite=1
 command -v sqlite3 >/dev/null 2>&1 || { have_sqlite=0; echo "(sqlite3 not installed: its columns stay empty)"; }
 
+cores=$(nproc)
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 
@@ -138,10 +146,14 @@ for n in $sizes; do
   echo "generate table             $gen s ($(du -h "$dir/FIDEEN03.dbf" | cut -f1))"
   cat "$dir/FIDEEN03.dbf" >/dev/null
 
-  # Index build. The last build leaves the index for the steps below.
+  # Index build. The last build leaves the index for the steps below. At
+  # least two builds: the first after writing the table pays for its
+  # written-back pages.
   build_s="" rss=""
+  build_runs=$runs
+  [ "$build_runs" -lt 2 ] && build_runs=2
   i=0
-  while [ "$i" -lt "$runs" ]; do
+  while [ "$i" -lt "$build_runs" ]; do
     line=$("$driver" build "$dir")
     s=$(field build_seconds "$line")
     rss=$(field peak_rss_kib "$line")
@@ -150,7 +162,7 @@ for n in $sizes; do
     i=$((i + 1))
   done
   "$driver" dump-keys "$dir" "$dir/keys.txt"
-  sort_s=$(best "$runs" env LC_ALL=C sort "$dir/keys.txt" -o "$dir/sorted.txt")
+  sort_s=$(best "$runs" env LC_ALL=C sort --parallel="$cores" "$dir/keys.txt" -o "$dir/sorted.txt")
   sort1_s=$(best "$runs" env LC_ALL=C sort --parallel=1 "$dir/keys.txt" -o "$dir/sorted.txt")
   rm -f "$dir/keys.txt" "$dir/sorted.txt"
   sql_build=""
@@ -168,7 +180,10 @@ for n in $sizes; do
     sqlite3 "$dir/t.db" 'CREATE INDEX IF NOT EXISTS jug ON t(upper(JUG));'
   fi
   echo "index build                $build_s s, peak RSS $((rss / 1024)) MiB (of it anonymous, not file pages: $((anon / 1024)) MiB)"
-  echo "  LC_ALL=C sort of the keys  $sort_s s (one thread: $sort1_s s)   tabrin/sort $(ratio "$build_s" "$sort_s")"
+  floor_line=$("$driver" floor-sort "$dir")
+  floor_sort_s=$(field floor_sort_seconds "$floor_line")
+  echo "  LC_ALL=C sort of the keys  $sort_s s ($cores threads; one thread: $sort1_s s)   tabrin/sort $(ratio "$build_s" "$sort_s")"
+  echo "  floor: std::sort in memory $floor_sort_s s, one core, peak RSS $(($(field peak_rss_kib "$floor_line") / 1024)) MiB   tabrin/floor $(ratio "$build_s" "$floor_sort_s")"
   [ -n "$sql_build" ] && echo "  SQLite CREATE INDEX        $sql_build s   tabrin/SQLite $(ratio "$build_s" "$sql_build")"
   if [ -n "$win_driver" ]; then
     # The same index, byte for byte: the steps below find it as before.
@@ -179,6 +194,7 @@ for n in $sizes; do
   record "$n" build "$build_s"
   record "$n" sort "$sort_s"
   record "$n" sort1 "$sort1_s"
+  record "$n" floorsort "$floor_sort_s"
   record "$n" sqlbuild "${sql_build:--}"
   record "$n" rss_mib "$((rss / 1024))"
   record "$n" anon_mib "$((anon / 1024))"
@@ -187,6 +203,16 @@ for n in $sizes; do
   open_s=$(best_field 5 open_seconds open "$dir")
   echo "open table + index, top    $(awk -v s="$open_s" 'BEGIN { printf "%.3f", s * 1000 }') ms"
   record "$n" open_ms "$(awk -v s="$open_s" 'BEGIN { printf "%.3f", s * 1000 }')"
+  # The first screen (open, top, 18 rows read) and an F7 after it, warm and
+  # with the table and the index dropped from the page cache.
+  warm_screen=$(best_field 5 first_screen_ms first-screen "$dir")
+  cold_line=$("$driver" first-screen "$dir" cold)
+  echo "first screen               warm $warm_screen ms, cold $(field first_screen_ms "$cold_line") ms" \
+    "(read from the table: $(field table_kib "$cold_line") KiB, then by an F7: $(field f7_table_kib "$cold_line") KiB)"
+  record "$n" screen_warm_ms "$warm_screen"
+  record "$n" screen_cold_ms "$(field first_screen_ms "$cold_line")"
+  record "$n" screen_cold_kib "$(field table_kib "$cold_line")"
+  record "$n" f7_cold_kib "$(field f7_table_kib "$cold_line")"
 
   # Seek and skip.
   line=$("$driver" seek "$dir" 20000)
@@ -196,10 +222,23 @@ for n in $sizes; do
   echo "skip 1 through the index   $(field skip_ns "$line") ns ($(field skip_total_seconds "$line") s for all), skip -1 $(field back_skip_ns "$line") ns"
   record "$n" skip_ns "$(field skip_ns "$line")"
 
-  # A text search that matches nothing walks every name.
+  # F8 with a common text ("EZ"): the first question, and each "N" after it.
+  common_s=$(best_field "$runs" locate_seconds locate "$dir" EZ)
+  line=$("$driver" locate "$dir" EZ)
+  echo "F8 common text (EZ)        first question $(awk -v s="$common_s" 'BEGIN { printf "%.3f", s * 1000 }') ms, each N $(field continue_us "$line") us"
+  record "$n" common_ms "$(awk -v s="$common_s" 'BEGIN { printf "%.4f", s * 1000 }')"
+  record "$n" continue_us "$(field continue_us "$line")"
+
+  # A text search that matches nothing walks every name: the first search of
+  # a run (the table not yet mapped), and a later one.
   locate_s=$(best_field "$runs" locate_seconds locate "$dir" QQQQ)
+  again_s=$(best_field "$runs" again_seconds locate "$dir" QQQQ)
+  floor_line=$("$driver" floor-scan "$dir" QQQQ)
+  floor_s=$(field floor_scan_seconds "$floor_line")
+  floor_first_s=$(field first_pass_seconds "$floor_line")
   grep_s=$(best "$runs" env LC_ALL=C grep -c -F QQQQ "$dir/FIDEEN03.dbf")
-  echo "locate (no match)          $locate_s s"
+  echo "locate (no match)          first $locate_s s, later $again_s s"
+  echo "  floor: vector scan         $floor_s s (its first pass: $floor_first_s s)   later/floor $(ratio "$again_s" "$floor_s"), first/first $(ratio "$locate_s" "$floor_first_s")"
   echo "  LC_ALL=C grep -c -F        $grep_s s   tabrin/grep $(ratio "$locate_s" "$grep_s")"
   sql_scan=""
   if [ "$have_sqlite" = 1 ]; then
@@ -213,50 +252,66 @@ for n in $sizes; do
     record "$n" winlocate "$win_locate"
   fi
   record "$n" locate "$locate_s"
+  record "$n" again "$again_s"
+  record "$n" floorscan "$floor_s"
+  record "$n" floorfirst "$floor_first_s"
   record "$n" grep "$grep_s"
   record "$n" sqlscan "${sql_scan:--}"
   echo
   [ "${TABRIN_BENCH_KEEP:-0}" = 1 ] || rm -rf "$dir"
 done
 
-# Summary: the figures the engine aims at, side by side.
-awk -v sizes="$sizes" '
+# Summary: the figures the engine aims at, side by side, with the targets.
+awk -v sizes="$sizes" -v cores="$cores" '
   { v[$1, $2] = $3 }
-  function r(a, b) { return (a == "-" || b == "-" || b + 0 == 0) ? "-" : sprintf("%.2f", a / b) }
+  function r(a, b) { return (a == "" || b == "" || a == "-" || b == "-" || b + 0 == 0) ? "-" : sprintf("%.2f", a / b) }
+  function row(label, key, target,   i) {
+    printf "%-44s", label; for (i = 1; i <= ns; i++) printf "%12s", v[n[i], key]; printf "  %s\n", target
+  }
+  function ratio_row(label, a, b, target,   i) {
+    printf "%-44s", label; for (i = 1; i <= ns; i++) printf "%12s", r(v[n[i], a], v[n[i], b]); printf "  %s\n", target
+  }
+  function small_row(label, key, target,   i) {
+    printf "%-44s", label; for (i = 1; i <= ns; i++) printf "%12s", r(v[n[i], key], v[n[1], key]); printf "  %s\n", target
+  }
   END {
     ns = split(sizes, n, " ")
-    printf "%-36s", "summary"; for (i = 1; i <= ns; i++) printf "%14s", n[i]; printf "%10s\n", "target"
-    printf "%-36s", "build / sort"
-    for (i = 1; i <= ns; i++) printf "%14s", r(v[n[i], "build"], v[n[i], "sort"]); printf "%10s\n", "<= 0.75"
-    printf "%-36s", "build / SQLite CREATE INDEX"
-    for (i = 1; i <= ns; i++) printf "%14s", r(v[n[i], "build"], v[n[i], "sqlbuild"]); printf "%10s\n", "<= 0.40"
-    printf "%-36s", "build peak RSS (MiB)"
-    for (i = 1; i <= ns; i++) printf "%14s", v[n[i], "rss_mib"]; printf "%10s\n", "<= 256"
-    printf "%-36s", "  of it anonymous memory (MiB)"
-    for (i = 1; i <= ns; i++) printf "%14s", v[n[i], "anon_mib"]; printf "\n"
-    printf "%-36s", "open (ms)"
-    for (i = 1; i <= ns; i++) printf "%14s", v[n[i], "open_ms"]; printf "%10s\n", "2x small"
-    printf "%-36s", "open / open of the smallest"
-    for (i = 1; i <= ns; i++) printf "%14s", r(v[n[i], "open_ms"], v[n[1], "open_ms"]); printf "%10s\n", "<= 2"
-    printf "%-36s", "seek (us)"
-    for (i = 1; i <= ns; i++) printf "%14s", v[n[i], "seek_us"]; printf "\n"
-    printf "%-36s", "skip (ns)"
-    for (i = 1; i <= ns; i++) printf "%14s", v[n[i], "skip_ns"]; printf "\n"
-    printf "%-36s", "locate / grep"
-    for (i = 1; i <= ns; i++) printf "%14s", r(v[n[i], "locate"], v[n[i], "grep"]); printf "%10s\n", "<= 0.5"
-    printf "%-36s", "locate / SQLite scan"
-    for (i = 1; i <= ns; i++) printf "%14s", r(v[n[i], "locate"], v[n[i], "sqlscan"]); printf "%10s\n", "<= 1"
+    printf "%-44s", "summary (" cores " cores)"; for (i = 1; i <= ns; i++) printf "%12s", n[i]; printf "  %s\n", "target"
+    row("F8 common text, first question (ms)", "common_ms", "")
+    small_row("  / the same at the smallest table", "common_ms", "<= 3 at 10M")
+    row("F8 common text, each N (us)", "continue_us", "< 1000")
+    row("F8 no match, first search (s)", "locate", "")
+    row("F8 no match, a later search (s)", "again", "")
+    row("  floor: vector scan of the names (s)", "floorscan", "")
+    ratio_row("  later search / vector-scan floor", "again", "floorscan", "<= 2 at 10M")
+    ratio_row("  first search / the floor'"'"'s first pass", "locate", "floorfirst", "")
+    ratio_row("  first search / grep", "locate", "grep", "")
+    ratio_row("  first search / SQLite scan", "locate", "sqlscan", "")
+    row("first screen, warm (ms)", "screen_warm_ms", "")
+    row("first screen, cold cache (ms)", "screen_cold_ms", "")
+    ratio_row("  cold / warm", "screen_cold_ms", "screen_warm_ms", "<= 2")
+    row("  read from the table, cold (KiB)", "screen_cold_kib", "< 1024 at 10M")
+    row("  read from the table by an F7 after (KiB)", "f7_cold_kib", "")
+    row("index build (s)", "build", "<= 1.2 at 10M on 7 cores")
+    ratio_row("  build / GNU sort, " cores " threads", "build", "sort", "<= 0.2 at 10M")
+    ratio_row("  build / GNU sort, one thread", "build", "sort1", "")
+    ratio_row("  build / floor: std::sort in memory", "build", "floorsort", "")
+    ratio_row("  build / SQLite CREATE INDEX", "build", "sqlbuild", "")
+    row("  peak RSS (MiB)", "rss_mib", "")
+    row("  of it anonymous memory (MiB)", "anon_mib", "<= 128 at 10M")
+    row("open (ms)", "open_ms", "")
+    small_row("  open / open of the smallest", "open_ms", "<= 2")
+    row("seek (us)", "seek_us", "")
+    row("skip (ns)", "skip_ns", "")
     if ((n[1], "winbuild") in v) {
-      printf "%-36s", "Windows build under Wine / native"
-      for (i = 1; i <= ns; i++) printf "%14s", r(v[n[i], "winbuild"], v[n[i], "build"]); printf "\n"
-      printf "%-36s", "  F8 (locate) under Wine / native"
-      for (i = 1; i <= ns; i++) printf "%14s", r(v[n[i], "winlocate"], v[n[i], "locate"]); printf "\n"
+      ratio_row("Windows build under Wine / native", "winbuild", "build", "")
+      ratio_row("  F8 (locate) under Wine / native", "winlocate", "locate", "")
     }
   }' "$results"
-echo "(the 10,000,000 RSS target applies to the largest table; ratios below 1 mean tabrin is faster)"
+echo "(ratios below 1 mean tabrin is faster; the page cache of the table is not the program's own memory)"
 [ "${TABRIN_BENCH_KEEP:-0}" = 1 ] || rm -f "$results"
 
-if [ -x "$gbench" ]; then
+if [ -x "$gbench" ] && [ "${TABRIN_BENCH_GBENCH:-1}" != 0 ]; then
   echo
   echo "== Google Benchmark: $gbench =="
   "$gbench"

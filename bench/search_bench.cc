@@ -1,4 +1,4 @@
-// F8 that matches nothing, through the real browse and its key handler:
+// F8 through the real browse and its key handler. With no match:
 // the time from the Enter that ends the text field to the moment the browse
 // has redrawn its rows and waits for the next key. That span is the whole
 // locate (every record read in name order, every name upper-cased and
@@ -128,10 +128,63 @@ void BM_TextSearchNoMatch(benchmark::State& state) {
   area.CloseAll();
 }
 
+// F8 with a common text ("ez": about one name in twenty holds EZ): the time
+// from the Enter that ends the text field to the first question drawn and
+// waiting for its answer, which the answer S then ends.
+void BM_TextSearchCommonFirstQuestion(benchmark::State& state) {
+  const int players = static_cast<int>(state.range(0));
+  BenchTable& table = TableFor(players);
+  const bench::InDirectory in_table(table.dir());
+
+  bench::CountingFailures failures;
+  data::WorkArea area(failures);
+  area.Use("FIDEEN03");
+  if (data::WorkArea::FileExists("FIDEEN03.ntx")) {
+    area.ClearIndexList();
+    area.AddIndex("FIDEEN03");
+  } else {
+    area.BuildIndex("FIDEEN03", "UPPER(JUG)");
+  }
+  const browse::ProgramValues values = browse::StandardProgramValues();
+
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    screen::MemoryTerminal terminal(25, 80);
+    screen::Console console(terminal);
+    browse::EntryValues entries;
+    browse::Session session{console, area, values, entries};
+    console.SetColor(values.COL1W);
+    area.GoTop();
+
+    Clock::time_point enter, asked;
+    terminal.PushKey(screen::key::kF8);
+    terminal.PushText("ez");
+    terminal.PushCheckpoint([&] { enter = Clock::now(); });
+    terminal.PushKey(screen::key::kEnter);
+    terminal.PushCheckpoint([&] { asked = Clock::now(); });
+    terminal.PushText("s");
+    terminal.PushKey(screen::key::kEsc);
+    browse::Browse(console, area, 3, 1, 22, 78, "",
+                   [&](int mode, int column) { return browse::FDBKER(session, mode, column); });
+    state.SetIterationTime(std::chrono::duration<double>(asked - enter).count());
+    if (terminal.pending() != 0 || terminal.exhausted() || area.eof()) {
+      state.SkipWithError("the key script did not run to its end");
+      break;
+    }
+  }
+  state.counters["players"] = players;
+  state.counters["failures"] = failures.count;
+  area.CloseAll();
+}
+
 void Register() {
   auto* b = benchmark::RegisterBenchmark("BM_TextSearchNoMatch", BM_TextSearchNoMatch);
   b->Arg(1'000'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
   if (bench::TenMillionPlayers()) b->Arg(10'000'000);
+  auto* c = benchmark::RegisterBenchmark("BM_TextSearchCommonFirstQuestion",
+                                         BM_TextSearchCommonFirstQuestion);
+  c->Arg(50'000)->Arg(1'000'000)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
+  if (bench::TenMillionPlayers()) c->Arg(10'000'000);
 }
 
 const bool kRegistered = (Register(), true);

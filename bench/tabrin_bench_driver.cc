@@ -6,7 +6,13 @@
 //   build <dir>             remove FIDEEN03.ntx, open the table, build the index
 //                           (peak RSS, and the peak of anonymous memory alone)
 //   open <dir>              open the table and its existing index, go to top
-//   locate <dir> <text>     open with index, LocateContains on JUG
+//   locate <dir> <text>     open with index, LocateContains on JUG: the first
+//                           search, a later one, and the continues after it
+//   first-screen <dir> [cold]  start with the index and read a screen, then
+//                           an F7; with "cold" the table and the index are
+//                           dropped from the page cache first
+//   floor-scan <dir> <text> a plain vector scan of the names for the text
+//   floor-sort <dir>        std::sort of all (key, record) pairs in memory
 //   seek <dir> [n]          n seeks of name starts taken from the table
 //   skip <dir>              skip forward through the whole index, and back
 //   dump-keys <dir> <out>   every record's UPPER(JUG), one per line
@@ -27,12 +33,16 @@
 #include <thread>
 #include <vector>
 
+#include "bench/file_pages.h"
 #include "bench/peak_memory.h"
 #include "data/failure.h"
 #include "data/work_area.h"
 
 namespace {
 
+using tabrin::bench::CachedKib;
+using tabrin::bench::DropFromPageCache;
+using tabrin::bench::MappedFile;
 using tabrin::bench::PeakRssKib;
 using tabrin::bench::RssAnonKib;
 
@@ -133,17 +143,42 @@ int Open(const char* dir) {
   return 0;
 }
 
+// The first locate in the process (the table just opened, as the first F8
+// after a start finds it), the best of three more, and the median of the
+// continues that follow a found locate (each "N" at the question).
 int Locate(const char* dir, const char* text) {
   EnterDir(dir);
   PrintingFailures failures;
   tabrin::data::WorkArea wa(failures);
   OpenWithIndex(wa);
   const int field = wa.FieldPos("JUG");
-  const double t0 = Now();
-  const bool found = wa.LocateContains(field, text);
-  const double t1 = Now();
-  std::printf("locate_seconds=%.4f found=%d recno=%u peak_rss_kib=%ld\n", t1 - t0, found ? 1 : 0,
-              wa.recno(), PeakRssKib());
+  double first = 0;
+  double again = 1e9;
+  bool found = false;
+  uint32_t recno = 0;
+  for (int i = 0; i < 4; ++i) {
+    const double t0 = Now();
+    found = wa.LocateContains(field, text);
+    const double t1 = Now();
+    recno = wa.recno();
+    if (i == 0)
+      first = t1 - t0;
+    else
+      again = std::min(again, t1 - t0);
+  }
+  std::vector<double> continues;
+  for (int i = 0; i < 200 && found; ++i) {
+    const double t0 = Now();
+    found = wa.Continue();
+    continues.push_back(Now() - t0);
+  }
+  std::sort(continues.begin(), continues.end());
+  const double cont = continues.empty() ? 0 : continues[continues.size() / 2];
+  std::printf(
+      "locate_seconds=%.6f again_seconds=%.6f continue_us=%.3f continues=%zu found=%d recno=%u "
+      "peak_rss_kib=%ld\n",
+      first, again, cont * 1e6, continues.size(), recno != wa.record_count() + 1 ? 1 : 0, recno,
+      PeakRssKib());
   return 0;
 }
 
@@ -285,10 +320,175 @@ int DumpCsv(const char* dir, const char* out_path) {
   return std::fclose(out) == 0 ? rc : 2;
 }
 
+// ---- First screen, cold or warm ----------------------------------------------
+
+// Reads every field of `rows` rows from the current record on, as the
+// browse draws a screen.
+void ReadScreen(tabrin::data::WorkArea& wa, int rows) {
+  volatile size_t sink = 0;
+  for (int r = 0; r < rows && !wa.eof(); ++r, wa.Skip(1)) {
+    for (int f = 1; f <= wa.field_count(); ++f) sink = sink + wa.FieldBytes(f).size();
+  }
+  wa.Skip(-rows);
+}
+
+// The start with an existing index (open the table and the index, go to the
+// top, read the 18 rows of the first screen), then an F7 ("M": seek, read a
+// screen): the time of each, and how much of the table and of the index the
+// page cache holds after each. With "cold", both files are dropped from the
+// cache first, so those amounts are what the start read from the disk.
+int FirstScreen(const char* dir, bool cold) {
+  EnterDir(dir);
+  constexpr int kRows = 18;
+  const std::string table = std::string(kBase) + ".dbf";
+  const std::string index = std::string(kBase) + ".ntx";
+  if (cold && (!DropFromPageCache(table) || !DropFromPageCache(index))) {
+    std::fprintf(stderr, "cannot drop the files from the cache\n");
+    return 2;
+  }
+  const long table_before = CachedKib(table);
+  const long index_before = CachedKib(index);
+  PrintingFailures failures;
+  tabrin::data::WorkArea wa(failures);
+  const double t0 = Now();
+  OpenWithIndex(wa);
+  ReadScreen(wa, kRows);
+  const double t1 = Now();
+  const long table_start = CachedKib(table);
+  const long index_start = CachedKib(index);
+  const double t2 = Now();
+  wa.Seek("M");
+  ReadScreen(wa, kRows);
+  const double t3 = Now();
+  std::printf(
+      "first_screen_ms=%.3f table_kib=%ld index_kib=%ld f7_ms=%.3f f7_table_kib=%ld "
+      "f7_index_kib=%ld cached_before_kib=%ld\n",
+      (t1 - t0) * 1e3, table_start - table_before, index_start - index_before, (t3 - t2) * 1e3,
+      CachedKib(table) - table_start, CachedKib(index) - index_start, table_before + index_before);
+  return 0;
+}
+
+// ---- Floors: what the plainest program of our own takes for the same job ----
+
+// The names of <dir>/FIDEEN03.dbf through a read-only mapping of the whole
+// file (JUG first, as the generator writes it).
+struct MappedNames {
+  MappedFile file;
+  const unsigned char* map = nullptr;
+  uint32_t count = 0, header_len = 0, record_len = 0, width = 0;
+
+  explicit MappedNames(const char* dir) : file(std::string(dir) + "/FIDEEN03.dbf") {
+    map = file.data();
+    if (map == nullptr || file.size() < 32 + 32) {
+      std::fprintf(stderr, "%s/FIDEEN03.dbf: cannot be mapped\n", dir);
+      std::exit(2);
+    }
+    count = map[4] | map[5] << 8 | map[6] << 16 | static_cast<uint32_t>(map[7]) << 24;
+    header_len = map[8] | map[9] << 8;
+    record_len = map[10] | map[11] << 8;
+    width = map[32 + 16];
+    if (width != 32 || file.size() < header_len + uint64_t{count} * record_len) {
+      std::fprintf(stderr, "the floors expect JUG C(32) first and a whole table\n");
+      std::exit(2);
+    }
+  }
+  const unsigned char* name(uint32_t r) const {
+    return map + header_len + uint64_t{r - 1} * record_len + 1;
+  }
+};
+
+typedef unsigned char Vec16 __attribute__((vector_size(16)));
+
+// A vector scan of every name for `text` (upper case), letters in either
+// case: the first byte of the text is looked for over the 32 bytes at once
+// (two 16-byte compares), and only its hits are compared in full. The best
+// of several passes over the mapping once it is in place (the first pass
+// maps it in), which is the least any scan of the names can take.
+int FloorScan(const char* dir, const char* text) {
+  const MappedNames t(dir);
+  const size_t len = std::strlen(text);
+  const unsigned char c = static_cast<unsigned char>(text[0]);
+  const bool letter = c >= 'A' && c <= 'Z';
+  const unsigned char fold_byte = letter ? 0x20 : 0;
+  const unsigned char want_byte = c | fold_byte;
+  const Vec16 fold = Vec16{} + fold_byte;
+  const Vec16 want = Vec16{} + want_byte;
+  auto scan = [&] {
+    uint32_t hits = 0;
+    for (uint32_t r = 1; r <= t.count; ++r) {
+      const unsigned char* n = t.name(r);
+      Vec16 a, b;
+      std::memcpy(&a, n, 16);
+      std::memcpy(&b, n + 16, 16);
+      const auto m = ((a | fold) == want) | ((b | fold) == want);
+      uint64_t lanes[2];
+      std::memcpy(lanes, &m, 16);
+      if ((lanes[0] | lanes[1]) == 0) continue;
+      for (size_t i = 0; i + len <= 32; ++i) {
+        size_t k = 0;
+        while (k < len && (n[i + k] >= 'a' && n[i + k] <= 'z' ? n[i + k] - 32 : n[i + k]) ==
+                              static_cast<unsigned char>(text[k]))
+          ++k;
+        if (k == len) {
+          ++hits;
+          break;
+        }
+      }
+    }
+    return hits;
+  };
+  // Each pass's count is kept, or the compiler would drop all passes but one.
+  volatile uint32_t hits = 0;
+  double t0 = Now();
+  hits = hits + scan();
+  const double first = Now() - t0;
+  double best = 1e9;
+  for (int i = 0; i < 5; ++i) {
+    t0 = Now();
+    hits = hits + scan();
+    best = std::min(best, Now() - t0);
+  }
+  hits = hits / 6;
+  std::printf("floor_scan_seconds=%.6f first_pass_seconds=%.6f hits=%u\n", best, first,
+              static_cast<uint32_t>(hits));
+  return 0;
+}
+
+// An in-memory sort of every (UPPER(JUG), record number) pair with
+// std::sort on one core, keys read from the mapping: no budget, no file
+// written. The least a comparison sort of the keys takes, and its memory.
+int FloorSort(const char* dir) {
+  const MappedNames t(dir);
+  struct Pair {
+    char key[32];
+    uint32_t recno;
+  };
+  const double t0 = Now();
+  std::vector<Pair> pairs(t.count);
+  for (uint32_t r = 1; r <= t.count; ++r) {
+    Pair& p = pairs[r - 1];
+    std::memcpy(p.key, t.name(r), 32);
+    for (char& ch : p.key) {
+      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+    }
+    p.recno = r;
+  }
+  std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
+    const int c = std::memcmp(a.key, b.key, 32);
+    return c != 0 ? c < 0 : a.recno < b.recno;
+  });
+  const double t1 = Now();
+  std::printf("floor_sort_seconds=%.4f peak_rss_kib=%ld first_recno=%u\n", t1 - t0, PeakRssKib(),
+              pairs.empty() ? 0 : pairs[0].recno);
+  return 0;
+}
+
 int Usage() {
   std::fputs(
       "usage: tabrin_bench_driver build|open|skip <dir>\n"
-      "       tabrin_bench_driver locate <dir> <text>\n"
+      "       tabrin_bench_driver locate|floor-scan <dir> <text>\n"
+      "       tabrin_bench_driver floor-sort <dir>\n"
+      "       tabrin_bench_driver first-screen <dir> [cold]\n"
       "       tabrin_bench_driver seek <dir> [n]\n"
       "       tabrin_bench_driver dump-keys|dump-csv <dir> <out>\n",
       stderr);
@@ -304,9 +504,13 @@ int main(int argc, char** argv) {
   if (cmd == "build") return Build(dir);
   if (cmd == "open") return Open(dir);
   if (cmd == "skip") return SkipAll(dir);
+  if (cmd == "floor-sort") return FloorSort(dir);
+  if (cmd == "first-screen")
+    return FirstScreen(dir, argc > 3 && std::string_view(argv[3]) == "cold");
   if (cmd == "seek") return Seek(dir, argc > 3 ? std::atoi(argv[3]) : 10000);
   if (argc < 4) return Usage();
   if (cmd == "locate") return Locate(dir, argv[3]);
+  if (cmd == "floor-scan") return FloorScan(dir, argv[3]);
   if (cmd == "dump-keys") return DumpKeys(dir, argv[3]);
   if (cmd == "dump-csv") return DumpCsv(dir, argv[3]);
   return Usage();

@@ -13,6 +13,9 @@ int Browse(screen::Console& console, data::WorkArea& area, int top, int left, in
   // A window too small for a heading, its separator and one data row has
   // nothing to show records in.
   if (window.data_rows() < 1 || window.width() < 1) return 0;
+  // The records, and what is typed to find them, are in the table's code
+  // page.
+  console.set_data_code_page(screen::CodePageNumbered(area.code_page()));
   BrowseEngine engine(console, area, window, handler);
   engine.Run();
   return 0;

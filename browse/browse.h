@@ -2,7 +2,7 @@
 // field per column, and the handler protocol through which it reports.
 //
 // Browse owns the screen and the keyboard until its handler returns
-// kBrowseAbort. It moves through the table only by single skips and by going
+// BROWSE_ABORT. It moves through the table only by single skips and by going
 // to the first or last record, so it works the same in name order and in
 // record-number order.
 #ifndef TABRIN_BROWSE_BROWSE_H_

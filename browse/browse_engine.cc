@@ -205,8 +205,13 @@ int BrowseEngine::CallHandler(int mode) {
 }
 
 void BrowseEngine::RefreshAround() {
+  PlaceCurrentOnRow(row_);
+  Redraw(/*stoppable=*/false);
+}
+
+void BrowseEngine::PlaceCurrentOnRow(int row) {
   int before = 0;
-  while (before < row_ - 1) {
+  while (before < row - 1) {
     area_.Skip(-1);
     if (area_.bof()) break;
     ++before;
@@ -215,7 +220,6 @@ void BrowseEngine::RefreshAround() {
   pos_row_ = 1;
   pos_eof_ = area_.eof();
   MarkAllRows();
-  Redraw(/*stoppable=*/false);
 }
 
 // ---- Redrawing -----------------------------------------------------------------

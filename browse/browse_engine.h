@@ -59,9 +59,14 @@ class BrowseEngine {
   int StateMode();
   bool NothingToShow();
   int CallHandler(int mode);
-  // Draws every data row around the current record X: X on the current row
-  // r, or on row k + 1 when only k < r - 1 records come before it.
+  // Draws every data row around the current record: the record on the
+  // current row, or higher up when too few records come before it.
   void RefreshAround();
+  // Puts the current record on data row `row`, or as far down as the records
+  // before it allow: steps back up to row - 1 records (the table then stands
+  // on the first data row's record), makes the record's row current and
+  // marks every row to be drawn.
+  void PlaceCurrentOnRow(int row);
 
   // ---- Redrawing -----------------------------------------------------------
   void MarkAllRows();

@@ -108,24 +108,12 @@ void BrowseEngine::PageUp() {
 
 void BrowseEngine::First() {
   area_.GoTop();
-  row_ = 1;
-  pos_row_ = 1;
-  pos_eof_ = area_.eof();
-  MarkAllRows();
+  PlaceCurrentOnRow(1);
 }
 
 void BrowseEngine::Last() {
   area_.GoBottom();
-  int steps = 0;
-  while (steps < rows() - 1) {
-    area_.Skip(-1);
-    if (area_.bof()) break;
-    ++steps;
-  }
-  row_ = steps + 1;
-  pos_row_ = 1;
-  pos_eof_ = area_.eof();
-  MarkAllRows();
+  PlaceCurrentOnRow(rows());
 }
 
 // ---- Column moves --------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "browse/browse_view.h"
 
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace tabrin::browse {
@@ -58,6 +60,9 @@ void BrowseView::WriteDataRow(int row, const std::vector<std::string>* values) {
   // Bytes that are blanks filling a cell around its value; these take the
   // console's standard colour rather than the browse's first pair.
   std::vector<bool> fill(width, false);
+  // Bytes of the values, which are data text (the table's code page); the
+  // separators between them are the program's own lines.
+  std::vector<bool> data(width, false);
   for (int c = layout_.leftmost; c <= layout_.rightmost; ++c) {
     const Column& column = columns_[c - 1];
     const int at = layout_.start(c) - window_.left;
@@ -69,37 +74,42 @@ void BrowseView::WriteDataRow(int row, const std::vector<std::string>* values) {
       value_from = ValueOffset(column);
       value_to = value_from + column.value_width;
     }
-    for (int i = 0; i < column.width; ++i) fill[at + i] = i < value_from || i >= value_to;
+    for (int i = 0; i < column.width; ++i) {
+      fill[at + i] = i < value_from || i >= value_to;
+      data[at + i] = !fill[at + i];
+    }
     if (c < layout_.rightmost) {
       text[at + column.width + 1] = static_cast<char>(kVerticalSingle);
     }
   }
   const int screen_row = window_.screen_row(row);
-  if (console_.standard_attr() == first_attr_) {
-    console_.WriteAt(screen_row, window_.left, text, first_pair_);
-    return;
-  }
-  // Runs of bytes of one kind, each written in its own colour.
+  // Runs of bytes of one kind, each written in its own colour and code
+  // page; the row reaches the terminal in one piece.
+  const bool one_colour = console_.standard_attr() == first_attr_;
+  console_.BeginGroup();
   int from = 0;
   while (from < width) {
     int to = from;
-    while (to < width && fill[to] == fill[from]) ++to;
+    while (to < width && data[to] == data[from] && (one_colour || fill[to] == fill[from])) ++to;
     const std::string_view run = std::string_view(text).substr(from, to - from);
-    if (fill[from]) {
-      console_.WriteAt(screen_row, window_.left + from, run);
+    const std::optional<std::string_view> colours =
+        !one_colour && fill[from] ? std::nullopt : std::optional<std::string_view>(first_pair_);
+    if (data[from]) {
+      console_.WriteDataAt(screen_row, window_.left + from, run, colours);
     } else {
-      console_.WriteAt(screen_row, window_.left + from, run, first_pair_);
+      console_.WriteAt(screen_row, window_.left + from, run, colours);
     }
     from = to;
   }
+  console_.EndGroup();
 }
 
 void BrowseView::DrawValue(int row, int column, std::string_view value, bool highlighted) {
   if (!layout_.shows(column)) return;
   const Column& c = columns_[column - 1];
   if (c.value_width == 0 || value.empty()) return;
-  console_.WriteAt(window_.screen_row(row), layout_.start(column) + ValueOffset(c),
-                   value.substr(0, c.value_width), highlighted ? second_pair_ : first_pair_);
+  console_.WriteDataAt(window_.screen_row(row), layout_.start(column) + ValueOffset(c),
+                       value.substr(0, c.value_width), highlighted ? second_pair_ : first_pair_);
 }
 
 void BrowseView::Scroll(int n) {

@@ -3,18 +3,22 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "data/date_format.h"
+#include "screen/furniture.h"
+
 namespace tabrin::browse {
 namespace {
 
 // The value width a type asks for before the column width caps it; types
 // that the browse cannot show get none.
-int NaturalValueWidth(const data::FieldInfo& info) {
+int NaturalValueWidth(const data::WorkArea& area, const data::FieldInfo& info) {
   switch (info.type) {
     case 'C':
     case 'N':
       return std::max(info.width, 0);
     case 'D':
-      return 8;
+      // As wide as a date in the format in force: 8 for "dd-mm-yy".
+      return static_cast<int>(data::FormatStoredDate("", area.date_format()).size());
     case 'L':
       return 1;
     case 'M':
@@ -22,12 +26,6 @@ int NaturalValueWidth(const data::FieldInfo& info) {
     default:
       return 0;
   }
-}
-
-std::string FitLeft(std::string_view text, int width) {
-  std::string out(text.substr(0, std::min<size_t>(text.size(), width)));
-  out.resize(width, ' ');
-  return out;
 }
 
 std::string FormatNumber(double value, const Column& column, int declared_width) {
@@ -49,19 +47,6 @@ std::string FormatNumber(double value, const Column& column, int declared_width)
   return std::string(column.value_width - text.size(), ' ') + text;
 }
 
-// "YYYYMMDD" becomes "dd-mm-yy", the program's date format.
-std::string FormatDate(std::string_view stored) {
-  if (stored.size() != 8) return std::string(kEmptyDate);
-  std::string out = "dd-mm-yy";
-  out[0] = stored[6];
-  out[1] = stored[7];
-  out[3] = stored[4];
-  out[4] = stored[5];
-  out[6] = stored[2];
-  out[7] = stored[3];
-  return out;
-}
-
 }  // namespace
 
 std::vector<Column> MakeColumns(const data::WorkArea& area, int max_width) {
@@ -75,7 +60,7 @@ std::vector<Column> MakeColumns(const data::WorkArea& area, int max_width) {
     c.type = info.type;
     c.field = i;
     c.decimals = info.decimals;
-    const int natural = NaturalValueWidth(info);
+    const int natural = NaturalValueWidth(area, info);
     c.width = std::min(std::max(static_cast<int>(c.heading.size()), natural), max_width);
     c.value_width = std::min(natural, c.width);
     columns.push_back(std::move(c));
@@ -86,15 +71,15 @@ std::vector<Column> MakeColumns(const data::WorkArea& area, int max_width) {
 std::string ValueText(data::WorkArea& area, const Column& column) {
   switch (column.type) {
     case 'C':
-      return FitLeft(area.FieldBytes(column.field), column.value_width);
+      return screen::RELLD(area.FieldBytes(column.field), column.value_width);
     case 'N':
       return FormatNumber(area.NumericValue(column.field), column, area.field(column.field).width);
     case 'D':
-      return FitLeft(FormatDate(area.DateValue(column.field)), column.value_width);
+      return screen::RELLD(area.DateText(column.field), column.value_width);
     case 'L':
-      return FitLeft(area.LogicalValue(column.field) ? "T" : "F", column.value_width);
+      return screen::RELLD(area.LogicalValue(column.field) ? "T" : "F", column.value_width);
     case 'M':
-      return FitLeft(kMemoText, column.value_width);
+      return screen::RELLD(kMemoText, column.value_width);
     default:
       return std::string();
   }
@@ -121,6 +106,8 @@ std::string CellText(const Column& column, std::string_view value) {
   return cell;
 }
 
-std::string HeadingText(const Column& column) { return FitLeft(column.heading, column.width); }
+std::string HeadingText(const Column& column) {
+  return screen::RELLD(column.heading, column.width);
+}
 
 }  // namespace tabrin::browse

@@ -24,9 +24,8 @@ struct Column {
   int width = 0;        // max(heading length, value width), at most the window
 };
 
-// The fixed texts of columns whose value does not come from the record.
+// The fixed text of a memo column: its value does not come from the record.
 inline constexpr std::string_view kMemoText = "  <Memo>  ";
-inline constexpr std::string_view kEmptyDate = "  -  -  ";
 
 // One column per field of `area`, field 1 first. Column widths are capped at
 // `max_width` (the window width).
@@ -34,9 +33,9 @@ std::vector<Column> MakeColumns(const data::WorkArea& area, int max_width);
 
 // The value text of `column` in the current record of `area`, exactly
 // column.value_width bytes: character fields as stored, numbers formatted to
-// the field's width and decimals and right-aligned, dates as "dd-mm-yy",
-// logicals "T"/"F", memos kMemoText, other types nothing. Longer texts are
-// cut to their first value-width bytes.
+// the field's width and decimals and right-aligned, dates in the work area's
+// date format (WorkArea::DateText), logicals "T"/"F", memos kMemoText, other
+// types nothing. Longer texts are cut to their first value-width bytes.
 std::string ValueText(data::WorkArea& area, const Column& column);
 
 // Where the value text begins inside the cell: numbers are right-aligned,

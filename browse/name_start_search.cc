@@ -26,7 +26,7 @@ int NameStartSearch(Session& session) {
   console.DrawBox(11, 12, 15, 68, 1);
   session.entries.JUGW = std::string(kJugWidth, ' ');
   console.WriteAt(13, 15, "COMIENZO DEL JUGADOR ->");
-  console.MoveCursor(console.cursor_row(), console.cursor_col() + 1);
+  screen::SkipOneCell(console);
   {
     screen::EntryField field(console, session.entries.JUGW);
     field.Display();

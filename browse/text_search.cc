@@ -26,11 +26,6 @@ constexpr std::string_view kQuestion =
     "\xA8"
     "ESTE?";
 
-// Moves the cursor one cell right of where the last write left it.
-void SkipOneCell(screen::Console& console) {
-  console.MoveCursor(console.cursor_row(), console.cursor_col() + 1);
-}
-
 // One "¿ESTE?" box for the current record; the answer lands in SNW.
 void AskAboutCurrent(Session& session, int name_field) {
   screen::Console& console = session.console;
@@ -39,10 +34,10 @@ void AskAboutCurrent(Session& session, int name_field) {
   console.DrawBox(19, 17, 21, 63, 1);
   std::string_view name;
   if (name_field > 0) name = session.area.FieldBytes(name_field);
-  console.WriteAt(20, 19, screen::RELLD(name, kNameWidth));
-  SkipOneCell(console);
+  console.WriteDataAt(20, 19, screen::RELLD(name, kNameWidth));
+  screen::SkipOneCell(console);
   console.Write(kQuestion);
-  SkipOneCell(console);
+  screen::SkipOneCell(console);
   screen::EntryField answer(console, session.entries.SNW, /*upper_picture=*/true);
   answer.Display();
   answer.Read();
@@ -62,11 +57,11 @@ int TextSearch(Session& session) {
   console.DrawBox(11, 3, 15, 76, 1);
   entries.TEXTOW = std::string(kTextWidth, ' ');
   console.WriteAt(13, 6, "BUSCAR");
-  SkipOneCell(console);
+  screen::SkipOneCell(console);
   {
     screen::EntryField field(console, entries.TEXTOW);
     field.Display();
-    SkipOneCell(console);
+    screen::SkipOneCell(console);
     console.Write("DENTRO DEL NOMBRE DEL JUGADOR");
     console.SetCursorShape(1);
     frame.at(__LINE__);

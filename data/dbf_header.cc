@@ -30,7 +30,19 @@ Corruption ParseDbfFileHeader(std::string_view bytes, DbfHeader* out) {
   out->version = version;
   out->record_count = U32At(bytes, 4);
   out->header_length = static_cast<uint16_t>(U16At(bytes, 8));
+  out->language_driver = static_cast<uint8_t>(bytes[29]);
   return Corruption::kNone;
+}
+
+int DbfHeader::code_page() const {
+  switch (language_driver) {
+    case 0x01:
+      return 437;
+    case 0x02:
+      return 850;
+    default:
+      return 0;
+  }
 }
 
 Corruption ParseDbfFields(std::string_view bytes, DbfHeader* out) {

@@ -6,7 +6,10 @@
 //   4      u32  record count, deleted records included
 //   8      u16  header length = offset of record 1
 //   10     u16  stored record length (not used: see below)
-//   12-31       reserved
+//   12-28       reserved
+//   29     u8   language driver: the code page of the text (0x01 437,
+//               0x02 850; 0 or anything else: not declared)
+//   30-31       reserved
 // Field descriptors follow from offset 32, one per 32 bytes, and their number
 // is (header length - 32) / 32 with the remainder dropped:
 //   0-10   name, up to the first NUL (upper-cased a-z on reading)
@@ -27,6 +30,10 @@
 
 namespace tabrin::data {
 
+// Whether a record whose deletion byte is `mark` is visible: every record
+// is while deleted records are shown; otherwise those not marked '*'.
+inline bool RecordVisible(char mark, bool hide_deleted) { return !hide_deleted || mark != '*'; }
+
 inline constexpr size_t kDbfHeaderSize = 32;
 inline constexpr size_t kDbfDescriptorSize = 32;
 inline constexpr int kMaxNumericWidth = 20;
@@ -38,8 +45,12 @@ struct DbfHeader {
   std::vector<FieldInfo> fields;
   std::vector<uint64_t> field_offsets;  // within the record, after the deletion byte
   uint64_t record_length = 1;
+  uint8_t language_driver = 0;
 
   bool has_memo() const { return version == 0x83; }
+  // The DOS code page the language driver declares: 437, 850, or 0 when it
+  // declares none the program knows.
+  int code_page() const;
   // The number of descriptors the header length promises.
   size_t descriptor_count() const;
 };

@@ -187,6 +187,10 @@ class Env {
   // The free physical memory in kilobytes; 0 when it cannot be learned.
   virtual uint64_t FreePhysicalMemoryKb() = 0;
 
+  // How many processors this process may run on (those its affinity
+  // allows, which taskset or a container may limit), at least 1.
+  virtual unsigned Processors() = 0;
+
   // Creates `path`, or empties it when it exists, and writes `bytes` to it.
   // False when it cannot be created or written whole.
   virtual bool WriteNewFile(const std::string& path, std::string_view bytes) = 0;

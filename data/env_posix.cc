@@ -24,6 +24,7 @@
 // chain even when the terminal installs its handlers later.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -490,6 +491,18 @@ class PosixEnv final : public Env {
     }
     *status = IoStatus{};
     return std::make_unique<PosixScratchFile>(fd);
+  }
+
+  unsigned Processors() override {
+#ifdef CPU_COUNT
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
+      return static_cast<unsigned>(CPU_COUNT(&set));
+    }
+#endif
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<unsigned>(online) : 1;
   }
 
   uint64_t FreePhysicalMemoryKb() override {

@@ -368,6 +368,19 @@ class Win32Env final : public Env {
     return std::make_unique<Win32ScratchFile>(h);
   }
 
+  unsigned Processors() override {
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+      unsigned n = 0;
+      for (; process != 0; process &= process - 1) ++n;
+      return n;
+    }
+    SYSTEM_INFO info{};
+    GetSystemInfo(&info);
+    return info.dwNumberOfProcessors > 0 ? static_cast<unsigned>(info.dwNumberOfProcessors) : 1;
+  }
+
   uint64_t FreePhysicalMemoryKb() override {
     MEMORYSTATUSEX status{};
     status.dwLength = sizeof status;

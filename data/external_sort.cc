@@ -17,10 +17,14 @@
 #include "data/external_sort.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <new>
+#include <thread>
 
 #include "data/env.h"
 #include "data/ntx_format.h"
@@ -39,6 +43,7 @@ struct KeySorter::Run {
   size_t capacity = 0;  // records the buffer holds
   size_t filled = 0;    // records in the buffer
   size_t pos = 0;       // current record in the buffer
+  uint64_t head = 0;    // the prefix of the current record's key
 };
 
 namespace {
@@ -66,6 +71,70 @@ uint64_t PrefixOf(const char* key, size_t length) {
   uint64_t v = 0;
   for (unsigned char b : bytes) v = (v << 8) | b;
   return v;
+}
+
+// Compares key bytes [from, length) of a and b as unsigned bytes, eight at
+// a time as big-endian numbers (inlined, unlike memcmp, which the merge and
+// the small sorts call for keys that share their first bytes).
+inline int CompareFrom(const char* a, const char* b, size_t from, size_t length) {
+  size_t i = from;
+  for (; i + 8 <= length; i += 8) {
+    const uint64_t x = PrefixOf(a + i, 8), y = PrefixOf(b + i, 8);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return i < length ? std::memcmp(a + i, b + i, length - i) : 0;
+}
+
+// Each thread takes at least this many records of a chunk: smaller chunks
+// are read and sorted on the calling thread alone, as the buckets' counts
+// would cost more than the threads spare.
+constexpr size_t kParallelMin = size_t{1} << 15;
+// Buckets of the parallel sort: one per value of the keys' first two bytes.
+constexpr size_t kBuckets = size_t{1} << 16;
+
+// Runs work(t) for t in 0..threads-1, t = 0 on the calling thread and the
+// others on threads of their own, and returns when all are done. Every
+// thread is joined on every path. The first exception thrown by any of them
+// is thrown here once all are joined; a thread that cannot be started has
+// its share run on the calling thread.
+template <typename Work>
+void OnThreads(unsigned threads, Work&& work) {
+  std::mutex mutex;
+  std::exception_ptr failure;
+  auto guarded = [&](unsigned t) {
+    try {
+      work(t);
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (!failure) failure = std::current_exception();
+    }
+  };
+  std::vector<std::thread> started;
+  struct Joiner {
+    std::vector<std::thread>& threads;
+    ~Joiner() {
+      for (std::thread& t : threads) {
+        if (t.joinable()) t.join();
+      }
+    }
+  } joiner{started};
+  for (unsigned t = 1; t < threads; ++t) {
+    try {
+      started.emplace_back(guarded, t);
+    } catch (...) {  // no thread, or no room to keep one
+      guarded(t);
+    }
+  }
+  guarded(0);
+  for (std::thread& t : started) t.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
+inline size_t BucketOf(uint64_t prefix) { return size_t(prefix >> 48); }
+
+// How many of `threads` share `size` records.
+unsigned ThreadsFor(size_t size, unsigned threads) {
+  return unsigned(std::clamp<size_t>(size / kParallelMin, 1, std::max(threads, 1u)));
 }
 
 }  // namespace
@@ -145,8 +214,7 @@ void KeySorter::InsertionSort(Entry* a, size_t n, size_t depth) {
   const size_t rest = depth + 8 < k ? k - depth - 8 : 0;
   auto less = [&](const Entry& x, const Entry& y) {
     if (x.prefix != y.prefix) return x.prefix < y.prefix;
-    return rest > 0 &&
-           std::memcmp(keys + x.index * k + depth + 8, keys + y.index * k + depth + 8, rest) < 0;
+    return rest > 0 && CompareFrom(keys + x.index * k, keys + y.index * k, depth + 8, k) < 0;
   };
   for (size_t i = 1; i < n; ++i) {
     Entry e = a[i];
@@ -157,6 +225,17 @@ void KeySorter::InsertionSort(Entry* a, size_t n, size_t depth) {
 }
 
 KeySorter::Status KeySorter::Sort(uint32_t count, const KeySource& key_of) {
+  const size_t k = key_length_;
+  return Sort(
+      count,
+      [&key_of, k](uint32_t first, uint32_t n, char* out) {
+        for (uint32_t i = 0; i < n; ++i) key_of(first + i, out + size_t{i} * k);
+      },
+      1);
+}
+
+KeySorter::Status KeySorter::Sort(uint32_t count, const KeyRangeSource& keys_of, unsigned threads,
+                                  const std::function<void(uint32_t)>& read_through) {
   const size_t per_record = key_length_ + 2 * sizeof(Entry);
   size_t chunk = std::max(kMinChunk, memory_budget_ / per_record);
   chunk = std::min<size_t>(chunk, count);
@@ -165,20 +244,19 @@ KeySorter::Status KeySorter::Sort(uint32_t count, const KeySource& key_of) {
   uint64_t next = 1;  // 64 bits: count may be UINT32_MAX
   while (true) {
     const uint64_t first = next;
-    size_t size = 0;
-    for (; size < chunk && next <= count; ++size, ++next) {
-      char* key = keys_.get() + size * key_length_;
-      key_of(uint32_t(next), key);
-      entries_[size] = Entry{PrefixOf(key, key_length_), uint32_t(size)};
-    }
-    SortChunk(size);
+    const size_t size = size_t(std::min<uint64_t>(chunk, uint64_t{count} + 1 - next));
+    ReadAndSortChunk(keys_of, uint32_t(first), size, std::max(threads, 1u));
+    next += size;
+    if (read_through && size > 0) read_through(uint32_t(next - 1));
     const bool more = next <= count;
     if (!more && runs_.empty()) {
       chunk_size_ = size;
       scratch_.reset();  // read from entries_ and keys_ alone from here on
       return status_;
     }
-    if (Status s = WriteRun(size, uint32_t(first)); s != Status::kOk) return status_ = s;
+    if (Status s = WriteRun(size, uint32_t(first), std::max(threads, 1u)); s != Status::kOk) {
+      return status_ = s;
+    }
     if (!more) break;
   }
   keys_.reset();
@@ -187,32 +265,105 @@ KeySorter::Status KeySorter::Sort(uint32_t count, const KeySource& key_of) {
   return status_ = StartMerge();
 }
 
-KeySorter::Status KeySorter::WriteRun(size_t size, uint32_t first_recno) {
+// Reads the keys of records first..first+size-1 into keys_ and leaves their
+// entries in entries_, sorted.
+void KeySorter::ReadAndSortChunk(const KeyRangeSource& keys_of, uint32_t first, size_t size,
+                                 unsigned threads) {
+  const size_t k = key_length_;
+  char* keys = keys_.get();
+  threads = ThreadsFor(size, threads);
+  if (threads == 1) {
+    if (size > 0) keys_of(first, uint32_t(size), keys);
+    for (size_t i = 0; i < size; ++i) entries_[i] = Entry{PrefixOf(keys + i * k, k), uint32_t(i)};
+    SortChunk(size);
+    return;
+  }
+  // Slice t of the chunk: [start[t], start[t + 1]).
+  std::vector<size_t> start(threads + 1);
+  for (unsigned t = 0; t <= threads; ++t) start[t] = size * t / threads;
+  // counts[t * kBuckets + b]: entries of slice t in bucket b, then where
+  // the next of them goes.
+  std::vector<uint32_t> counts(size_t{threads} * kBuckets, 0);
+  Entry* entries = entries_.get();
+  Entry* scratch = scratch_.get();
+  OnThreads(threads, [&](unsigned t) {
+    const size_t lo = start[t], hi = start[t + 1];
+    if (hi > lo) keys_of(first + uint32_t(lo), uint32_t(hi - lo), keys + lo * k);
+    uint32_t* count = counts.data() + size_t{t} * kBuckets;
+    for (size_t i = lo; i < hi; ++i) {
+      entries[i] = Entry{PrefixOf(keys + i * k, k), uint32_t(i)};
+      ++count[BucketOf(entries[i].prefix)];
+    }
+  });
+  // Bucket b holds the entries of slice 0, then slice 1, ...: record order.
+  std::vector<size_t> bucket_start(kBuckets + 1);
+  size_t offset = 0;
+  for (size_t b = 0; b < kBuckets; ++b) {
+    bucket_start[b] = offset;
+    for (unsigned t = 0; t < threads; ++t) {
+      uint32_t& c = counts[size_t{t} * kBuckets + b];
+      const uint32_t n = c;
+      c = uint32_t(offset);
+      offset += n;
+    }
+  }
+  bucket_start[kBuckets] = offset;
+  std::atomic<size_t> next_bucket{0};
+  OnThreads(threads, [&](unsigned t) {
+    uint32_t* to = counts.data() + size_t{t} * kBuckets;
+    for (size_t i = start[t]; i < start[t + 1]; ++i) {
+      scratch[to[BucketOf(entries[i].prefix)]++] = entries[i];
+    }
+  });
+  // Each bucket sorted where it lies, with the same range of entries_ as
+  // its second buffer: the chunk ends up sorted in scratch_.
+  OnThreads(threads, [&](unsigned) {
+    for (size_t b; (b = next_bucket.fetch_add(1)) < kBuckets;) {
+      const size_t lo = bucket_start[b], n = bucket_start[b + 1] - lo;
+      SortRange(scratch + lo, entries + lo, n, 0);
+    }
+  });
+  entries_.swap(scratch_);
+}
+
+KeySorter::Status KeySorter::WriteRun(size_t size, uint32_t first_recno, unsigned threads) {
   if (!scratch_file_) {
     IoStatus status;
     scratch_file_ = Env::Default().CreateScratch(temp_dir_, &status);
     if (!scratch_file_) return Status::kNoTempFile;
   }
   const size_t record = key_length_ + 4;
-  size_t per_write = std::max<size_t>(1, kWriteBuffer / record);
-  std::unique_ptr<char[]> buffer(new (std::nothrow) char[per_write * record]);
+  threads = ThreadsFor(size, threads);
+  // The run is gathered in rounds: each thread fills its piece of the round
+  // (the next per_piece records in order), then the round is appended.
+  const size_t per_piece = std::max<size_t>(1, kWriteBuffer / record);
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[per_piece * threads * record]);
   if (!buffer) return Status::kNoMemory;
   Run run;
   run.file_offset = file_size_;
   run.left = size;
   for (size_t done = 0; done < size;) {
-    size_t n = std::min(per_write, size - done);
-    char* out = buffer.get();
-    for (size_t i = 0; i < n; ++i, out += record) {
-      if (done + i + kPrefetchAhead < size) {
-        Prefetch(keys_.get() + entries_[done + i + kPrefetchAhead].index * key_length_);
+    const size_t round = std::min(per_piece * threads, size - done);
+    auto gather = [&](unsigned t) {
+      const size_t lo = done + std::min(round, per_piece * t);
+      const size_t hi = done + std::min(round, per_piece * (t + 1));
+      char* out = buffer.get() + (lo - done) * record;
+      for (size_t i = lo; i < hi; ++i, out += record) {
+        if (i + kPrefetchAhead < hi) {
+          Prefetch(keys_.get() + entries_[i + kPrefetchAhead].index * key_length_);
+        }
+        const uint32_t index = entries_[i].index;
+        std::memcpy(out, keys_.get() + index * key_length_, key_length_);
+        ntx::Store32(reinterpret_cast<unsigned char*>(out + key_length_), first_recno + index);
       }
-      uint32_t index = entries_[done + i].index;
-      std::memcpy(out, keys_.get() + index * key_length_, key_length_);
-      ntx::Store32(reinterpret_cast<unsigned char*>(out + key_length_), first_recno + index);
+    };
+    if (threads == 1) {
+      gather(0);
+    } else {
+      OnThreads(threads, gather);
     }
-    if (!scratch_file_->Append(buffer.get(), n * record)) return Status::kNoTempFile;
-    done += n;
+    if (!scratch_file_->Append(buffer.get(), round * record)) return Status::kNoTempFile;
+    done += round;
   }
   file_size_ += uint64_t(size) * record;
   runs_.push_back(std::move(run));
@@ -228,10 +379,41 @@ KeySorter::Status KeySorter::StartMerge() {
     run.buffer.reset(new (std::nothrow) char[run.capacity * record]);
     if (!run.buffer) return Status::kNoMemory;
     if (!Refill(run)) return Status::kNoTempFile;
-    if (run.filled > 0) heap_.push_back(i);
   }
-  for (size_t i = heap_.size() / 2; i-- > 0;) SiftDown(i);
+  tree_.assign(std::max<size_t>(runs_.size(), 1), 0);
+  tree_[0] = runs_.empty() ? 0 : Play(1);
   return Status::kOk;
+}
+
+// The tournament: run r is the leaf numbered runs_.size() + r, node n's children are 2n
+// and 2n + 1, each node below the top keeps the loser of the match played
+// there and tree_[0] the overall winner. A run that is done loses every
+// match. One match per level when the winner moves on, against the two per
+// level of a heap.
+bool KeySorter::Beats(size_t a, size_t b) const {
+  if (runs_[a].filled == 0) return false;
+  if (runs_[b].filled == 0) return true;
+  return RunLess(a, b);
+}
+
+size_t KeySorter::Play(size_t node) {
+  const size_t k = runs_.size();
+  if (node >= k) return node - k;
+  const size_t left = Play(2 * node), right = Play(2 * node + 1);
+  if (Beats(left, right)) {
+    tree_[node] = right;
+    return left;
+  }
+  tree_[node] = left;
+  return right;
+}
+
+void KeySorter::Replay() {
+  size_t winner = tree_[0];
+  for (size_t node = (winner + runs_.size()) / 2; node >= 1; node /= 2) {
+    if (Beats(tree_[node], winner)) std::swap(tree_[node], winner);
+  }
+  tree_[0] = winner;
 }
 
 bool KeySorter::Refill(Run& run) {
@@ -247,30 +429,23 @@ bool KeySorter::Refill(Run& run) {
   }
   run.file_offset += uint64_t(n) * record;
   run.left -= n;
+  run.head = PrefixOf(run.buffer.get(), key_length_);
   return true;
 }
 
-bool KeySorter::RunLess(size_t a, size_t b) const {
-  const size_t record = key_length_ + 4;
+inline bool KeySorter::RunLess(size_t a, size_t b) const {
   const Run& ra = runs_[a];
   const Run& rb = runs_[b];
-  int c = std::memcmp(ra.buffer.get() + ra.pos * record, rb.buffer.get() + rb.pos * record,
-                      key_length_);
-  return c != 0 ? c < 0 : a < b;
-}
-
-void KeySorter::SiftDown(size_t at) {
-  const size_t n = heap_.size();
-  while (true) {
-    size_t least = at;
-    size_t left = 2 * at + 1;
-    size_t right = left + 1;
-    if (left < n && RunLess(heap_[left], heap_[least])) least = left;
-    if (right < n && RunLess(heap_[right], heap_[least])) least = right;
-    if (least == at) return;
-    std::swap(heap_[at], heap_[least]);
-    at = least;
+  // Most keys differ in their first eight bytes, which each run keeps as a
+  // number; the rest is compared only when those agree.
+  if (ra.head != rb.head) return ra.head < rb.head;
+  if (key_length_ > 8) {
+    const size_t record = key_length_ + 4;
+    const int c = CompareFrom(ra.buffer.get() + ra.pos * record, rb.buffer.get() + rb.pos * record,
+                              8, key_length_);
+    if (c != 0) return c < 0;
   }
+  return a < b;
 }
 
 bool KeySorter::Next(const char** key, uint32_t* recno) {
@@ -290,19 +465,17 @@ bool KeySorter::Next(const char** key, uint32_t* recno) {
   const size_t record = key_length_ + 4;
   if (advance_top_) {
     advance_top_ = false;
-    Run& top = runs_[heap_[0]];
-    if (++top.pos == top.filled && !Refill(top)) {
+    Run& top = runs_[tree_[0]];
+    if (++top.pos < top.filled) {
+      top.head = PrefixOf(top.buffer.get() + top.pos * record, key_length_);
+    } else if (!Refill(top)) {
       status_ = Status::kNoTempFile;
       return false;
     }
-    if (top.filled == 0) {
-      heap_[0] = heap_.back();
-      heap_.pop_back();
-    }
-    if (!heap_.empty()) SiftDown(0);
+    Replay();
   }
-  if (heap_.empty()) return false;
-  const Run& top = runs_[heap_[0]];
+  const Run& top = runs_[tree_[0]];
+  if (top.filled == 0) return false;
   const char* at = top.buffer.get() + top.pos * record;
   *key = at;
   *recno = ntx::Load32(reinterpret_cast<const unsigned char*>(at + key_length_));

@@ -11,7 +11,6 @@ constexpr size_t kMaxFieldName = 10;
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsNameChar(char c) { return IsLetter(c) || (c >= '0' && c <= '9') || c == '_'; }
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
 // Reads the text one token at a time; blanks before a token are skipped.
 class Scanner {
@@ -23,7 +22,7 @@ class Scanner {
     SkipBlanks();
     if (pos_ >= text_.size() || !IsLetter(text_[pos_])) return std::nullopt;
     std::string name;
-    while (pos_ < text_.size() && IsNameChar(text_[pos_])) name += Upper(text_[pos_++]);
+    while (pos_ < text_.size() && IsNameChar(text_[pos_])) name += UpperAscii(text_[pos_++]);
     return name;
   }
   bool Take(char c) {
@@ -67,7 +66,7 @@ std::optional<KeyExpression> ParseKeyExpression(std::string_view text) {
 }
 
 void UpperAsciiInPlace(char* bytes, size_t n) {
-  for (size_t i = 0; i < n; ++i) bytes[i] = Upper(bytes[i]);
+  for (size_t i = 0; i < n; ++i) bytes[i] = UpperAscii(bytes[i]);
 }
 
 }  // namespace tabrin::data

@@ -1,7 +1,11 @@
-// The fast form of "the upper-cased field contains this text" over a whole
-// table, for locate and continue.
+// The fast forms of "the upper-cased field contains this text", for locate
+// and continue.
 //
-// One sequential pass over the mapped records collects every visible record
+// A search first walks the controlling order as the plain walk does, testing
+// each record's bytes with the vector name test (contains_matcher.h): a
+// common text is answered after a few entries. When the walk has gone a
+// while without a match, the search turns to the whole table: one sequential
+// pass over the mapped records collects every visible record
 // whose upper-cased field holds the text. In record-number order the first
 // match is then the lowest number. In an index order, the walk's own
 // sequence is given as a rank per record (the place of the record's entry in
@@ -14,6 +18,7 @@
 #define TABRIN_DATA_LOCATE_CONTAINS_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,6 +27,8 @@
 #include "data/dbf_table.h"
 
 namespace tabrin::data {
+
+class ContainsMatcher;
 
 // How an index key is computed from a record: the field's bytes, cut to (or
 // padded with blanks to) key_length, upper-cased when `upper`.
@@ -41,10 +48,11 @@ struct KeySpec {
 // `field` (1-based), upper-cased, contains `text` byte for byte. An empty
 // text, or one holding a lower-case letter a-z, is contained in nothing.
 // REQUIRES: table.complete() and 1 <= field <= table.field_count().
-std::vector<uint32_t> FindContaining(const DbfTable& table, int field, std::string_view text);
+std::vector<uint32_t> FindContaining(const DbfTable& table, int field, std::string_view text,
+                                     bool hide_deleted);
 
-// Whether some record of `table` is not deleted. REQUIRES: table.complete().
-bool AnyVisible(const DbfTable& table);
+// Whether some record of `table` is visible. REQUIRES: table.complete().
+bool AnyVisible(const DbfTable& table, bool hide_deleted);
 
 // The rank of a record that the walk of an index order never meets.
 inline constexpr uint32_t kNoRank = UINT32_MAX;
@@ -52,9 +60,22 @@ inline constexpr uint32_t kNoRank = UINT32_MAX;
 // The matches of one search and the answers locate and continue need.
 class ContainsSearch {
  public:
-  ContainsSearch(int field, std::string text) : field_(field), text_(std::move(text)) {}
+  ContainsSearch(int field, std::string text, bool hide_deleted);
+  ~ContainsSearch();
+  ContainsSearch(const ContainsSearch&) = delete;
+  ContainsSearch& operator=(const ContainsSearch&) = delete;
   int field() const { return field_; }
   const std::string& text() const { return text_; }
+
+  // Whether the record at `record` (record_length() bytes of `table`) holds
+  // the text. REQUIRES as for FindContaining.
+  bool Holds(const DbfTable& table, const char* record);
+
+  // Whether locate and continue still walk the order. A walk that went too
+  // far without a match ends it for the rest of the search: from then on
+  // the matches of the whole table answer.
+  bool walking() const { return walking_; }
+  void StopWalking() { walking_ = false; }
 
   // Whether any record matches. REQUIRES as for FindContaining.
   bool AnyMatch(const DbfTable& table) {
@@ -79,6 +100,10 @@ class ContainsSearch {
 
   int field_;
   std::string text_;
+  bool hide_deleted_;
+  std::unique_ptr<ContainsMatcher> matcher_;
+  uint64_t offset_ = 0;  // of the field within a record
+  bool walking_ = true;
   bool scanned_ = false;
   std::vector<uint32_t> matches_;  // ascending record numbers
   bool ranked_valid_ = false;

@@ -218,18 +218,32 @@ BuildStatus FromSortStatus(KeySorter::Status s) {
 
 BuildStatus BuildNtx(const std::string& path, std::string_view key_expression, int key_length,
                      uint32_t record_count, const KeySource& key_of, const BuildOptions& options) {
+  const size_t k = size_t(std::max(key_length, 0));
+  const KeyRangeSource in_order = [&key_of, k](uint32_t first, uint32_t count, char* out) {
+    for (uint32_t i = 0; i < count; ++i) key_of(first + i, out + size_t{i} * k);
+  };
+  BuildOptions one_thread;
+  one_thread.memory_budget = options.memory_budget;
+  return BuildNtx(path, key_expression, key_length, record_count, in_order, one_thread);
+}
+
+BuildStatus BuildNtx(const std::string& path, std::string_view key_expression, int key_length,
+                     uint32_t record_count, const KeyRangeSource& keys_of,
+                     const BuildOptions& options) {
   if (key_length < 1 || key_length > ntx::kMaxKeySize ||
       key_expression.size() >= ntx::kKeyExpressionSize) {
     return BuildStatus::kCannotCreate;
   }
   // Every resource below is owned by an object on this frame, so any return
-  // (or an exception out of key_of) closes and removes what was made.
+  // (or an exception out of keys_of) closes and removes what was made.
   try {
     IoStatus created;
     std::unique_ptr<PendingFile> file = Env::Default().CreatePending(path, &created);
     if (!file) return BuildStatus::kCannotCreate;
     KeySorter sorter(key_length, options.memory_budget, DirectoryOf(path));
-    if (BuildStatus s = FromSortStatus(sorter.Sort(record_count, key_of)); s != BuildStatus::kOk) {
+    if (BuildStatus s = FromSortStatus(
+            sorter.Sort(record_count, keys_of, options.threads, options.read_through));
+        s != BuildStatus::kOk) {
       return s;
     }
     TreeWriter tree(*file, key_length);

@@ -41,20 +41,45 @@ enum class BuildStatus {
 struct BuildOptions {
   // Bytes for in-memory sorting: each pair takes key_length + 32 bytes. Past
   // it the sort writes runs and merges them. The default keeps 1,000,000
-  // keys of 32 bytes in memory and a build of 10,000,000 well within 256 MiB.
+  // keys of 32 bytes in memory and a build of 10,000,000 well within 128 MiB.
   size_t memory_budget = size_t{64} << 20;
+  // Threads that read and sort the keys (the caller's own among them),
+  // for the builds that take a KeyRangeSource. The keys of one chunk of the
+  // budget are read and sorted by all of them together, so the memory
+  // bound does not change with the number.
+  unsigned threads = 1;
+  // For a KeyRangeSource: called on the calling thread, with rising
+  // numbers, once every key of records 1..recno has been read (and the
+  // threads that read them joined). An exception it throws leaves BuildNtx
+  // as one from keys_of does.
+  std::function<void(uint32_t recno)> read_through = nullptr;
 };
 
 // Writes key of record `recno` (exactly key_length bytes) to `out`.
 using KeySource = std::function<void(uint32_t recno, char* out)>;
 
+// Writes the keys of records first..first+count-1 to `out`, key_length
+// bytes each, one after another. With more than one thread it is called
+// from several threads at once, for ranges that do not overlap.
+using KeyRangeSource = std::function<void(uint32_t first, uint32_t count, char* out)>;
+
 // kCannotCreate, without touching `path`, when key_length is outside 1..256,
 // key_expression has 256 bytes or more, or the tree would need page offsets
 // beyond 32 bits. No exception leaves BuildNtx except one thrown by key_of
-// (and then, too, nothing is left behind).
+// (and then, too, nothing is left behind). This form reads the keys one at a
+// time, in record-number order, on the calling thread; options.threads and
+// options.read_through are not used.
 BuildStatus BuildNtx(const std::string& path, std::string_view key_expression, int key_length,
                      uint32_t record_count, const KeySource& key_of,
                      const BuildOptions& options = {});
+
+// The same with keys read a range at a time, on options.threads threads.
+// Every thread is joined before it returns, whatever way the build ends; an
+// exception thrown by keys_of on any thread leaves BuildNtx on the calling
+// thread (nothing left behind).
+BuildStatus BuildNtx(const std::string& path, std::string_view key_expression, int key_length,
+                     uint32_t record_count, const KeyRangeSource& keys_of,
+                     const BuildOptions& options);
 
 }  // namespace tabrin::data
 

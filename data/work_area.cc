@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 
+#include "data/date_format.h"
 #include "data/engine_reports.h"
 #include "data/file_names.h"
 #include "data/work_area_impl.h"
@@ -80,7 +81,7 @@ bool WorkArea::Impl::Visible(uint32_t r, const char** bytes) {
     return true;
   }
   *bytes = probe_.data();
-  return probe_[0] != '*';
+  return RecordVisible(probe_[0], hide_deleted_);
 }
 
 bool WorkArea::Impl::PassLost() {
@@ -269,6 +270,8 @@ uint32_t WorkArea::recno() const {
 
 uint32_t WorkArea::record_count() const { return used() ? impl_->table_->record_count() : 0; }
 
+int WorkArea::code_page() const { return used() ? impl_->table_->header().code_page() : 0; }
+
 bool WorkArea::deleted() const {
   return used() && !impl_->at_eof_ && impl_->record_ != nullptr && impl_->record_[0] == '*';
 }
@@ -300,5 +303,21 @@ std::string_view WorkArea::FieldBytes(int i) {
 double WorkArea::NumericValue(int i) { return ParseNumeric(FieldBytes(i)); }
 bool WorkArea::LogicalValue(int i) { return ParseLogical(FieldBytes(i)); }
 std::string WorkArea::DateValue(int i) { return ParseDate(FieldBytes(i)); }
+
+std::string WorkArea::DateText(int i) {
+  return FormatStoredDate(DateValue(i), impl_->date_format_);
+}
+
+void WorkArea::set_deleted_hidden(bool hidden) {
+  // The matches of a contains search were collected under the old rule.
+  if (hidden != impl_->hide_deleted_) impl_->contains_.reset();
+  impl_->hide_deleted_ = hidden;
+}
+
+bool WorkArea::deleted_hidden() const { return impl_->hide_deleted_; }
+
+void WorkArea::set_date_format(std::string format) { impl_->date_format_ = std::move(format); }
+
+const std::string& WorkArea::date_format() const { return impl_->date_format_; }
 
 }  // namespace tabrin::data

@@ -3,8 +3,9 @@
 // One WorkArea serves one table at a time (work area 1). It ties together the
 // dBase table (read-only, opened for exclusive use), the optional NTX index
 // that is then the controlling order, the current record and the flags
-// end-of-file, beginning-of-file and found. Deleted records are hidden: no
-// positioning operation ever stops on one.
+// end-of-file, beginning-of-file and found. While deleted records are hidden
+// (the program's setting, and the default) no positioning operation ever
+// stops on one.
 //
 // The end-of-file record has number record_count() + 1, every field blank
 // (character all blanks, numeric 0, date empty, logical false) and is not
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,6 +58,9 @@ class WorkArea {
   bool used() const;
   // The alias: the base name in upper case ("FIDEEN03"); empty when closed.
   std::string alias() const;
+  // The DOS code page the table's header declares for its text (437 or
+  // 850); 0 when it declares none the engine knows, or no table is open.
+  int code_page() const;
   // Closes the index files and the table; forgets the locate condition.
   void CloseAll();
 
@@ -75,7 +80,18 @@ class WorkArea {
   uint32_t record_count() const;
   // Whether the current record carries the deletion mark; false at eof.
   bool deleted() const;
-  bool deleted_hidden() const { return true; }
+
+  // ---- Settings the engine honours ---------------------------------------------
+  // The program sets these from its own settings before it opens the table
+  // (the engine knows nothing of where they come from).
+  // Whether every positioning operation, the seek and the locate pass over
+  // records marked deleted. On by default. A change applies from the next
+  // positioning on.
+  void set_deleted_hidden(bool hidden);
+  bool deleted_hidden() const;
+  // The date format of DateText ("dd-mm-yy" by default; see date_format.h).
+  void set_date_format(std::string format);
+  const std::string& date_format() const;
 
   // Stores `condition`, goes to top and walks the controlling order to the
   // first visible record for which it is true (found() true), or to the
@@ -88,6 +104,11 @@ class WorkArea {
   bool LocateContains(int field, std::string text);
   // Skips 1 and walks on with the stored condition. Does nothing without one.
   bool Continue();
+  // How many entries a contains search walks without a match before it
+  // answers from a pass over the whole table instead (nothing: the
+  // engine's own choice, which grows with the table). The answers are the
+  // same either way; tests set it to reach both ways on small tables.
+  void SetContainsWalkLimit(std::optional<uint64_t> entries);
 
   // ---- Fields of the current record ------------------------------------------
   int field_count() const;
@@ -102,6 +123,8 @@ class WorkArea {
   double NumericValue(int i);    // 'N': the number written; blanks read as 0
   bool LogicalValue(int i);      // 'L': true for T, t, Y, y
   std::string DateValue(int i);  // 'D': "YYYYMMDD", or "" for the empty date
+  // 'D': the date in date_format(); blanks and separators for the empty date.
+  std::string DateText(int i);
 
   // ---- Name index -------------------------------------------------------------
   // Whether `file_name` exists in the current directory, letter case ignored.

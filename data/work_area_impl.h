@@ -91,10 +91,28 @@ class WorkArea::Impl {
   // billions of missing records must not keep it going.
   // `errors` is read_errors_ when the operation began.
   bool WalkWhileFalse(const Condition& condition, uint64_t errors);
-  // Whether the contains search can answer for the controlling order, and
-  // with which ranks (null: record numbers, or no match at all).
+  // Whether the contains search can stand in for the walk: the table holds
+  // every record it counts and the field is one of its fields.
+  bool ContainsApplies(const ContainsSearch& search) const;
+  // Whether the contains search can answer from the whole table for the
+  // controlling order, and with which ranks (null: record numbers, or no
+  // match at all). REQUIRES: ContainsApplies.
   bool FastOrder(ContainsSearch& search, const std::vector<uint32_t>** ranks);
   void LandOnMatch(uint32_t r);
+  // The walk of the contains search (contains_), from the order's entry of
+  // record `r` (0: none) on: the first visible record that holds the text
+  // becomes current (found, flags false), unless `limit` entries went by
+  // without one first (kUndecided), or a record is gone from the file (the
+  // read error raised, kLost). *saw_visible, when given, tells whether the
+  // walk met a visible record. Run it inside Walk.
+  enum class Walked { kFound, kEnd, kUndecided, kLost };
+  Walked WalkContains(uint32_t r, uint64_t limit, bool* saw_visible);
+  // How many entries the walk tests before it leaves the search to the
+  // whole table: enough to cost a small part of that pass.
+  uint64_t ContainsWalkLimit() const;
+  // Lands on the end-of-file record as a walk from the top that found
+  // nothing ends: bof true when it met no visible record.
+  bool LandEofAfterWalkFromTop(bool saw_visible);
   // Ends a locate or continue whose walk was given up: not found, at the
   // end-of-file record. Returns false.
   bool GiveUpLocate();
@@ -116,6 +134,8 @@ class WorkArea::Impl {
 
   FailureHandler& failures_;
   const char* routine_ = "";
+  bool hide_deleted_ = true;
+  std::string date_format_ = "dd-mm-yy";
   uint64_t read_errors_ = 0;  // raised so far, for walks that must stop
   std::unique_ptr<DbfTable> table_;
   std::string alias_;
@@ -151,6 +171,7 @@ class WorkArea::Impl {
 
   Condition condition_;
   std::unique_ptr<ContainsSearch> contains_;
+  std::optional<uint64_t> contains_walk_limit_;  // set by tests; else ContainsWalkLimit's own
 };
 
 template <typename Move>

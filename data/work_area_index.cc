@@ -15,6 +15,9 @@ namespace tabrin::data {
 namespace {
 
 constexpr size_t kMaxKeyLength = 256;
+// Past this many, more threads for the index build only add overhead: the
+// merge and the write that follow the sort are one thread's work.
+constexpr unsigned kMaxBuildThreads = 16;
 
 // The key computation that `expression` describes over the fields of
 // `table`, or nothing when the expression names no field of it.
@@ -200,14 +203,21 @@ bool WorkArea::BuildIndex(std::string_view base_name, std::string_view key_text,
   const std::string file_name = std::string(base_name) + ".ntx";
   const std::string path = FindFileIgnoringCase(file_name).value_or(file_name);
   const KeySpec key = *spec;
-  // The keys are read in record-number order: one pass over the table. A
-  // table shrunk under the pass ends the build at once (BuildNtx leaves
-  // nothing behind when the key source throws).
+  // The keys are read front to back, a chunk at a time, each chunk by all
+  // cores: one pass over the table. A table shrunk under the pass ends the
+  // build (BuildNtx leaves nothing behind when read_through throws); the
+  // threads' reads are seen here once each chunk's threads are joined.
   struct TableLost {};
   SequentialPass pass(table);
   const uint32_t count = table.record_count();
-  const KeySource key_of = [&table, &key, count](uint32_t recno, char* out) {
-    key.CopyKey(table.Record(recno), out);
+  const KeyRangeSource keys_of = [&table, &key](uint32_t first, uint32_t n, char* out) {
+    for (uint32_t i = 0; i < n; ++i, out += key.key_length) {
+      key.CopyKey(table.Record(first + i), out);
+    }
+  };
+  BuildOptions options;
+  options.threads = std::clamp(Env::Default().Processors(), 1u, kMaxBuildThreads);
+  options.read_through = [&table, count](uint32_t recno) {
     if (table.lost() || (recno == count && table.Shrunk())) throw TableLost{};
   };
   // A killed build may have left its unfinished file under a hidden name;
@@ -216,8 +226,7 @@ bool WorkArea::BuildIndex(std::string_view base_name, std::string_view key_text,
   Env::Default().RemoveLeftovers(path);
   BuildStatus status;
   try {
-    status =
-        BuildNtx(path, key_text, static_cast<int>(key.key_length), table.record_count(), key_of);
+    status = BuildNtx(path, key_text, static_cast<int>(key.key_length), count, keys_of, options);
   } catch (const TableLost&) {
     impl_->PassLost();
     return false;

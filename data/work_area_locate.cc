@@ -1,8 +1,9 @@
 // Locate and continue: the generic walk with a condition, and the contains
-// search that finds the same records from one pass over the table when the
-// controlling order allows it (locate_contains.h).
+// search that finds the same records by a quicker walk and, when that walk
+// goes on too long, from one pass over the table (locate_contains.h).
 #include <algorithm>
 
+#include "data/key_expression.h"
 #include "data/locate_contains.h"
 #include "data/work_area.h"
 #include "data/work_area_impl.h"
@@ -27,10 +28,11 @@ bool WorkArea::Impl::WalkWhileFalse(const Condition& condition, uint64_t errors)
   return false;
 }
 
+bool WorkArea::Impl::ContainsApplies(const ContainsSearch& search) const {
+  return table_->complete() && search.field() >= 1 && search.field() <= table_->field_count();
+}
+
 bool WorkArea::Impl::FastOrder(ContainsSearch& search, const std::vector<uint32_t>** ranks) {
-  if (!table_->complete() || search.field() < 1 || search.field() > table_->field_count()) {
-    return false;
-  }
   // Without a match every order gives the same answer, and the index need
   // not be walked.
   if (ntx_order_ == nullptr || !search.AnyMatch(*table_)) {
@@ -55,6 +57,42 @@ void WorkArea::Impl::LandOnMatch(uint32_t r) {
   found_ = true;
 }
 
+WorkArea::Impl::Walked WorkArea::Impl::WalkContains(uint32_t r, uint64_t limit, bool* saw_visible) {
+  ContainsSearch& search = *contains_;
+  for (uint64_t walked = 0; r != 0; r = order_->Next(), ++walked) {
+    if (walked == limit) return Walked::kUndecided;
+    const char* bytes = nullptr;
+    const bool visible = Visible(r, &bytes);
+    if (bytes == nullptr) return Walked::kLost;
+    if (!visible) continue;
+    if (saw_visible != nullptr) *saw_visible = true;
+    if (search.Holds(*table_, bytes)) {
+      Land(r, bytes);
+      eof_ = bof_ = false;
+      found_ = true;
+      return Walked::kFound;
+    }
+  }
+  return Walked::kEnd;
+}
+
+uint64_t WorkArea::Impl::ContainsWalkLimit() const {
+  if (contains_walk_limit_) return *contains_walk_limit_;
+  // A record read on its own costs some hundred times one tested in the
+  // sequential pass: a walk of a thousandth of the entries costs about a
+  // tenth of the pass it may spare.
+  constexpr uint64_t kLeast = 1024;
+  return std::max<uint64_t>(kLeast, table_->record_count() / 1024);
+}
+
+bool WorkArea::Impl::LandEofAfterWalkFromTop(bool saw_visible) {
+  LandEof();
+  eof_ = true;
+  bof_ = !saw_visible;
+  found_ = false;
+  return false;
+}
+
 bool WorkArea::Locate(Condition condition) {
   if (!used()) return false;
   Impl::Routine routine(*impl_, "LOCATE");
@@ -74,41 +112,56 @@ bool WorkArea::LocateContains(int field, std::string text) {
   s.condition_ = [this, field, text] {
     if (text.empty()) return false;
     std::string value(FieldBytes(field));
-    for (char& ch : value) {
-      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    }
+    UpperAsciiInPlace(value);
     return value.find(text) != std::string::npos;
   };
-  s.contains_ = std::make_unique<ContainsSearch>(field, std::move(text));
-  const std::vector<uint32_t>* ranks = nullptr;
-  s.walk_given_up_ = false;
-  const bool fast = s.FastOrder(*s.contains_, &ranks);
-  if (s.walk_given_up_) return s.GiveUpLocate();
-  if (!fast) {
+  s.contains_ = std::make_unique<ContainsSearch>(field, std::move(text), s.hide_deleted_);
+  auto walk_all = [&s] {
     const uint64_t errors = s.read_errors_;
     s.GoTop();
     const Condition c = s.condition_;
     return s.WalkWhileFalse(c, errors);
+  };
+  if (!s.ContainsApplies(*s.contains_)) {
+    s.contains_.reset();
+    return walk_all();
   }
   s.found_ = false;
+  s.walk_given_up_ = false;
+  Impl::Walked walked = Impl::Walked::kEnd;
+  bool saw_visible = false;
+  if (!s.Walk([&] {
+        walked = s.WalkContains(s.order_->First(), s.ContainsWalkLimit(), &saw_visible);
+      })) {
+    return s.GiveUpLocate();
+  }
+  switch (walked) {
+    case Impl::Walked::kFound:
+      return true;
+    case Impl::Walked::kLost:
+      return s.GiveUpLocate();
+    case Impl::Walked::kEnd:
+      return s.LandEofAfterWalkFromTop(saw_visible);
+    case Impl::Walked::kUndecided:
+      s.contains_->StopWalking();
+      break;
+  }
+  const std::vector<uint32_t>* ranks = nullptr;
+  const bool fast = s.FastOrder(*s.contains_, &ranks);
+  if (s.walk_given_up_) return s.GiveUpLocate();
+  // Without ranks the index names some record twice: only the walk itself
+  // can say.
+  if (!fast) return walk_all();
   const uint32_t r = s.contains_->First(*s.table_, ranks);
   // As the walk would end: past the last visible record, or on the
   // end-of-file record of a table without one.
-  const bool any_visible = r != 0 || AnyVisible(*s.table_);
-  if (s.PassLost()) {
-    s.LandEof();
-    s.eof_ = true;
-    s.bof_ = false;
-    return false;
-  }
+  const bool any_visible = saw_visible || r != 0 || AnyVisible(*s.table_, s.hide_deleted_);
+  if (s.PassLost()) return s.GiveUpLocate();
   if (r != 0) {
     s.LandOnMatch(r);
     return true;
   }
-  s.LandEof();
-  s.eof_ = true;
-  s.bof_ = !any_visible;
-  return false;
+  return s.LandEofAfterWalkFromTop(any_visible);
 }
 
 bool WorkArea::Continue() {
@@ -116,6 +169,33 @@ bool WorkArea::Continue() {
   Impl& s = *impl_;
   if (!s.condition_) return s.found_;
   Impl::Routine routine(*impl_, "CONTINUE");
+  if (s.contains_ && s.contains_->walking()) {
+    s.found_ = false;
+    if (s.at_eof_) {
+      s.eof_ = true;
+      s.bof_ = false;
+      return false;
+    }
+    s.walk_given_up_ = false;
+    Impl::Walked walked = Impl::Walked::kEnd;
+    // As Skip(1) steps on.
+    if (!s.Walk([&] {
+          s.Sync();
+          walked = s.WalkContains(s.order_->Next(), s.ContainsWalkLimit(), nullptr);
+        })) {
+      return s.GiveUpLocate();
+    }
+    switch (walked) {
+      case Impl::Walked::kFound:
+        return true;
+      case Impl::Walked::kLost:
+      case Impl::Walked::kEnd:
+        return s.GiveUpLocate();
+      case Impl::Walked::kUndecided:
+        s.contains_->StopWalking();
+        break;
+    }
+  }
   const std::vector<uint32_t>* ranks = nullptr;
   s.walk_given_up_ = false;
   const bool fast = s.contains_ && s.FastOrder(*s.contains_, &ranks);
@@ -136,6 +216,10 @@ bool WorkArea::Continue() {
   s.Skip(1);
   const Condition c = s.condition_;
   return s.WalkWhileFalse(c, errors);
+}
+
+void WorkArea::SetContainsWalkLimit(std::optional<uint64_t> entries) {
+  impl_->contains_walk_limit_ = entries;
 }
 
 }  // namespace tabrin::data

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "screen/cp437.h"
+#include "screen/code_page.h"
 
 namespace tabrin::screen {
 namespace {
@@ -100,13 +100,13 @@ void AnsiEncoder::SetAttr(uint8_t attr, std::string* out) {
   attr_ = attr;
 }
 
-void AnsiEncoder::PutGlyph(uint8_t ch, std::string* out) {
+void AnsiEncoder::PutGlyph(uint8_t ch, CodePage page, std::string* out) {
   if (charset_ == OutputCharset::kUtf8) {
-    cp437::AppendUtf8(ch, out);
+    AppendUtf8(page, ch, out);
     return;
   }
   char plain = 0;
-  const char32_t cp = cp437::ToUnicode(ch);
+  const char32_t cp = ToUnicode(page, ch);
   if (cp >= 0x20 && cp <= 0x7E) {
     plain = static_cast<char>(cp);
   } else if (charset_ == OutputCharset::kLatin1 && cp >= 0xA0 && cp <= 0xFF) {
@@ -114,7 +114,7 @@ void AnsiEncoder::PutGlyph(uint8_t ch, std::string* out) {
   }
   bool line_drawing = false;
   if (plain == 0) {
-    const cp437::Fallback f = cp437::AsciiFallback(ch);
+    const GlyphFallback f = AsciiFallback(page, ch);
     plain = f.ch;
     line_drawing = f.line_drawing;
   }
@@ -132,7 +132,7 @@ void AnsiEncoder::PutGlyph(uint8_t ch, std::string* out) {
 void AnsiEncoder::SendCell(const CellGrid& grid, int row, int col, std::string* out) {
   const Cell& cell = grid.at(row, col);
   SetAttr(cell.attr, out);
-  PutGlyph(cell.ch, out);
+  PutGlyph(cell.ch, cell.page, out);
   shown_.at(row, col) = cell;
   known_[Index(row, col)] = 1;
   if (col == cols_ - 1 || col == visible_cols_ - 1) {
@@ -175,6 +175,11 @@ void AnsiEncoder::PlaceCursor(const CursorState& cursor, std::string* out) {
   if (!on) {
     if (cursor_visible_ != 0) out->append("\x1b[?25l");
     cursor_visible_ = 0;
+    if (cursor.row >= 0 && cursor.row < visible_rows_ && cursor.col >= 0 &&
+        cursor.col < visible_cols_) {
+      shown_row_ = cursor.row;  // where Reset() shows it again
+      shown_col_ = cursor.col;
+    }
     return;
   }
   MoveTo(cursor.row, cursor.col, out);

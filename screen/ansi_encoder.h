@@ -62,8 +62,9 @@ class AnsiEncoder {
 
   // Appends the bytes that put the display modes back for whatever runs
   // after the program: default colours, the ASCII set, the terminal's own
-  // cursor shape, the cursor visible at the last place where it was shown
-  // (so that text written next appears where the console's cursor stood).
+  // cursor shape, the cursor visible at the last place where it was shown or,
+  // while hidden, was given (so that text written next appears where the
+  // console's cursor stood).
   // The cells stay as they are.
   void Reset(std::string* out);
 
@@ -80,7 +81,7 @@ class AnsiEncoder {
   bool Unchanged(const CellGrid& grid, int row, int col) const;
   void MoveTo(int row, int col, std::string* out);
   void SetAttr(uint8_t attr, std::string* out);
-  void PutGlyph(uint8_t ch, std::string* out);
+  void PutGlyph(uint8_t ch, CodePage page, std::string* out);
   void SendCell(const CellGrid& grid, int row, int col, std::string* out);
   void PlaceCursor(const CursorState& cursor, std::string* out);
 
@@ -98,7 +99,8 @@ class AnsiEncoder {
   int cursor_visible_ = -1;
   int shape_code_ = -1;
   bool line_drawing_ = false;
-  // Where the terminal's cursor was last shown, -1 before that.
+  // Where the terminal's cursor is to be shown again: where it was last
+  // shown, or the place a hidden cursor was last given; -1 before that.
   int shown_row_ = -1;
   int shown_col_ = -1;
 };

@@ -93,9 +93,9 @@ void Console::Touch(int row, int col) {
   changed_.right = std::max(changed_.right, col);
 }
 
-void Console::PutCell(int row, int col, uint8_t ch, uint8_t attr) {
+void Console::PutCell(int row, int col, uint8_t ch, uint8_t attr, CodePage page) {
   if (!grid_.contains(row, col)) return;
-  grid_.at(row, col) = Cell{ch, attr};
+  grid_.at(row, col) = Cell{ch, attr, page};
   Touch(row, col);
 }
 
@@ -193,14 +193,18 @@ void Console::Clear(std::optional<int> top, std::optional<int> left, std::option
 
 // ---- Writing ------------------------------------------------------------------
 
-void Console::Write(std::string_view text) {
+void Console::Write(std::string_view text) { WriteText(text, CodePage::k437); }
+
+void Console::WriteData(std::string_view text) { WriteText(text, data_code_page_); }
+
+void Console::WriteText(std::string_view text, CodePage page) {
   Op op(*this);
   if (cursor_row_ >= 0 && cursor_row_ < rows() && cursor_col_ >= 0 && cursor_col_ < cols()) {
     const uint8_t attr = standard_attr();
     const int room = cols() - cursor_col_;
     const int shown = static_cast<int>(std::min<size_t>(text.size(), static_cast<size_t>(room)));
     for (int i = 0; i < shown; ++i) {
-      PutCell(cursor_row_, cursor_col_ + i, static_cast<uint8_t>(text[i]), attr);
+      PutCell(cursor_row_, cursor_col_ + i, static_cast<uint8_t>(text[i]), attr, page);
     }
   }
   cursor_col_ = SaturatingAdd(cursor_col_, static_cast<long long>(text.size()));
@@ -217,6 +221,24 @@ void Console::WriteAt(int row, int col, std::string_view text,
   } else {
     Write(text);
   }
+}
+
+void Console::WriteDataAt(int row, int col, std::string_view text,
+                          std::optional<std::string_view> colors) {
+  Op op(*this);
+  MoveCursor(row, col);
+  if (colors) {
+    std::string previous = SetColor(*colors);
+    WriteData(text);
+    SetColor(previous);
+  } else {
+    WriteData(text);
+  }
+}
+
+void Console::set_data_code_page(CodePage page) {
+  data_code_page_ = page;
+  terminal_.SetInputCodePage(page);
 }
 
 // ---- Boxes --------------------------------------------------------------------
@@ -320,6 +342,29 @@ void Console::RestoreRect(int top, int left, int bottom, int right, std::string_
   }
 }
 
+Console::SavedCells Console::SaveCells(int top, int left, int bottom, int right) const {
+  SavedCells saved;
+  saved.top = std::max(top, 0);
+  saved.left = std::max(left, 0);
+  const int height = std::max(0, std::min(bottom, last_row()) - saved.top + 1);
+  const int width = std::max(0, std::min(right, last_col()) - saved.left + 1);
+  saved.cells = CellGrid(height, width);
+  for (int r = 0; r < height; ++r) {
+    for (int c = 0; c < width; ++c) saved.cells.at(r, c) = grid_.at(saved.top + r, saved.left + c);
+  }
+  return saved;
+}
+
+void Console::RestoreCells(const SavedCells& saved) {
+  Op op(*this);
+  for (int r = 0; r < saved.cells.rows(); ++r) {
+    for (int c = 0; c < saved.cells.cols(); ++c) {
+      const Cell& cell = saved.cells.at(r, c);
+      PutCell(saved.top + r, saved.left + c, cell.ch, cell.attr, cell.page);
+    }
+  }
+}
+
 // ---- Display groups -----------------------------------------------------------
 
 void Console::BeginGroup() { ++groups_; }
@@ -346,6 +391,17 @@ void Console::Stop() {
   if (stopped_) return;
   stopped_ = true;
   EndAllGroups();
+  // The terminal shows its cursor again once it is restored. A hidden cursor
+  // is handed over at its logical place first, so that it reappears there
+  // (and whatever runs next writes there), not where it was last shown.
+  CursorState cursor = WantedCursor();
+  if (!cursor.visible && grid_.contains(cursor_row_, cursor_col_) &&
+      (cursor.row != cursor_row_ || cursor.col != cursor_col_)) {
+    cursor.row = cursor_row_;
+    cursor.col = cursor_col_;
+    terminal_.Present(grid_, Rect{}, cursor);
+    sent_cursor_ = cursor;
+  }
   terminal_.Restore();
 }
 

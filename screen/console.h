@@ -10,7 +10,11 @@
 // Coordinates outside the screen are never an error: cells that fall outside
 // are left out, and a cursor off the screen is simply hidden.
 //
-// Texts are bytes of code page 437 and are written unchanged.
+// Texts are bytes and are written unchanged. Those of Write and WriteAt are
+// the program's own, shown with the glyphs of code page 437; those of
+// WriteData and WriteDataAt are data (text from the data file, text typed
+// into an entry field), shown with the glyphs of the data code page, which
+// is also the code page typed characters arrive in.
 #ifndef TABRIN_SCREEN_CONSOLE_H_
 #define TABRIN_SCREEN_CONSOLE_H_
 
@@ -98,6 +102,18 @@ class Console {
   void WriteAt(int row, int col, std::string_view text,
                std::optional<std::string_view> colors = {});
 
+  // Write and WriteAt for data text: the cells show the glyphs of the data
+  // code page.
+  void WriteData(std::string_view text);
+  void WriteDataAt(int row, int col, std::string_view text,
+                   std::optional<std::string_view> colors = {});
+
+  // The code page of data text: the glyphs WriteData shows, and the code
+  // page typed characters become key codes of from now on (the terminal is
+  // told). Code page 437 at start. Cells written before keep their glyphs.
+  void set_data_code_page(CodePage page);
+  CodePage data_code_page() const { return data_code_page_; }
+
   // Style 2: double frame; any other style: single frame.
   void DrawBox(int top, int left, int bottom, int right, int style,
                std::optional<std::string_view> colors = {});
@@ -120,7 +136,18 @@ class Console {
   // Two bytes per cell, row by row from the top left: character, attribute.
   // Cells off the screen are left out.
   std::string SaveRect(int top, int left, int bottom, int right) const;
+  // RestoreRect puts the bytes back as the program's own text (code page
+  // 437 glyphs).
   void RestoreRect(int top, int left, int bottom, int right, std::string_view saved);
+  // The same for putting back what a box drew over: the cells with
+  // everything they show, their code pages included.
+  struct SavedCells {
+    int top = 0;
+    int left = 0;
+    CellGrid cells;
+  };
+  SavedCells SaveCells(int top, int left, int bottom, int right) const;
+  void RestoreCells(const SavedCells& saved);
   // The screen copy as it stands.
   const CellGrid& cells() const { return grid_; }
 
@@ -160,22 +187,31 @@ class Console {
   // Unit tests install a handler that throws, to unwind out of the code
   // under test (testsupport/unit_console_fixture.h).
   void SetCancelHandler(std::function<void()> handler);
-  // The cancellation lines for the chain as it stands: a line break, then
-  // "Cancelled at: NAME (LINE)" for the running routine and "NAME (LINE)"
-  // for each of its callers, innermost first, each ended by a line break.
+  // The cancellation lines for the chain as it stands (CancelledAtLines in
+  // call_chain_lines.h).
   std::string CancelLines() const;
 
   // ---- Console-wide state ----------------------------------------------------
   // Insert mode of entry fields: off at start, kept for the whole run.
   bool insert_mode() const { return insert_mode_; }
   void set_insert_mode(bool on) { insert_mode_ = on; }
+  // The settings entry fields honour, set by the program from its own
+  // settings: whether Esc ends a read (on at start; off, Esc is ignored),
+  // and whether a field that typing fills waits for an ending key (off at
+  // start: the read ends by itself).
+  bool entry_escape() const { return entry_escape_; }
+  void set_entry_escape(bool on) { entry_escape_ = on; }
+  bool entry_confirm() const { return entry_confirm_; }
+  void set_entry_confirm(bool on) { entry_confirm_ = on; }
   CallChain& chain() { return chain_; }
   const CallChain& chain() const { return chain_; }
 
   // Sends the whole screen copy and the cursor to the terminal now.
   void Repaint();
   // Closes every open display group so that the last changes reach the
-  // terminal, and restores the terminal's modes. Safe to call twice.
+  // terminal, and restores the terminal's modes; a hidden cursor is first
+  // placed (still hidden) at its logical position when that lies on the
+  // screen, where the terminal shows it again. Safe to call twice.
   void Stop();
 
  private:
@@ -188,7 +224,8 @@ class Console {
   static constexpr int kRingPlaces = 50;  // at most kRingPlaces - 1 wait
 
   void Touch(int row, int col);
-  void PutCell(int row, int col, uint8_t ch, uint8_t attr);
+  void PutCell(int row, int col, uint8_t ch, uint8_t attr, CodePage page = CodePage::k437);
+  void WriteText(std::string_view text, CodePage page);
   void HorizontalRun(int row, int from, int to, uint8_t ch, uint8_t attr);
   void VerticalRun(int col, int from, int to, uint8_t ch, uint8_t attr);
   void DrawFrame(int top, int left, int bottom, int right, const uint8_t frame[8],
@@ -214,6 +251,7 @@ class Console {
   int cursor_row_ = 0;
   int cursor_col_ = 0;
   int cursor_shape_ = 1;
+  CodePage data_code_page_ = CodePage::k437;
   // What the terminal last received of the cursor. Before the first transfer
   // it is taken to be the start state, so that a Console that draws nothing
   // sends nothing.
@@ -227,6 +265,8 @@ class Console {
   std::function<void()> cancel_handler_;
   bool cancelling_ = false;
   bool insert_mode_ = false;
+  bool entry_escape_ = true;
+  bool entry_confirm_ = false;
   bool stopped_ = false;
   CallChain chain_;
 };

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "screen/call_chain_lines.h"
 #include "screen/console.h"
 
 namespace tabrin::screen {
@@ -130,15 +131,7 @@ void Console::SetCancelHandler(std::function<void()> handler) {
   cancel_handler_ = std::move(handler);
 }
 
-std::string Console::CancelLines() const {
-  std::vector<RoutineInfo> frames = chain_.Innermost();
-  if (frames.empty()) frames.push_back(RoutineInfo{});
-  std::string text = "\nCancelled at: ";
-  for (const RoutineInfo& frame : frames) {
-    text += frame.name + " (" + std::to_string(frame.line) + ")\n";
-  }
-  return text;
-}
+std::string Console::CancelLines() const { return CancelledAtLines(chain_.Innermost()); }
 
 void Console::Cancel() {
   if (cancelling_) {

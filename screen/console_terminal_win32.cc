@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "screen/code_page.h"
 #include "screen/console_ctrl_win32.h"
-#include "screen/cp437.h"
 #include "screen/win_key_event.h"
 
 namespace tabrin::screen {
@@ -154,9 +154,13 @@ bool WinConsoleTerminal::ReadBack(CellGrid* grid, CursorState* cursor) {
   for (int r = 0; r <= region.Bottom && r < rows_; ++r) {
     for (int c = 0; c <= region.Right && c < cols_; ++c) {
       const CHAR_INFO& ci = cells[static_cast<size_t>(r) * cols_ + c];
-      const int byte = cp437::FromUnicode(ci.Char.UnicodeChar);
       Cell cell;
-      // A character the code page lacks shows as the nearest the program
+      int byte = FromUnicode(CodePage::k437, ci.Char.UnicodeChar);
+      if (byte < 0) {
+        byte = FromUnicode(CodePage::k850, ci.Char.UnicodeChar);
+        if (byte >= 0) cell.page = CodePage::k850;
+      }
+      // A character neither code page has shows as the nearest the program
       // can say: a blank.
       cell.ch = byte < 0 ? ' ' : static_cast<uint8_t>(byte);
       cell.attr = static_cast<uint8_t>(ci.Attributes & 0xFF);
@@ -182,7 +186,7 @@ void WinConsoleTerminal::Write(const Rect& area) {
     for (int c = 0; c < width; ++c) {
       const Cell& cell = screen_.at(top + r, left + c);
       CHAR_INFO& ci = out_buffer_[static_cast<size_t>(r) * width + c];
-      ci.Char.UnicodeChar = static_cast<WCHAR>(cp437::ToUnicode(cell.ch));
+      ci.Char.UnicodeChar = static_cast<WCHAR>(ToUnicode(cell.page, cell.ch));
       ci.Attributes = cell.attr;
     }
   }
@@ -242,6 +246,13 @@ void WinConsoleTerminal::Restore() {
   SetConsoleMode(in_, saved_mode_);
   signals::Remove();
   if (!cursor_.visible || cursor_.shape == 0) {
+    // A hidden cursor reappears where it was last given, where whatever
+    // runs next is to write.
+    if (cursor_sent_ && cursor_.row >= 0 && cursor_.row < visible_rows_ && cursor_.col >= 0 &&
+        cursor_.col < visible_cols_) {
+      SetConsoleCursorPosition(
+          out_, COORD{static_cast<SHORT>(cursor_.col), static_cast<SHORT>(cursor_.row)});
+    }
     CONSOLE_CURSOR_INFO info = saved_cursor_;
     info.bVisible = TRUE;
     if (info.dwSize == 0) info.dwSize = CursorSize(1);
@@ -286,7 +297,7 @@ void WinConsoleTerminal::ReadInput() {
       e.virtual_key = k.wVirtualKeyCode;
       e.character = static_cast<char16_t>(k.uChar.UnicodeChar);
       e.control_state = k.dwControlKeyState;
-      if (std::optional<InputEvent> ev = winkey::Translate(e)) {
+      if (std::optional<InputEvent> ev = winkey::Translate(e, input_page_)) {
         // A key held down comes as one event with a repeat count.
         const int repeat =
             ev->kind == InputEvent::Kind::kKey ? std::max<int>(k.wRepeatCount, 1) : 1;

@@ -15,16 +15,20 @@
 // nobody sees it.
 //
 // Output: each Present() is one WriteConsoleOutputW of the changed
-// rectangle, with the code page 437 glyph of each byte as its Unicode
-// character, so the console shows the same glyphs whatever its code page.
-// Cursor shapes become cursor sizes: 1 is 12 % of the cell, 2 50 %, 3 99 %,
-// 4 66 %; shape 0 and a position off the screen hide the cursor.
+// rectangle, with the glyph of each cell's byte in the cell's code page
+// (437 or 850, code_page.h) as its Unicode character, so the console shows
+// the same glyphs whatever its own code page. Cursor shapes become cursor
+// sizes: 1 is 12 % of the cell, 2 50 %, 3 99 %, 4 66 %; shape 0 and a
+// position off the screen hide the cursor, which is not moved while hidden:
+// the place it is given then is where Restore() shows it again.
 //
 // Input: Poll() waits in WaitForMultipleObjects on the input handle and the
 // control handler's event; key events go through winkey::Translate, mouse
 // events (reported only while mouse reporting is on: the console's mouse
 // input is switched on for that time only, with quick-edit off) through
-// winkey::TranslateMouse. Ctrl+Break and Alt+C give kCancel; closing the
+// winkey::TranslateMouse. Typed characters become bytes of the input code
+// page (SetInputCodePage; 437 at start). Ctrl+Break and Alt+C give kCancel;
+// closing the
 // window, log-off and shut-down give kHangup (a cancellation).
 //
 // A change of the buffer's size repaints the whole screen copy, clipped to
@@ -32,7 +36,8 @@
 // everything once more.
 //
 // Restore() puts back the input mode of start-up, removes the control
-// handler and shows the cursor; the cells stay as painted.
+// handler and shows the cursor (a hidden one at the place it was last
+// given); the cells stay as painted.
 #ifndef TABRIN_SCREEN_CONSOLE_TERMINAL_WIN32_H_
 #define TABRIN_SCREEN_CONSOLE_TERMINAL_WIN32_H_
 
@@ -68,7 +73,10 @@ class WinConsoleTerminal final : public Terminal {
   std::optional<InputEvent> Poll(int timeout_ms) override;
   void SetMouseReporting(bool on) override;
   void Restore() override;
+  // Cells whose character code page 437 lacks are read back in 850 when it
+  // has the character, as blanks otherwise.
   bool ReadBack(CellGrid* grid, CursorState* cursor) override;
+  void SetInputCodePage(CodePage page) override { input_page_ = page; }
 
   // The console cursor size (percent of the cell) for a shape 1-4.
   static DWORD CursorSize(int shape);
@@ -102,6 +110,7 @@ class WinConsoleTerminal final : public Terminal {
   bool closing_ = false;
   unsigned pending_ctrl_ = 0;  // control events taken but not yet acted on
   bool restored_ = false;
+  CodePage input_page_ = CodePage::k437;
   std::deque<InputEvent> events_;
   std::vector<CHAR_INFO> out_buffer_;
 };

@@ -8,6 +8,7 @@
 //      edits anything).
 #include "screen/entry_field.h"
 
+#include "screen/furniture.h"
 #include "screen/key_codes.h"
 
 namespace tabrin::screen {
@@ -17,13 +18,6 @@ namespace {
 constexpr int kIndicatorRow = 0;
 constexpr int kIndicatorCol = 60;
 constexpr char kBlank = ' ';
-
-// `value` padded with blanks or cut to `width`.
-std::string Fit(const std::string& value, int width) {
-  std::string text = value.substr(0, static_cast<size_t>(width));
-  text.resize(static_cast<size_t>(width), kBlank);
-  return text;
-}
 
 // A colour pair of the current colour string, or `fallback` when that pair is
 // missing or empty.
@@ -53,7 +47,7 @@ EntryField::EntryField(Console& console, std::string& value, bool upper_picture)
   const std::string colors = console_.CurrentColor();
   inactive_ = PairOr(colors, 4, Console::ColorPair(colors, 0));
   active_ = PairOr(colors, 1, inactive_);
-  text_ = Fit(value_, width_);
+  text_ = RELLD(value_, width_);
 }
 
 void EntryField::Display() {
@@ -74,7 +68,7 @@ void EntryField::Read() {
 }
 
 void EntryField::GainFocus() {
-  text_ = Fit(value_, width_);
+  text_ = RELLD(value_, width_);
   starting_ = text_;
   Store();
   pos_ = 0;
@@ -104,6 +98,7 @@ bool EntryField::ApplyKey(int code, Leave& leave) {
     return true;
   }
   if (code == key::kEsc) {
+    if (!console_.entry_escape()) return false;
     text_ = starting_;
     Store();
     leave = Leave::kEnd;
@@ -198,7 +193,7 @@ void EntryField::ShowInsertIndicator() {
 
 void EntryField::Draw() {
   const int shape = console_.SetCursorShape(0);
-  console_.WriteAt(row_, col_, text_, focus_ ? active_ : inactive_);
+  console_.WriteDataAt(row_, col_, text_, focus_ ? active_ : inactive_);
   if (focus_) console_.MoveCursor(row_, col_ + pos_);
   console_.SetCursorShape(shape);
 }
@@ -278,7 +273,9 @@ bool EntryField::Type(int code) {
     text_[pos_] = ch;
   }
   Store();
-  if (pos_ == width_ - 1) return true;
+  // On the last position the cursor stays; without confirm the read ends
+  // there, with it the user still has to press an ending key.
+  if (pos_ == width_ - 1) return !console_.entry_confirm();
   ++pos_;
   return false;
 }

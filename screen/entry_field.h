@@ -7,7 +7,9 @@
 // The field is as wide as the bound text when it is created, never scrolls,
 // and while it has focus the bound value always equals its text. Insert mode
 // and the insert indicator (row 0, column 60: "Ins" or three blanks) belong
-// to the console and outlive the field.
+// to the console and outlive the field. The text is data text: typed
+// characters arrive as bytes of the console's data code page and are shown
+// with its glyphs.
 #ifndef TABRIN_SCREEN_ENTRY_FIELD_H_
 #define TABRIN_SCREEN_ENTRY_FIELD_H_
 
@@ -30,7 +32,9 @@ class EntryField {
   void Display();
 
   // Runs the field until an ending key (Enter, Esc, PgUp, PgDn, Ctrl+End, or
-  // typing into the last position). Afterwards the bound value holds the
+  // typing into the last position), as the console's entry settings say:
+  // Esc is ignored while entry_escape() is off, and typing into the last
+  // position ends nothing while entry_confirm() is on. Afterwards the bound value holds the
   // result, the field is drawn inactive, the cursor is at column 0 of the row
   // above the last row with its shape unchanged, the current colour is
   // unchanged and console.LastKey() is the key that ended the read.
@@ -61,7 +65,8 @@ class EntryField {
   void DeleteWordRight();
   void DeleteWordLeft();
   void GoEnd();
-  // Returns true when the typed character filled the last position.
+  // Returns true when the typed character filled the last position and that
+  // ends the read (confirm off).
   bool Type(int code);
 
   Console& console_;
@@ -77,6 +82,12 @@ class EntryField {
   int pos_ = 0;
   bool focus_ = false;
 };
+
+// Moves the cursor one cell right of where the last write left it: a dialog
+// leaves one blank cell between a label and its field, and after the field.
+inline void SkipOneCell(Console& console) {
+  console.MoveCursor(console.cursor_row(), console.cursor_col() + 1);
+}
 
 }  // namespace tabrin::screen
 

@@ -20,7 +20,9 @@ int PRES1(Console& console, std::string_view left, std::string_view right);
 int MENS(Console& console, int row, int col, std::string_view key, std::string_view label);
 // A three-row notice box in "G*" on rows 11-13, centred by the message length.
 int AVISO(Console& console, std::string_view message);
-// `text` padded with blanks or cut to exactly `width` characters.
+// `text` padded with blanks or cut to exactly `width` characters (nothing
+// for a width of 0 or less). The one rule for fitting a text to a width: the
+// entry field's text and the browse's cells use it too.
 std::string RELLD(std::string_view text, int width);
 
 }  // namespace tabrin::screen

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "screen/cp437.h"
+#include "screen/code_page.h"
 #include "screen/key_codes.h"
 
 namespace tabrin::screen {
@@ -12,8 +12,8 @@ namespace {
 
 constexpr unsigned char kEscByte = 0x1B;
 // Longest run of parameter bytes taken as one sequence; anything longer is
-// not from a keyboard and is dropped so that the buffer cannot grow without
-// bound.
+// not from a keyboard and is skipped to its final byte without being held,
+// so that the buffer cannot grow without bound.
 constexpr size_t kMaxSequence = 32;
 // Largest number read from a parameter (mouse coordinates and key numbers
 // are far below it).
@@ -279,10 +279,18 @@ std::optional<InputEvent> KeyDecoder::Next() {
 
 void KeyDecoder::Run(bool final) {
   while (pos_ < pending_.size()) {
+    if (skip_ != Skip::kNone) {
+      pos_ += SkipBytes(final);
+      if (skip_ != Skip::kNone) break;  // all swallowed, or an Esc held back
+      continue;
+    }
     const size_t used = DecodeOne(final);
     if (used == 0) break;
     pos_ += used;
   }
+  // Silence ends whatever was being swallowed: the keys typed after an
+  // unterminated string are keys again.
+  if (final) skip_ = Skip::kNone;
   if (pos_ == pending_.size()) {
     pending_.clear();
     pos_ = 0;
@@ -313,6 +321,42 @@ void KeyDecoder::EmitCharacter(int byte) {
   EmitKey(byte);
 }
 
+void KeyDecoder::StartSkip(Skip what) {
+  skip_ = what;
+  skipped_ = 0;
+}
+
+size_t KeyDecoder::SkipBytes(bool final) {
+  const size_t n = pending_.size() - pos_;
+  auto end = [this](size_t used) {
+    skip_ = Skip::kNone;
+    return used;
+  };
+  for (size_t i = 0; i < n; ++i) {
+    if (skipped_ + i >= kMaxSkipped) return end(i);
+    const auto c = static_cast<unsigned char>(pending_[pos_ + i]);
+    if (skip_ == Skip::kSequence) {
+      if (c >= 0x20 && c <= 0x3F) continue;           // parameters and intermediates
+      if (c >= 0x40 && c <= 0x7E) return end(i + 1);  // the final byte
+      return end(i);  // cannot be inside a sequence: a key of its own
+    }
+    if (c == 0x07) return end(i + 1);               // BEL
+    if (c == 0x18 || c == 0x1A) return end(i + 1);  // CAN and SUB abandon a string
+    if (c == kEscByte) {
+      if (i + 1 < n) {
+        if (pending_[pos_ + i + 1] == '\\') return end(i + 2);  // ST
+        return end(i);                                          // the next key begins here
+      }
+      if (final) return end(i);  // a lone Esc after the string is the Esc key
+      skipped_ += i;
+      return i;  // hold the Esc until the byte after it settles it
+    }
+  }
+  skipped_ += n;
+  if (skipped_ >= kMaxSkipped) skip_ = Skip::kNone;
+  return n;
+}
+
 size_t KeyDecoder::DecodeOne(bool final) {
   const auto c = static_cast<unsigned char>(pending_[pos_]);
   if (c == kEscByte) return DecodeEscape(final);
@@ -328,7 +372,7 @@ size_t KeyDecoder::DecodeOne(bool final) {
     case InputCharset::kUtf8:
       return DecodeMultibyte(0, true, final);
     case InputCharset::kLatin1:
-      EmitCharacter(cp437::FromUnicode(c));
+      EmitCharacter(FromUnicode(code_page_, c));
       return 1;
     case InputCharset::kBytes:
       EmitCharacter(c);
@@ -380,6 +424,12 @@ size_t KeyDecoder::DecodeEscape(bool final) {
     EmitKey(key::kEsc);
     return 1;
   }
+  if (c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X') {
+    // OSC, DCS, APC, PM and SOS: terminal strings, never keys (the Alt keys
+    // with these bytes are dropped anyway).
+    StartSkip(Skip::kString);
+    return 2;
+  }
   if (c >= 0x80 && charset_ == InputCharset::kUtf8) {
     return DecodeMultibyte(1, false, final);  // Alt with a non-ASCII character
   }
@@ -422,7 +472,10 @@ size_t KeyDecoder::DecodeCsi(size_t start, bool alt, bool final) {
 
   size_t i = start;
   for (;; ++i) {
-    if (i - start > kMaxSequence) return i;  // no keyboard sends this: drop it
+    if (i - start > kMaxSequence) {  // no keyboard sends this: skip it
+      StartSkip(Skip::kSequence);
+      return i;
+    }
     if (i >= n) return final ? n : 0;
     const unsigned char c = at(i);
     if (c == '$') break;                   // rxvt's Shift mark ends the sequence
@@ -508,7 +561,10 @@ size_t KeyDecoder::DecodeSs3(size_t start, bool alt, bool final) {
   size_t i = start;
   int parameter = 0;  // old xterm: ESC O 5 D for Ctrl+Left
   for (;; ++i) {
-    if (i - start > kMaxSequence) return i;
+    if (i - start > kMaxSequence) {
+      StartSkip(Skip::kSequence);
+      return i;
+    }
     if (i >= n) return final ? n : 0;
     const auto c = static_cast<unsigned char>(pending_[pos_ + i]);
     if (c >= '0' && c <= '9') {
@@ -557,7 +613,7 @@ size_t KeyDecoder::DecodeMultibyte(size_t start, bool emit, bool final) {
     cp = (cp << 6) | (c & 0x3F);
   }
   const bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
-  if (emit && !overlong && cp <= 0x10FFFF) EmitCharacter(cp437::FromUnicode(cp));
+  if (emit && !overlong && cp <= 0x10FFFF) EmitCharacter(FromUnicode(code_page_, cp));
   return start + length;
 }
 

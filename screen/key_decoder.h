@@ -22,11 +22,21 @@
 //  - Esc followed in the same burst by another byte is Alt with that key:
 //    Alt+C gives kCancel, Alt+D nothing, Alt+1..Alt+9 and Alt+0 the codes of
 //    F1..F10; other Alt keys are dropped. A lone Esc gives 27 at Timeout().
-//  - Characters: printable ASCII as itself; above 127 as the code page 437
-//    byte of the character (UTF-8 and Latin-1 input), or the byte itself
-//    (other charsets). A character the code page lacks is dropped, and so
-//    are 0xE0 and 0xF0, which the console reserves as key prefixes.
+//  - Characters: printable ASCII as itself; above 127 as the byte of the
+//    character in the input code page, 437 unless set_code_page() says
+//    otherwise (UTF-8 and Latin-1 input), or the byte itself (other
+//    charsets). A character the code page lacks is dropped, and so are 0xE0
+//    and 0xF0, which the console reserves as key prefixes.
 //  - Mouse reports (SGR 1006, and the older X10 form) give kMouse events.
+//  - Terminal strings are swallowed whole: operating-system commands
+//    (ESC ]), device control strings (ESC P), application program commands
+//    (ESC _), privacy messages (ESC ^) and SOS strings (ESC X), up to BEL or
+//    ESC \. No keyboard sends them; they are replies and pastes. A string
+//    also ends, dropped, at CAN or SUB, at an Esc that starts anything but
+//    its terminator (that Esc then starts the next key), at Timeout(), or
+//    after kMaxSkipped bytes, so an unterminated one never eats the keys
+//    that follow it. A control sequence longer than a key's is skipped the
+//    same way up to its final byte.
 #ifndef TABRIN_SCREEN_KEY_DECODER_H_
 #define TABRIN_SCREEN_KEY_DECODER_H_
 
@@ -36,6 +46,7 @@
 #include <string>
 #include <string_view>
 
+#include "screen/code_page.h"
 #include "screen/terminal.h"
 
 namespace tabrin::screen {
@@ -45,6 +56,10 @@ namespace tabrin::screen {
 // arrive within a few milliseconds; a person does not type Esc and the next
 // key within 40 ms.
 inline constexpr int kEscTimeoutMs = 40;
+
+// The most bytes of one terminal string or over-long control sequence that
+// are swallowed; the bytes after them are keys again.
+inline constexpr size_t kMaxSkipped = 4096;
 
 // How typed characters above 127 arrive.
 enum class InputCharset {
@@ -76,6 +91,9 @@ class KeyDecoder {
   explicit KeyDecoder(InputCharset charset = InputCharset::kUtf8,
                       BackspaceByte backspace = BackspaceByte::kDel);
 
+  // The code page typed characters are mapped into from now on.
+  void set_code_page(CodePage page) { code_page_ = page; }
+
   // Decodes as many whole keys as `bytes`, after what was held back, holds.
   void Feed(std::string_view bytes);
 
@@ -84,18 +102,30 @@ class KeyDecoder {
   // dropped). Afterwards waiting() is false.
   void Timeout();
 
-  // Bytes are held back that only more input or Timeout() can settle.
-  bool waiting() const { return !pending_.empty(); }
+  // Bytes are held back, or a terminal string is being swallowed, that only
+  // more input or Timeout() can settle.
+  bool waiting() const { return !pending_.empty() || skip_ != Skip::kNone; }
 
   // The next decoded event, oldest first; nothing when none is ready.
   std::optional<InputEvent> Next();
   bool has_event() const { return !events_.empty(); }
 
  private:
+  // What is being swallowed across calls to Feed().
+  enum class Skip {
+    kNone,
+    kString,    // a terminal string, up to BEL or ESC backslash
+    kSequence,  // an over-long control sequence, up to its final byte
+  };
+
   // Decodes one key from the front of pending_ (starting at pos_). Returns
   // the number of bytes it took, or 0 when more bytes are needed; with
   // `final`, never 0 while bytes remain.
   size_t DecodeOne(bool final);
+  // Swallows bytes of the string or sequence being skipped from pos_;
+  // returns how many. Sets skip_ back to kNone where the skip ends.
+  size_t SkipBytes(bool final);
+  void StartSkip(Skip what);
   size_t DecodeEscape(bool final);
   size_t DecodeCsi(size_t start, bool alt, bool final);
   size_t DecodeSs3(size_t start, bool alt, bool final);
@@ -109,9 +139,12 @@ class KeyDecoder {
 
   InputCharset charset_;
   BackspaceByte backspace_;
+  CodePage code_page_ = CodePage::k437;
   std::string pending_;
   size_t pos_ = 0;
   std::deque<InputEvent> events_;
+  Skip skip_ = Skip::kNone;
+  size_t skipped_ = 0;  // bytes swallowed of the current skip
 };
 
 }  // namespace tabrin::screen

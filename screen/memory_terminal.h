@@ -66,6 +66,8 @@ class MemoryTerminal : public Terminal {
   // Makes the terminal show `cells` (of its size) with its cursor at (row,
   // col), readable back as a console can read its buffer back.
   void ShowBeforeStart(const CellGrid& cells, int row, int col);
+  // Recorded only: the script gives key codes, which are bytes already.
+  void SetInputCodePage(CodePage page) override { input_code_page_ = page; }
 
   // ---- Input script ---------------------------------------------------------
   void PushKey(int code);
@@ -107,6 +109,8 @@ class MemoryTerminal : public Terminal {
   // How often mouse reporting was switched on.
   int mouse_on_count() const { return mouse_on_count_; }
   int restore_count() const { return restore_count_; }
+  // The code page last set for typed characters.
+  CodePage input_code_page() const { return input_code_page_; }
   // Zeroes the counts and rectangles above (not the screen, the cursor or
   // the input script).
   void ResetRecords();
@@ -135,6 +139,7 @@ class MemoryTerminal : public Terminal {
   int mouse_on_count_ = 0;
   int restore_count_ = 0;
   bool readable_ = false;
+  CodePage input_code_page_ = CodePage::k437;
 };
 
 }  // namespace tabrin::screen

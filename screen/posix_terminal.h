@@ -77,6 +77,7 @@ class PosixTerminal final : public Terminal {
   std::optional<InputEvent> Poll(int timeout_ms) override;
   void SetMouseReporting(bool on) override;
   void Restore() override;
+  void SetInputCodePage(CodePage page) override { decoder_.set_code_page(page); }
 
   OutputCharset output_charset() const { return output_charset_; }
 

@@ -21,7 +21,11 @@ volatile std::sig_atomic_t g_installed = 0;
 
 constexpr int kBreakSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int kOtherSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
+// SIGTTIN and SIGTTOU stop the process as SIGTSTP does (a kill from
+// outside, or a read or mode change from the background): the terminal gets
+// its modes back first there too. One that the parent ignores stays ignored.
+constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+constexpr int kOtherSignals[] = {SIGWINCH, SIGCONT};
 // Signals whose default action ends the process although nothing here
 // raises them (a kill from outside, a limit reached). Each is taken over
 // only while it has its default action, so that one the user's shell or a
@@ -128,7 +132,16 @@ void Install(const Setup& setup) {
   g_installed = 1;
   for (int s : kBreakSignals) Set(s, OnBreak);
   Set(SIGWINCH, OnResize);
-  Set(SIGTSTP, OnStop);
+  for (int s : kStopSignals) {
+    struct sigaction now {};
+    const bool ignored = s != SIGTSTP && sigaction(s, nullptr, &now) == 0 &&
+                         !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN;
+    if (ignored) {
+      g_previous[s] = now;  // Remove() puts back what is there already
+    } else {
+      Set(s, OnStop);
+    }
+  }
   Set(SIGCONT, OnContinue);
   for (int s : kFatalSignals) {
     struct sigaction action {};
@@ -157,11 +170,20 @@ void Install(const Setup& setup) {
 void Remove() {
   if (!g_installed) return;
   for (int s : kBreakSignals) sigaction(s, &g_previous[s], nullptr);
+  for (int s : kStopSignals) sigaction(s, &g_previous[s], nullptr);
   for (int s : kOtherSignals) sigaction(s, &g_previous[s], nullptr);
   for (int s : kFatalSignals) sigaction(s, &g_previous[s], nullptr);
   for (int s = 1; s < NSIG; ++s) {
     if (!g_taken[s]) continue;
-    sigaction(s, &g_previous[s], nullptr);
+    if (s == SIGPIPE) {
+      // The terminal is given back only at the end of the run, and what
+      // follows is the closing lines on standard error: a reader there that
+      // has gone away must not turn the run's exit status into a death by
+      // SIGPIPE. The write fails with EPIPE instead.
+      signal(SIGPIPE, SIG_IGN);
+    } else {
+      sigaction(s, &g_previous[s], nullptr);
+    }
     g_taken[s] = false;
   }
   g_installed = 0;

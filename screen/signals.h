@@ -9,7 +9,7 @@
 //
 //   SIGINT SIGTERM SIGHUP SIGQUIT  set kBreak: the next poll cancels
 //   SIGWINCH                       set kResize: the next poll repaints
-//   SIGTSTP                        restore the terminal, stop (SIGSTOP); once
+//   SIGTSTP SIGTTIN SIGTTOU        restore the terminal, stop (SIGSTOP); once
 //                                  continued, raw mode again and kContinued
 //   SIGCONT                        raw mode again and kContinued
 //   SIGSEGV SIGBUS SIGFPE SIGILL   restore the terminal, then the previous
@@ -17,7 +17,10 @@
 //                                  action
 //   SIGUSR1, SIGALRM, SIGPIPE, ... restore the terminal, then end by the
 //   and the real-time signals      signal; taken only while they have their
-//                                  default action (an ignored one stays so)
+//                                  default action (an ignored one stays so).
+//                                  SIGPIPE, if taken, is left ignored by
+//                                  Remove(): after the terminal is given back
+//                                  a closed standard error must not kill
 //
 // The state the handlers read is process-wide by nature: at most one
 // terminal has them installed at a time.
@@ -47,7 +50,8 @@ struct Setup {
 // REQUIRES: not installed.
 void Install(const Setup& setup);
 
-// Puts the previous actions back. Safe when not installed.
+// Puts the previous actions back (SIGPIPE excepted, see above). Safe when not
+// installed.
 void Remove();
 
 bool installed();

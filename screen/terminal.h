@@ -14,14 +14,19 @@
 #include <optional>
 #include <vector>
 
+#include "screen/code_page.h"
+
 namespace tabrin::screen {
 
-// One screen cell: a byte of code page 437 and an attribute byte
-// (bits 0-2 foreground, 3 bright foreground, 4-6 background, 7 bright
-// background).
+// One screen cell: a character byte, an attribute byte (bits 0-2
+// foreground, 3 bright foreground, 4-6 background, 7 bright background) and
+// the code page whose glyph the byte shows (code_page.h): 437 for the
+// program's own texts and lines, the data's code page for text from the
+// data file and typed text.
 struct Cell {
   uint8_t ch = ' ';
   uint8_t attr = 0x07;
+  CodePage page = CodePage::k437;
   bool operator==(const Cell&) const = default;
 };
 
@@ -65,7 +70,9 @@ struct CursorState {
   // 2 half block, 3 full block, 4 two-thirds block).
   int shape = 1;
   // False while the logical position lies off the screen or the shape is 0:
-  // the terminal hides its cursor and leaves it where it was.
+  // the terminal hides its cursor and leaves it where it was. Row and column
+  // then say where the cursor is to appear should the terminal show it
+  // again (Restore shows it there).
   bool visible = true;
 };
 
@@ -114,6 +121,12 @@ class Terminal {
   // (a Unix tty) returns false, and the console layer starts blank with its
   // cursor at (0, 0).
   virtual bool ReadBack(CellGrid* /*grid*/, CursorState* /*cursor*/) { return false; }
+
+  // Typed characters become key codes of `page` from now on: the byte of
+  // the character in that code page, nothing when it has none. Code page
+  // 437 at start. A terminal whose keys arrive as bytes of a code page
+  // already may ignore it.
+  virtual void SetInputCodePage(CodePage page) { (void)page; }
 
   // Puts the terminal's modes back as they were before the program started
   // (input modes, mouse reporting, cursor visible); the cells stay as the

@@ -1,6 +1,6 @@
 #include "screen/win_key_event.h"
 
-#include "screen/cp437.h"
+#include "screen/code_page.h"
 #include "screen/key_codes.h"
 
 namespace tabrin::screen::winkey {
@@ -73,10 +73,10 @@ int FunctionCode(uint16_t v) {
   return kCodes[v - vk::kF1];
 }
 
-// A typed character (not a control character) as its code page 437 byte.
-std::optional<InputEvent> Character(char16_t ch) {
+// A typed character (not a control character) as its byte in `page`.
+std::optional<InputEvent> Character(char16_t ch, CodePage page) {
   if (ch >= 0xD800 && ch <= 0xDFFF) return std::nullopt;  // outside the code page
-  const int byte = cp437::FromUnicode(ch);
+  const int byte = FromUnicode(page, ch);
   if (byte < 0x20 || byte == 0x7F || byte == 0xE0 || byte == 0xF0 || byte > 0xFF) {
     return std::nullopt;
   }
@@ -85,12 +85,12 @@ std::optional<InputEvent> Character(char16_t ch) {
 
 }  // namespace
 
-std::optional<InputEvent> Translate(const KeyEvent& e) {
+std::optional<InputEvent> Translate(const KeyEvent& e, CodePage page) {
   const uint16_t v = e.virtual_key;
   const char16_t ch = e.character;
   if (!e.key_down) {
     // Alt+keypad digits: the character comes with the release of Alt.
-    if (v == vk::kMenu && ch >= 0x20) return Character(ch);
+    if (v == vk::kMenu && ch >= 0x20) return Character(ch, page);
     return std::nullopt;
   }
   if (IsModifierAlone(v)) return std::nullopt;
@@ -104,7 +104,7 @@ std::optional<InputEvent> Translate(const KeyEvent& e) {
 
   const uint32_t s = e.control_state;
   const bool altgr = (s & kLeftCtrl) && (s & kRightAlt);
-  if (altgr && ch >= 0x20 && ch != 0x7F) return Character(ch);
+  if (altgr && ch >= 0x20 && ch != 0x7F) return Character(ch, page);
   const bool shift = (s & kShift) != 0;
   const bool ctrl = (s & (kLeftCtrl | kRightCtrl)) != 0;
   const bool alt = (s & (kLeftAlt | kRightAlt)) != 0;
@@ -147,7 +147,7 @@ std::optional<InputEvent> Translate(const KeyEvent& e) {
   }
   if (ch == 0x1B) return Key(key::kEsc);  // Ctrl+[
   if (ch < 0x20 || ch == 0x7F) return std::nullopt;
-  return Character(ch);
+  return Character(ch, page);
 }
 
 std::optional<InputEvent> TranslateMouse(const MouseEvent& e, uint32_t* held) {

@@ -18,17 +18,19 @@
 //  - Alt (left or right, without Ctrl) with C gives kCancel; with any other
 //    key (D among them) nothing. Left Ctrl with right Alt is AltGr: the
 //    character it types is a character like any other, never Ctrl+Alt.
-//  - Ctrl with a letter gives 1-26. Other typed characters give their code
-//    page 437 byte (ñ is 0xA4), whatever the console's own code page; a
-//    character the code page lacks, one whose byte is below 0x20 or 0x7F,
-//    and 0xE0 and 0xF0 (the console's prefixes of special keys) give
-//    nothing.
+//  - Ctrl with a letter gives 1-26. Other typed characters give their byte
+//    in the input code page, whatever the console's own code page: 437
+//    unless the caller says otherwise (ñ is 0xA4 in both 437 and 850; ø is
+//    0x9B and Ð 0xD1 in 850, and nothing in 437). A character the code page
+//    lacks, one whose byte is below 0x20 or 0x7F, and 0xE0 and 0xF0 (the
+//    console's prefixes of special keys, in either code page) give nothing.
 #ifndef TABRIN_SCREEN_WIN_KEY_EVENT_H_
 #define TABRIN_SCREEN_WIN_KEY_EVENT_H_
 
 #include <cstdint>
 #include <optional>
 
+#include "screen/code_page.h"
 #include "screen/terminal.h"
 
 namespace tabrin::screen::winkey {
@@ -87,8 +89,9 @@ struct KeyEvent {
   uint32_t control_state = 0;
 };
 
-// The input event for one console key event, or nothing.
-std::optional<InputEvent> Translate(const KeyEvent& event);
+// The input event for one console key event, or nothing; typed characters
+// become bytes of `page`.
+std::optional<InputEvent> Translate(const KeyEvent& event, CodePage page = CodePage::k437);
 
 // MOUSE_EVENT_RECORD: dwButtonState and dwEventFlags bits.
 inline constexpr uint32_t kLeftButton = 0x0001;

@@ -26,9 +26,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -626,6 +628,12 @@ PtySession::~PtySession() = default;
 
 void PtySession::Send(std::string_view bytes) { impl_->Write(bytes); }
 
+void PtySession::CloseStderr() {
+  if (impl_->err_read < 0) return;
+  close(impl_->err_read);
+  impl_->err_read = -1;
+}
+
 void PtySession::SendKeys(std::string_view keys) {
   for (const std::string& k : SplitKeys(keys)) {
     impl_->Write(k);
@@ -706,6 +714,18 @@ int PtySession::WaitExit(int timeout_ms) {
 }
 
 bool PtySession::running() const { return !impl_->Reap(WNOHANG); }
+
+bool PtySession::stopped() const {
+  if (impl_->pid <= 0 || impl_->exited) return false;
+  // The state letter follows the command name in parentheses.
+  std::FILE* f = std::fopen(("/proc/" + std::to_string(impl_->pid) + "/stat").c_str(), "r");
+  if (f == nullptr) return false;
+  char line[512] = {};
+  const bool read = std::fgets(line, sizeof line, f) != nullptr;
+  std::fclose(f);
+  const char* paren = read ? std::strrchr(line, ')') : nullptr;
+  return paren != nullptr && paren[1] == ' ' && (paren[2] == 'T' || paren[2] == 't');
+}
 
 std::string PtySession::RowText(int row) const { return Text(row, 0, impl_->cols); }
 

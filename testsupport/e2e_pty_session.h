@@ -137,6 +137,9 @@ class PtySession {
   // -1 on time-out.
   int WaitExit(int timeout_ms = 5000);
   bool running() const;
+  // Whether the program is stopped by job control (SIGSTOP and friends) and
+  // not yet continued.
+  bool stopped() const;
 
   // ---- The emulated screen ---------------------------------------------------
   // Row `row` as UTF-8, all columns (blank cells as spaces).
@@ -163,6 +166,10 @@ class PtySession {
   // Windows build ends its lines with CR LF, as Windows programs do; they
   // come back here as LF, so that the tests compare the same text.
   std::string stderr_text();
+  // Closes the reading end of the program's standard error pipe, as when
+  // the program's output is piped into a reader that has ended: its next
+  // write there fails with EPIPE (separate_stderr).
+  void CloseStderr();
   // Total bytes the program wrote to the terminal so far.
   size_t bytes_written() const;
   // Whether the pty's line discipline is back in canonical mode with echo

@@ -1,7 +1,8 @@
 // A FailureHandler for unit tests: records every report and answers from a
-// script (default when the script runs out and default is offered, retry
-// otherwise when offered; a report that offers neither is recorded and the
-// answer is default, which the engine must survive).
+// script, one answer per report in order. Once the script runs out every
+// answer is default, whatever the report offers: a report that offers
+// neither retry nor default is recorded and answered default too, which the
+// engine must survive.
 #ifndef TABRIN_TESTSUPPORT_UNIT_SCRIPTED_FAILURES_H_
 #define TABRIN_TESTSUPPORT_UNIT_SCRIPTED_FAILURES_H_
 

@@ -1,5 +1,6 @@
 #include "testsupport/unit_temp_dir.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,7 +30,17 @@ ScopedTempDir::ScopedTempDir() {
   std::error_code ec;
   previous_ = std::filesystem::current_path(ec).string();
   path_ = MakeTempDir("tabrin-unit-");
-  if (!path_.empty()) std::filesystem::current_path(path_, ec);
+  if (path_.empty()) {
+    std::fprintf(stderr, "ScopedTempDir: cannot make a directory under %s\n",
+                 std::filesystem::temp_directory_path(ec).string().c_str());
+    std::abort();
+  }
+  std::filesystem::current_path(path_, ec);
+  if (ec) {
+    std::fprintf(stderr, "ScopedTempDir: cannot enter %s: %s\n", path_.c_str(),
+                 ec.message().c_str());
+    std::abort();
+  }
 }
 
 ScopedTempDir::~ScopedTempDir() {

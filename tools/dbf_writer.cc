@@ -1,6 +1,6 @@
 // Layout written (little-endian throughout):
 //   header  0: version  1-3: YY MM DD  4: u32 record count  8: u16 header
-//           length  10: u16 record length  12-31: zero
+//           length  10: u16 record length  29: language driver  others zero
 //   field   0-10: name, NUL padded  11: type  16: width low byte
 //           17: decimals (C fields: width high byte)  others zero
 //   0x0D, then the records (deletion byte + fields), then 0x1A.
@@ -23,7 +23,8 @@ void PutU32(std::string& out, size_t at, uint32_t v) {
 
 }  // namespace
 
-DbfWriter::DbfWriter(const std::string& path, std::vector<DbfField> fields, uint8_t version)
+DbfWriter::DbfWriter(const std::string& path, std::vector<DbfField> fields, uint8_t version,
+                     uint8_t language_driver)
     : fields_(std::move(fields)) {
   file_ = std::fopen(path.c_str(), "wb");
   if (file_ == nullptr) return;
@@ -32,11 +33,14 @@ DbfWriter::DbfWriter(const std::string& path, std::vector<DbfField> fields, uint
   for (const auto& f : fields_) record_length += static_cast<uint32_t>(f.width);
   std::string header(header_length, '\0');
   header[0] = static_cast<char>(version);
-  header[1] = 26;  // 2026
+  // A fixed date of last update keeps the output the same for the same
+  // input. Its year byte counts years since 1900: 26 would read as 1926.
+  header[1] = static_cast<char>(2026 - 1900);
   header[2] = 1;
   header[3] = 1;
   PutU16(header, 8, header_length);
   PutU16(header, 10, record_length & 0xFFFF);
+  header[29] = static_cast<char>(language_driver);
   for (size_t i = 0; i < fields_.size(); ++i) {
     const DbfField& f = fields_[i];
     size_t at = 32 + 32 * i;
@@ -84,8 +88,8 @@ bool DbfWriter::Finish() {
 }
 
 bool WriteDbf(const std::string& path, const std::vector<DbfField>& fields,
-              const std::vector<DbfRecord>& records, uint8_t version) {
-  DbfWriter writer(path, fields, version);
+              const std::vector<DbfRecord>& records, uint8_t version, uint8_t language_driver) {
+  DbfWriter writer(path, fields, version, language_driver);
   if (!writer.ok()) return false;
   for (const auto& r : records) writer.Add(r);
   return writer.Finish();

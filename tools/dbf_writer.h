@@ -29,9 +29,12 @@ struct DbfRecord {
 
 class DbfWriter {
  public:
-  // Opens `path` for writing (replacing it) with `version` (0x03 or 0x83).
-  // The record count in the header is patched on Finish().
-  DbfWriter(const std::string& path, std::vector<DbfField> fields, uint8_t version = 0x03);
+  // Opens `path` for writing (replacing it) with `version` (0x03 or 0x83)
+  // and the language-driver byte `language_driver` (0: none declared,
+  // 0x01: code page 437, 0x02: code page 850). The record count in the
+  // header is patched on Finish().
+  DbfWriter(const std::string& path, std::vector<DbfField> fields, uint8_t version = 0x03,
+            uint8_t language_driver = 0);
   ~DbfWriter();
   bool ok() const { return file_ != nullptr; }
   void Add(const DbfRecord& record);
@@ -50,7 +53,8 @@ class DbfWriter {
 
 // Convenience: writes a whole table in one call.
 bool WriteDbf(const std::string& path, const std::vector<DbfField>& fields,
-              const std::vector<DbfRecord>& records, uint8_t version = 0x03);
+              const std::vector<DbfRecord>& records, uint8_t version = 0x03,
+              uint8_t language_driver = 0);
 
 }  // namespace tabrin::tools
 

@@ -3,8 +3,11 @@
 # are missing: with apt-get when run as root, otherwise prints the command
 # and stops.
 #   tools/ensure-deps.sh run    compiler and CMake
-#   tools/ensure-deps.sh test   also GoogleTest, libvterm, pkg-config, and python3-dbfread
-#                               (an independent .dbf reader for the generator's test)
+#   tools/ensure-deps.sh test   also GoogleTest, libvterm, pkg-config, python3-dbfread
+#                               (an independent .dbf reader for the generator's test),
+#                               and what the package test needs (as below, and groff)
+#   tools/ensure-deps.sh package also dpkg-dev (dpkg-shlibdeps) and file, for cpack's
+#                               Debian package with computed dependencies
 #   tools/ensure-deps.sh format clang-format (make format, and the check in make test)
 #   tools/ensure-deps.sh bench  also Google Benchmark and sqlite3 (the comparisons)
 #   tools/ensure-deps.sh windows the mingw-w64 cross compiler, GoogleTest's sources and
@@ -13,6 +16,10 @@ set -eu
 need="g++ cmake make ninja-build"
 if [ "${1:-run}" = test ]; then
   need="$need libgtest-dev pkg-config libvterm-dev python3 python3-dbfread clang-format"
+  need="$need dpkg-dev file groff-base"
+fi
+if [ "${1:-run}" = package ]; then
+  need="$need dpkg-dev file"
 fi
 if [ "${1:-run}" = format ]; then
   need="clang-format"
@@ -21,7 +28,7 @@ if [ "${1:-run}" = bench ]; then
   need="$need libbenchmark-dev sqlite3 pkg-config libvterm-dev libgtest-dev python3 python3-dbfread"
 fi
 if [ "${1:-run}" = windows ]; then
-  need="cmake make ninja-build g++-mingw-w64-x86-64-posix googletest wine64"
+  need="cmake make ninja-build g++-mingw-w64-x86-64-posix googletest wine64 groff-base"
 fi
 missing=""
 for p in $need; do

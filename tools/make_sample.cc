@@ -22,6 +22,22 @@ namespace {
 
 constexpr char kUsage[] = "usage: tabrin-sample <path> <count> [--seed N] [--dump N]\n";
 
+constexpr char kHelp[] =
+    "\n"
+    "Writes a sample rating list for tabrin: a dBase III table of <count> players\n"
+    "(0 or more) at <path>, replacing it. Names in \"Surname, Given\" form from 45\n"
+    "federations, some with accented letters (code page 437), duplicates and about\n"
+    "1 % deleted records; the fields JUG, TIT, FED, ELO, PAR, NAC, SEX, ACT, FEC,\n"
+    "COD and CLUB. The same seed always gives the same bytes.\n"
+    "\n"
+    "  --seed N     the list's seed (default 1)\n"
+    "  --dump N     also print the first N records as written, one per line: the\n"
+    "               record number, \"*\" for a deleted record or a blank, then each\n"
+    "               field's value, all separated by \"|\"\n"
+    "  -h, --help   show this text and end\n"
+    "\n"
+    "For example, in a new directory: tabrin-sample FIDEEN03.dbf 50000 && tabrin\n";
+
 bool ParseCount(const char* text, uint64_t* out) {
   if (text == nullptr || *text < '0' || *text > '9') return false;
   errno = 0;
@@ -55,6 +71,7 @@ int main(int argc, char** argv) {
       ++i;
     } else if (arg == "-h" || arg == "--help") {
       std::fputs(kUsage, stdout);
+      std::fputs(kHelp, stdout);
       return 0;
     } else if (path == nullptr) {
       path = argv[i];

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "screen/key_codes.h"
@@ -176,6 +177,23 @@ struct KeyCase {
   int expected;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.what; }
+
+// "shift-tab is left" -> "ShiftTabIsLeft".
+std::string CaseName(std::string_view what) {
+  std::string name;
+  bool start = true;
+  for (char c : what) {
+    if (c == ' ' || c == '-') {
+      start = true;
+    } else {
+      name += start && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+      start = false;
+    }
+  }
+  return name;
+}
+
 class AlertKeys : public AlertTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(AlertKeys, EndWithTheRightChoice) {
@@ -204,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"a lone choice does not move", {"Quit"}, {key::kLeft, key::kRight, key::kEnter}, 1},
         KeyCase{"q quits", {"Quit"}, {'q'}, 1},
         KeyCase{"ok stands in for no choice", {}, {'o'}, 1}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return CaseName(info.param.what); });
 
 TEST_F(AlertTest, LeftClickOnAChoiceMakesItCurrentAndTheAlertGoesOn) {
   // The missing-table layout: Default is on row 14, columns 44-52.

@@ -29,27 +29,23 @@ struct ProgramEnded {
 class AppFixture : public ::testing::Test {
  protected:
   AppFixture() : app_(screen_.console) {
-    dir_ = testsupport::MakeTempDir("tabrin-app-");
-    app_.log_dir = dir_;
+    app_.log_dir = dir_.path();
     app_.exit_hook = [](int status) { throw ProgramEnded{status}; };
     screen_.console.SetCancelHandler([this] { CancelProgram(app_); });
   }
-  ~AppFixture() override { std::filesystem::remove_all(dir_); }
 
   std::string ReadLog(const std::string& name) const {
-    std::ifstream in(dir_ + "/" + name, std::ios::binary);
+    std::ifstream in(dir_.File(name), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  bool LogExists(const std::string& name) const {
-    return std::filesystem::exists(dir_ + "/" + name);
-  }
+  bool LogExists(const std::string& name) const { return std::filesystem::exists(dir_.File(name)); }
 
   screen::MemoryTerminal& terminal() { return screen_.terminal; }
   screen::Console& console() { return screen_.console; }
 
+  testsupport::ScopedTempDir dir_;
   testsupport::ConsoleFixture screen_;
   AppContext app_;
-  std::string dir_;
 };
 
 // The table is missing: open error 21/1001 with DOS error 2, retry and

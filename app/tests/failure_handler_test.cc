@@ -91,7 +91,7 @@ TEST_F(FailureHandlerTest, AFailureOfferingNeitherAnswerOnlyQuits) {
 }
 
 TEST_F(FailureHandlerTest, QuitClearsTheScreenAndWritesTheErrorLog) {
-  F_INI(console().chain(), app_.settings);
+  F_INI(console(), app_.area, app_.settings);
   int alerts = 0;
   terminal().PushCheckpoint([&] {
     ++alerts;
@@ -245,7 +245,7 @@ TEST(ErrorLog, HeadingsFollowTheirOwnWidthsOnAWiderConsole) {
 }
 
 TEST_F(FailureHandlerTest, AnErrorLogThatCannotBeCreatedDoesNotStopTheQuit) {
-  app_.log_dir = dir_ + "/missing-directory";
+  app_.log_dir = dir_.File("missing-directory");
   terminal().PushKey('q');
   EXPECT_EQ(RaiseAndEnd(MissingTable()), 1);
   EXPECT_EQ(screen_.RowText(24), std::string(80, ' '));

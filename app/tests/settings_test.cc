@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/unit_console_fixture.h"
+
 namespace tabrin::app {
 namespace {
 
@@ -17,8 +19,9 @@ TEST(IsOnText, OnlyATextBeginningWithOnIsOn) {
 
 TEST(F_INI, MakesTheFiveSettings) {
   Settings s;
-  screen::CallChain chain;
-  EXPECT_EQ(F_INI(chain, s), 0);
+  testsupport::ConsoleFixture screen;
+  const screen::CallChain& chain = screen.console.chain();
+  EXPECT_EQ(F_INI(screen.console, nullptr, s), 0);
   EXPECT_EQ(s.date_format, "dd-mm-yy");
   EXPECT_TRUE(s.escape);
   EXPECT_TRUE(s.deleted);
@@ -28,14 +31,14 @@ TEST(F_INI, MakesTheFiveSettings) {
 
   Settings century;
   century.century = true;
-  F_INI(chain, century);
+  F_INI(screen.console, nullptr, century);
   EXPECT_EQ(century.date_format, "dd-mm-yyyy");
 }
 
 TEST(SettingsLines, ThirtyThreeLinesFirstColumnThenSecond) {
   Settings s;
-  screen::CallChain chain;
-  F_INI(chain, s);
+  testsupport::ConsoleFixture screen;
+  F_INI(screen.console, nullptr, s);
   const std::vector<std::string> lines = SettingsLines(s, {"BG/B,N/W,N/N,N/N,N/W", 0, true});
   ASSERT_EQ(lines.size(), 33u);
   EXPECT_EQ(lines[0], "Exact is :Off");

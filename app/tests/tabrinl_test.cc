@@ -18,21 +18,11 @@ namespace {
 // directory: each test runs in a fresh one.
 class RunProgramTest : public ::testing::Test {
  protected:
-  RunProgramTest() {
-    dir_ = testsupport::MakeTempDir("tabrin-run-");
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  ~RunProgramTest() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
   void WriteTable() {
     ASSERT_TRUE(tools::WriteDbf("FIDEEN03.dbf", {{"JUG", 'C', 20, 0}, {"ELO", 'N', 4, 0}},
                                 {{{"ZAPATA, ALONSO", "2100"}}, {{"ALONSO, ZENON", "2200"}}}));
   }
-  std::string dir_;
-  std::filesystem::path old_;
+  testsupport::ScopedTempDir dir_;
 };
 
 TEST_F(RunProgramTest, NormalRunEndsOnABlankWhiteOnBlueScreen) {

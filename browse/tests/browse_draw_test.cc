@@ -138,10 +138,48 @@ TEST_F(BrowseTest, CodePageBytesAreWrittenUnchanged) {
   EXPECT_EQ(Text(shots_[0], 5, 18, static_cast<int>(name.size())), name);
 }
 
+// A table that declares code page 850 (language driver 0x02) has its
+// values shown with the glyphs of 850 and typed characters taken in it; the
+// browse's own lines stay in 437, so the heading junction 0xD1 is still ╤
+// and not Ð. A table that declares nothing stays in 437 throughout.
+TEST_F(BrowseTest, ValuesShowInTheCodePageTheTableDeclares) {
+  for (const uint8_t driver : {uint8_t{0x02}, uint8_t{0x00}, uint8_t{0x01}}) {
+    SCOPED_TRACE(int{driver});
+    const screen::CodePage data_page =
+        driver == 0x02 ? screen::CodePage::k850 : screen::CodePage::k437;
+    const std::string name = "SIGUR\xD0SSON, BJ\x9BRN";
+    OpenTable(StandardFields(), {{{name, "ESP", "2500"}, false}, {{"ZETA", "ISL", "2400"}, false}},
+              true, driver);
+    shots_.clear();
+    Run({kShot, key::kDown, kShot});
+    ASSERT_EQ(shots_.size(), 2u);
+    EXPECT_EQ(f_.console.data_code_page(), data_page);
+    EXPECT_EQ(f_.terminal.input_code_page(), data_page);
+    for (const screen::CellGrid& g : shots_) {
+      EXPECT_EQ(Text(g, 5, 18, static_cast<int>(name.size())), name);  // the bytes, unchanged
+      for (int col = 18; col < 18 + static_cast<int>(name.size()); ++col) {
+        EXPECT_EQ(g.at(5, col).page, data_page) << col;
+      }
+      EXPECT_EQ(g.at(5, 58).page, data_page);  // ELO 2500
+      EXPECT_EQ(g.at(4, 49), (screen::Cell{0xD1, g.at(4, 49).attr, screen::CodePage::k437}));
+      EXPECT_EQ(g.at(5, 49).ch, 0xB3);
+      EXPECT_EQ(g.at(5, 49).page, screen::CodePage::k437);
+      EXPECT_EQ(g.at(3, 18).page, screen::CodePage::k437);  // heading "JUG"
+      EXPECT_EQ(g.at(5, 48).page, screen::CodePage::k437);  // blank between columns
+    }
+    // The first row with and without the highlight.
+    EXPECT_NE(shots_[0].at(5, 18).attr, shots_[1].at(5, 18).attr);
+    area_.CloseAll();
+    std::remove("FIDEEN03.ntx");
+  }
+}
+
 struct NothingToShowCase {
   const char* label;
   std::vector<tools::DbfRecord> records;
 };
+
+void PrintTo(const NothingToShowCase& c, std::ostream* os) { *os << c.label; }
 
 class BrowseNothingToShowTest : public BrowseTest,
                                 public ::testing::WithParamInterface<NothingToShowCase> {};

@@ -79,25 +79,17 @@ class BrowseTest : public ::testing::Test {
  protected:
   BrowseTest() : area_(failures_) {}
 
-  void SetUp() override {
-    dir_ = testsupport::MakeTempDir("tabrin-browse-");
-    ASSERT_FALSE(dir_.empty());
-    old_dir_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-    f_.console.SetColor("BG/B");
-  }
+  void SetUp() override { f_.console.SetColor("BG/B"); }
 
-  void TearDown() override {
-    area_.CloseAll();
-    std::filesystem::current_path(old_dir_);
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { area_.CloseAll(); }
 
-  // Writes FIDEEN03.dbf with `fields` and `records`, opens it and, with
-  // `index`, builds the name index on UPPER(JUG).
+  // Writes FIDEEN03.dbf with `fields`, `records` and the header's
+  // `language_driver` byte, opens it and, with `index`, builds the name
+  // index on UPPER(JUG).
   void OpenTable(const std::vector<tools::DbfField>& fields,
-                 const std::vector<tools::DbfRecord>& records, bool index = true) {
-    ASSERT_TRUE(tools::WriteDbf("FIDEEN03.dbf", fields, records));
+                 const std::vector<tools::DbfRecord>& records, bool index = true,
+                 uint8_t language_driver = 0) {
+    ASSERT_TRUE(tools::WriteDbf("FIDEEN03.dbf", fields, records, 0x03, language_driver));
     ASSERT_TRUE(area_.Use("FIDEEN03"));
     if (index) {
       ASSERT_TRUE(area_.BuildIndex("FIDEEN03", "UPPER(JUG)"));
@@ -214,6 +206,8 @@ class BrowseTest : public ::testing::Test {
     return modes;
   }
 
+  // Each test runs in a fresh current directory.
+  testsupport::ScopedTempDir dir_;
   testsupport::ConsoleFixture f_;
   testsupport::ScriptedFailures failures_;
   data::WorkArea area_;
@@ -223,8 +217,6 @@ class BrowseTest : public ::testing::Test {
   std::function<int(int mode, int column)> respond_;
 
  private:
-  std::string dir_;
-  std::filesystem::path old_dir_;
 };
 
 }  // namespace tabrin::browse

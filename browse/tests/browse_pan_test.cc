@@ -61,6 +61,15 @@ struct Step {
   int column;
 };
 
+// A run of keys, each with the block of columns and the highlighted column
+// it gives.
+struct PanCase {
+  const char* label;
+  std::vector<Step> steps;
+};
+
+void PrintTo(const PanCase& c, std::ostream* os) { *os << c.label; }
+
 std::string Describe(const std::vector<int>& v) {
   std::ostringstream out;
   for (int x : v) out << x << ' ';
@@ -93,11 +102,10 @@ TEST_F(BrowsePanTest, RightAndLeftWalkAcrossAllColumns) {
   }
 }
 
-class BrowsePanStepsTest : public BrowsePanTest,
-                           public ::testing::WithParamInterface<std::vector<Step>> {};
+class BrowsePanStepsTest : public BrowsePanTest, public ::testing::WithParamInterface<PanCase> {};
 
 TEST_P(BrowsePanStepsTest, EachKeyGivesTheLayoutAndColumn) {
-  const std::vector<Step>& steps = GetParam();
+  const std::vector<Step>& steps = GetParam().steps;
   std::vector<int> keys;
   for (const Step& s : steps) {
     keys.push_back(s.key);
@@ -122,35 +130,39 @@ INSTANTIATE_TEST_SUITE_P(Keys, BrowsePanStepsTest,
                          ::testing::Values(
                              // Home and End stay inside the visible block; Ctrl+Home and Ctrl+End
                              // go to the first and last column, redrawing only when they must.
-                             std::vector<Step>{{key::kEnd, 1, 3, 3},
-                                               {key::kHome, 1, 3, 1},
-                                               {key::kCtrlEnd, 6, 8, 8},
-                                               {key::kHome, 6, 8, 6},
-                                               {key::kEnd, 6, 8, 8},
-                                               {key::kLeft, 6, 8, 7},
-                                               {key::kCtrlEnd, 6, 8, 8},
-                                               {key::kCtrlEnd, 6, 8, 8},
-                                               {key::kCtrlHome, 1, 3, 1},
-                                               {key::kRight, 1, 3, 2},
-                                               {key::kCtrlHome, 1, 3, 1},
-                                               {key::kCtrlHome, 1, 3, 1}},
+                             PanCase{"HomeEndStayInTheBlockCtrlHomeCtrlEndGoToTheEnds",
+                                     {{key::kEnd, 1, 3, 3},
+                                      {key::kHome, 1, 3, 1},
+                                      {key::kCtrlEnd, 6, 8, 8},
+                                      {key::kHome, 6, 8, 6},
+                                      {key::kEnd, 6, 8, 8},
+                                      {key::kLeft, 6, 8, 7},
+                                      {key::kCtrlEnd, 6, 8, 8},
+                                      {key::kCtrlEnd, 6, 8, 8},
+                                      {key::kCtrlHome, 1, 3, 1},
+                                      {key::kRight, 1, 3, 2},
+                                      {key::kCtrlHome, 1, 3, 1},
+                                      {key::kCtrlHome, 1, 3, 1}}},
                              // Ctrl+Right and Ctrl+Left keep the highlight's place in the block.
-                             std::vector<Step>{{key::kRight, 1, 3, 2},
-                                               {key::kCtrlRight, 2, 4, 3},
-                                               {key::kCtrlRight, 3, 5, 4},
-                                               {key::kCtrlRight, 5, 7, 6},
-                                               {key::kCtrlRight, 6, 8, 7},
-                                               {key::kCtrlRight, 6, 8, 7},
-                                               {key::kCtrlLeft, 5, 7, 6},
-                                               {key::kCtrlLeft, 3, 5, 4},
-                                               {key::kCtrlLeft, 2, 4, 3},
-                                               {key::kCtrlLeft, 1, 3, 2},
-                                               {key::kCtrlLeft, 1, 3, 2}},
+                             PanCase{"CtrlRightCtrlLeftKeepThePlaceInTheBlock",
+                                     {{key::kRight, 1, 3, 2},
+                                      {key::kCtrlRight, 2, 4, 3},
+                                      {key::kCtrlRight, 3, 5, 4},
+                                      {key::kCtrlRight, 5, 7, 6},
+                                      {key::kCtrlRight, 6, 8, 7},
+                                      {key::kCtrlRight, 6, 8, 7},
+                                      {key::kCtrlLeft, 5, 7, 6},
+                                      {key::kCtrlLeft, 3, 5, 4},
+                                      {key::kCtrlLeft, 2, 4, 3},
+                                      {key::kCtrlLeft, 1, 3, 2},
+                                      {key::kCtrlLeft, 1, 3, 2}}},
                              // ...but no further right than the column that was added.
-                             std::vector<Step>{{key::kEnd, 1, 3, 3},
-                                               {key::kCtrlRight, 2, 4, 4},
-                                               {key::kCtrlRight, 3, 5, 5},
-                                               {key::kCtrlRight, 5, 7, 6}}));
+                             PanCase{"CtrlRightGoesNoFurtherThanTheAddedColumn",
+                                     {{key::kEnd, 1, 3, 3},
+                                      {key::kCtrlRight, 2, 4, 4},
+                                      {key::kCtrlRight, 3, 5, 5},
+                                      {key::kCtrlRight, 5, 7, 6}}}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(BrowsePanTest, TheBlockIsCentredAfterEachLayout) {
   Run({kShot, key::kCtrlEnd, kShot, key::kCtrlLeft, kShot});

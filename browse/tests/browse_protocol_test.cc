@@ -211,6 +211,8 @@ struct RefreshCase {
   int row;          // highlighted row afterwards
 };
 
+void PrintTo(const RefreshCase& c, std::ostream* os) { *os << c.label; }
+
 class BrowseRefreshTest : public BrowseResultTest,
                           public ::testing::WithParamInterface<RefreshCase> {};
 

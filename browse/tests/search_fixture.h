@@ -61,20 +61,12 @@ class SearchFixture : public ::testing::Test {
         session_{console_, area_, values_, entries_} {}
 
   void SetUp() override {
-    dir_ = testsupport::MakeTempDir("tabrin-search-");
-    ASSERT_FALSE(dir_.empty());
-    old_dir_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
     // A dialog that waits for more keys than the script holds meets the
     // terminal's hang-up: a failure of the test, not a hang.
     console_.SetCancelHandler([] { throw std::runtime_error("the key script ran out"); });
   }
 
-  void TearDown() override {
-    area_.CloseAll();
-    std::filesystem::current_path(old_dir_);
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { area_.CloseAll(); }
 
   // Writes FIDEEN03.dbf (JUG C 40, FED C 3, ELO N 4) with `players` in
   // record order, opens it and builds the name index.
@@ -143,6 +135,8 @@ class SearchFixture : public ::testing::Test {
     }
   }
 
+  // Each test runs in a fresh current directory.
+  testsupport::ScopedTempDir dir_;
   testsupport::ScriptedFailures failures_;
   screen::MemoryTerminal terminal_;
   screen::Console console_;
@@ -154,8 +148,6 @@ class SearchFixture : public ::testing::Test {
   screen::CellGrid before_;
 
  private:
-  std::string dir_;
-  std::filesystem::path old_dir_;
 };
 
 }  // namespace tabrin::browse

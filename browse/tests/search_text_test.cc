@@ -188,6 +188,28 @@ TEST_F(TextSearchDialogTest, DrawsOnlyItsBoxesAndTheIndicator) {
   EXPECT_EQ(Chars(question, 22, 15, 51), std::string(51, ' '));
 }
 
+// With the data in code page 850, the typed text and the name in the
+// question are data (850 glyphs); the boxes and "¿ESTE?" are the program's
+// own (437).
+TEST_F(TextSearchDialogTest, TypedTextAndNamesShowInTheDataCodePage) {
+  OpenTable({{"BJ\x9BRNSSON, OLE"}, {"SIGUR\xD0SSON, JON"}, {"HANSEN, BENT"}});
+  console_.set_data_code_page(screen::CodePage::k850);
+  PaintBrowse();
+  PushKeys(Cat({Typed("\x9B"), {k::kEnter}, Answer('s')}));
+  TextSearch(session_);
+  EXPECT_EQ(CurrentName(), "BJ\x9BRNSSON, OLE");
+  ASSERT_EQ(snaps_.size(), 1u);
+  const screen::CellGrid& question = snaps_[0];
+  EXPECT_EQ(question.at(13, 13), (screen::Cell{0x9B, 0x70, screen::CodePage::k850}));
+  EXPECT_EQ(Chars(question, 20, 19, 14), "BJ\x9BRNSSON, OLE");
+  for (int c = 19; c < 19 + 34; ++c) {
+    EXPECT_EQ(question.at(20, c).page, screen::CodePage::k850) << c;
+  }
+  EXPECT_EQ(question.at(20, 54), (screen::Cell{0xA8, 0x0E, screen::CodePage::k437}));
+  EXPECT_EQ(question.at(19, 17).page, screen::CodePage::k437);
+  EXPECT_EQ(question.at(20, 61).ch, 'N');
+}
+
 TEST_F(TextSearchDialogTest, EveryRunStartsWithEmptyTextAndAnswerN) {
   OpenTable(kPlayers);
   PaintBrowse();

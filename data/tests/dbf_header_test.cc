@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "data/tests/table_fixture.h"
 
@@ -64,6 +66,20 @@ TEST(DbfHeaderParse, HeaderShorterThan32HasNoFields) {
   DbfHeader h;
   h.header_length = 10;
   EXPECT_EQ(h.descriptor_count(), 0u);
+}
+
+// Byte 29, the language driver, declares the code page of the text.
+TEST_F(TableTest, TheLanguageDriverDeclaresTheCodePage) {
+  EXPECT_EQ(area_.code_page(), 0);  // no table open
+  for (const auto& [driver, code_page] : std::vector<std::pair<uint8_t, int>>{
+           {0x00, 0}, {0x01, 437}, {0x02, 850}, {0x03, 0}, {0x57, 0}, {0xC8, 0}}) {
+    ASSERT_TRUE(tools::WriteDbf("FIDEEN03.dbf", {{"JUG", 'C', 10, 0}}, {{{"SIGUR\xD0SSON"}, false}},
+                                0x03, driver));
+    ASSERT_TRUE(area_.Use("FIDEEN03")) << int{driver};
+    EXPECT_EQ(area_.code_page(), code_page) << int{driver};
+    EXPECT_EQ(area_.FieldBytes(1), "SIGUR\xD0SSON") << "the bytes are never translated";
+    area_.CloseAll();
+  }
 }
 
 TEST_F(TableTest, TypedValuesOfTheCurrentRecord) {

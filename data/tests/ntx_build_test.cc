@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <stdexcept>
@@ -127,6 +129,10 @@ struct RoundTripCase {
   int key_size;
   uint32_t n;
 };
+
+void PrintTo(const RoundTripCase& c, std::ostream* os) {
+  *os << c.n << " keys of " << c.key_size << " bytes";
+}
 
 class NtxBuildRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
@@ -375,6 +381,112 @@ TEST(NtxBuildTest, KilledBuildLeavesNoFileAtAll) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "the build ended before it was killed";
     EXPECT_TRUE(dir.Names().empty());
   }
+}
+
+// ---- Keys read and sorted on several threads ---------------------------------
+
+KeyRangeSource RangeSourceOf(const std::vector<std::string>& keys) {
+  return [&keys](uint32_t first, uint32_t count, char* out) {
+    for (uint32_t i = 0; i < count; ++i) {
+      const std::string& k = keys.at(first - 1 + i);
+      std::memcpy(out, k.data(), k.size());
+      out += k.size();
+    }
+  };
+}
+
+// Enough records that each chunk is shared out among the threads, with many
+// equal keys (their record order must survive the sharing), in memory and
+// through runs whose last chunk is too small to share: the same bytes as the
+// build on one thread, whatever the number of threads.
+TEST(NtxBuildTest, ThreadsWriteTheSameFileAsOneThread) {
+  constexpr uint32_t kCount = 100'000;
+  for (int k : {32, 5, 17}) {
+    SCOPED_TRACE(k);
+    const auto keys = ntxtest::MakeKeys(kCount, k, 11);
+    for (size_t budget : {size_t{64} << 20, size_t{70'000} * (size_t(k) + 32)}) {
+      SCOPED_TRACE(budget);
+      ScratchDir dir;
+      ASSERT_EQ(
+          BuildNtx(dir.File("one.ntx"), "UPPER(JUG)", k, kCount, ntxtest::SourceOf(keys), {budget}),
+          BuildStatus::kOk);
+      const std::string expected = ntxtest::ReadFile(dir.File("one.ntx"));
+      for (unsigned threads : {2u, 3u, 8u}) {
+        SCOPED_TRACE(threads);
+        BuildOptions options;
+        options.memory_budget = budget;
+        options.threads = threads;
+        std::vector<uint32_t> read_through;
+        options.read_through = [&read_through](uint32_t r) { read_through.push_back(r); };
+        ASSERT_EQ(
+            BuildNtx(dir.File("many.ntx"), "UPPER(JUG)", k, kCount, RangeSourceOf(keys), options),
+            BuildStatus::kOk);
+        EXPECT_TRUE(ntxtest::ReadFile(dir.File("many.ntx")) == expected);
+        ASSERT_FALSE(read_through.empty());
+        EXPECT_TRUE(std::is_sorted(read_through.begin(), read_through.end()));
+        EXPECT_EQ(read_through.back(), kCount);
+      }
+      EXPECT_EQ(dir.Names(), (std::vector<std::string>{"many.ntx", "one.ntx"}));
+    }
+  }
+}
+
+// A key source that fails on one of the threads: the failure reaches the
+// caller once every thread has stopped, and nothing is left behind.
+TEST(NtxBuildTest, FailureOnAnyThreadLeavesNothing) {
+  constexpr uint32_t kCount = 200'000;
+  for (size_t budget : {size_t{64} << 20, size_t{50'000} * 64}) {
+    for (uint32_t failing : {1u, kCount / 2, kCount}) {
+      SCOPED_TRACE(failing);
+      ScratchDir dir;
+      BuildOptions options;
+      options.memory_budget = budget;
+      options.threads = 4;
+      const KeyRangeSource keys_of = [failing](uint32_t first, uint32_t count, char* out) {
+        for (uint32_t i = 0; i < count; ++i) HashKey(first + i, out + size_t{i} * 32, 32);
+        if (first <= failing && failing < first + count) throw std::runtime_error("bad record");
+      };
+      EXPECT_THROW(BuildNtx(dir.File("T.ntx"), "JUG", 32, kCount, keys_of, options),
+                   std::runtime_error);
+      EXPECT_TRUE(dir.Names().empty());
+    }
+  }
+}
+
+// SIGKILL while the threads read keys, with runs on disk already: neither
+// the index nor any temporary file is left.
+TEST(NtxBuildTest, KilledBuildOnThreadsLeavesNoFileAtAll) {
+  constexpr uint32_t kRecords = 2'000'000;
+  ScratchDir dir;
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    BuildOptions options;
+    options.memory_budget = 1 << 20;
+    options.threads = 4;
+    BuildNtx(
+        dir.File("T.ntx"), "UPPER(JUG)", 32, kRecords,
+        [&](uint32_t first, uint32_t count, char* out) {
+          for (uint32_t i = 0; i < count; ++i) HashKey(first + i, out + size_t{i} * 32, 32);
+          if (first <= kRecords / 2 && kRecords / 2 < first + count) {
+            char byte = 1;
+            (void)!write(fds[1], &byte, 1);
+          }
+        },
+        options);
+    _exit(0);
+  }
+  close(fds[1]);
+  char byte;
+  ASSERT_EQ(read(fds[0], &byte, 1), 1);
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(fds[0]);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the build ended before it was killed";
+  EXPECT_TRUE(dir.Names().empty());
 }
 
 }  // namespace

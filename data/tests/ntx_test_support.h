@@ -35,21 +35,17 @@ struct Entry {
   }
 };
 
-// A directory under /tmp removed with everything in it.
+// A fresh directory (the shared ScopedTempDir, so also the current one),
+// and the names it holds.
 class ScratchDir {
  public:
-  ScratchDir() { path_ = testsupport::MakeTempDir("ntx-test-"); }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return dir_.path(); }
+  std::string File(const std::string& name) const { return dir_.File(name); }
   // Every name in the directory except . and .., sorted.
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(path_, ec)) {
+    for (const auto& e : std::filesystem::directory_iterator(path(), ec)) {
       names.push_back(e.path().filename().string());
     }
     std::sort(names.begin(), names.end());
@@ -57,7 +53,7 @@ class ScratchDir {
   }
 
  private:
-  std::string path_;
+  testsupport::ScopedTempDir dir_;
 };
 
 inline std::string ReadFile(const std::string& path) {

@@ -204,7 +204,7 @@ void ExpectIndexReport(const FailureReport& r, const char* subsystem, int code, 
   EXPECT_TRUE(r.args.empty());
 }
 
-TEST_F(TableTest, IndexThatCannotBeOpenedRaisesRow1WithRetry) {
+TEST_F(TableTest, IndexThatCannotBeOpenedRaisesAnOpenErrorWithRetry) {
   OpenIndexed(kNames);
   area_.CloseAll();
   // Held by another program.
@@ -225,7 +225,7 @@ TEST_F(TableTest, IndexThatCannotBeOpenedRaisesRow1WithRetry) {
   }
   EXPECT_EQ(area.index_order(), 0);
   EXPECT_EQ(area.recno(), 7u);
-  // No index: seek raises row 4 and leaves the record.
+  // No index: seek raises "Workarea not indexed" and leaves the record.
   EXPECT_FALSE(area.Seek("SMITH"));
   ASSERT_EQ(failures.reports.size(), 3u);
   ExpectIndexReport(failures.reports[2], "DBFNTX", 36, "Workarea not indexed", 1020, "", false,
@@ -253,7 +253,7 @@ TEST_F(TableTest, UnusableIndexFilesFailSilently) {
   EXPECT_TRUE(failures_.reports.empty());
 }
 
-TEST_F(TableTest, NoTableRaisesRow3NamingTheStep) {
+TEST_F(TableTest, EveryIndexStepWithoutATableRaisesWorkareaNotInUseNamingTheStep) {
   struct Step {
     std::function<void(WorkArea&)> run;
     const char* name;
@@ -275,7 +275,7 @@ TEST_F(TableTest, NoTableRaisesRow3NamingTheStep) {
   EXPECT_FALSE(WorkArea::FileExists("FIDEEN03.ntx"));
 }
 
-TEST_F(TableTest, ZeroWidthKeyRaisesRow2) {
+TEST_F(TableTest, ZeroWidthKeyRaisesADataWidthError) {
   ASSERT_TRUE(tools::WriteDbf("FIDEEN03.dbf", {{"ELO", 'N', 4, 0}, {"JUG", 'C', 0, 0}},
                               {{{"2700", ""}, false}}));
   ASSERT_TRUE(area_.Use("FIDEEN03"));

@@ -2,6 +2,7 @@
 // which must give exactly what the walk gives.
 #include <random>
 #include <sstream>
+#include <tuple>
 
 #include "data/tests/ntx_test_support.h"
 #include "data/tests/table_fixture.h"
@@ -151,6 +152,24 @@ std::ostream& operator<<(std::ostream& os, const Step& s) {
 // numbers drawn at random (out of range too, and now and then one twice).
 enum class Setup { kRecordOrder, kBuiltIndex, kReusedIndex, kForeignIndex, kForgedIndex };
 
+std::string SetupName(Setup setup) {
+  switch (setup) {
+    case Setup::kRecordOrder:
+      return "RecordOrder";
+    case Setup::kBuiltIndex:
+      return "BuiltIndex";
+    case Setup::kReusedIndex:
+      return "ReusedIndex";
+    case Setup::kForeignIndex:
+      return "ForeignIndex";
+    case Setup::kForgedIndex:
+      return "ForgedIndex";
+  }
+  return "Unknown";
+}
+
+void PrintTo(Setup setup, std::ostream* os) { *os << SetupName(setup); }
+
 // Writes FIDEEN03.ntx with `entries` as its walk visits them: leaves of a
 // few entries under one root that holds the entries between them.
 void ForgeIndex(const std::vector<ntxtest::Entry>& entries) {
@@ -178,9 +197,29 @@ void ForgeIndex(const std::vector<ntxtest::Entry>& entries) {
   ntxtest::WriteFile("FIDEEN03.ntx", file);
 }
 
-class ContainsPropertyTest : public TableTest, public ::testing::WithParamInterface<Setup> {};
+// How far the contains search walks the order before it answers from the
+// whole table: at once, after a few entries (so that a search turns over in
+// the middle of a locate or of a run of continues), or as the engine picks
+// (more than these tables hold: the walk alone answers).
+enum class Walk { kNone, kShort, kEngine };
+
+class ContainsPropertyTest : public TableTest,
+                             public ::testing::WithParamInterface<std::tuple<Setup, Walk>> {
+ protected:
+  ::tabrin::data::Setup setup() const { return std::get<0>(GetParam()); }
+};
 
 TEST_P(ContainsPropertyTest, SameRecordsAndFlagsAsTheWalk) {
+  switch (std::get<1>(GetParam())) {
+    case Walk::kNone:
+      area_.SetContainsWalkLimit(0);
+      break;
+    case Walk::kShort:
+      area_.SetContainsWalkLimit(5);
+      break;
+    case Walk::kEngine:
+      break;
+  }
   std::mt19937 rng(20030101);
   const std::string alphabet = "abcABC \xA4\xA5,";
   auto random_text = [&](int max_len) {
@@ -202,7 +241,7 @@ TEST_P(ContainsPropertyTest, SameRecordsAndFlagsAsTheWalk) {
       for (int i = 1; i <= n; ++i) deleted.insert(static_cast<uint32_t>(i));
     }
     area_.CloseAll();
-    if (GetParam() == Setup::kForeignIndex) {
+    if (setup() == Setup::kForeignIndex) {
       std::vector<std::string> others;
       const int m = static_cast<int>(rng() % static_cast<unsigned>(2 * n + 2));
       for (int i = 0; i < m; ++i) others.push_back(random_text(8));
@@ -211,7 +250,7 @@ TEST_P(ContainsPropertyTest, SameRecordsAndFlagsAsTheWalk) {
       ASSERT_TRUE(area_.BuildIndex("FIDEEN03", "UPPER(JUG)"));
       area_.CloseAll();
     }
-    if (GetParam() == Setup::kForgedIndex) {
+    if (setup() == Setup::kForgedIndex) {
       std::vector<ntxtest::Entry> entries;
       std::vector<uint32_t> recnos;
       for (int i = 0; i <= n + 3; ++i) recnos.push_back(static_cast<uint32_t>(i));
@@ -223,11 +262,11 @@ TEST_P(ContainsPropertyTest, SameRecordsAndFlagsAsTheWalk) {
     }
     WriteTable(names, deleted);
     ASSERT_TRUE(area_.Use("FIDEEN03"));
-    if (GetParam() == Setup::kRecordOrder) {
-    } else if (GetParam() == Setup::kBuiltIndex) {
+    if (setup() == Setup::kRecordOrder) {
+    } else if (setup() == Setup::kBuiltIndex) {
       ASSERT_TRUE(area_.BuildIndex("FIDEEN03", "UPPER(JUG)"));
     } else {
-      if (GetParam() == Setup::kReusedIndex) {
+      if (setup() == Setup::kReusedIndex) {
         ASSERT_TRUE(area_.BuildIndex("FIDEEN03", "UPPER(JUG)"));
         area_.CloseAll();
         ASSERT_TRUE(area_.Use("FIDEEN03"));
@@ -270,25 +309,29 @@ TEST_P(ContainsPropertyTest, SameRecordsAndFlagsAsTheWalk) {
   EXPECT_TRUE(failures_.reports.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, ContainsPropertyTest,
-                         ::testing::Values(Setup::kRecordOrder, Setup::kBuiltIndex,
-                                           Setup::kReusedIndex, Setup::kForeignIndex,
-                                           Setup::kForgedIndex),
-                         [](const auto& info) {
-                           switch (info.param) {
-                             case Setup::kRecordOrder:
-                               return std::string("RecordOrder");
-                             case Setup::kBuiltIndex:
-                               return std::string("BuiltIndex");
-                             case Setup::kReusedIndex:
-                               return std::string("ReusedIndex");
-                             case Setup::kForeignIndex:
-                               return std::string("ForeignIndex");
-                             case Setup::kForgedIndex:
-                               return std::string("ForgedIndex");
-                           }
-                           return std::string();
-                         });
+std::string WalkName(Walk walk) {
+  switch (walk) {
+    case Walk::kNone:
+      return "WholeTableAtOnce";
+    case Walk::kShort:
+      return "WholeTableAfterFiveEntries";
+    case Walk::kEngine:
+      return "WalkFirst";
+  }
+  return "";
+}
+
+void PrintTo(Walk walk, std::ostream* os) { *os << WalkName(walk); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, ContainsPropertyTest,
+    ::testing::Combine(::testing::Values(Setup::kRecordOrder, Setup::kBuiltIndex,
+                                         Setup::kReusedIndex, Setup::kForeignIndex,
+                                         Setup::kForgedIndex),
+                       ::testing::Values(Walk::kNone, Walk::kShort, Walk::kEngine)),
+    [](const auto& info) {
+      return SetupName(std::get<0>(info.param)) + WalkName(std::get<1>(info.param));
+    });
 
 }  // namespace
 }  // namespace tabrin::data

@@ -98,5 +98,25 @@ TEST_F(TableTest, ReadingRecordsGoneFromTheFileGivesTheReadError) {
   }
 }
 
+// A table large enough that the build reads its keys on several threads
+// (where there are several processors): a shrink found by any of them ends
+// the build with the read error, and leaves no index.
+TEST_F(TableTest, BuildOnThreadsOfAShrunkTableGivesTheReadError) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 200'000; ++i)
+    names.push_back("Player " + std::to_string((i * 7919) % 200'000));
+  WriteTable(names);
+  ASSERT_TRUE(area_.Use("FIDEEN03"));
+  if (!CutTo(std::filesystem::file_size("FIDEEN03.dbf") / 3)) {
+    GTEST_SKIP() << "the system does not let a table held for exclusive use be shrunk";
+  }
+  EXPECT_FALSE(area_.BuildIndex("FIDEEN03", "UPPER(JUG)"));
+  ASSERT_FALSE(failures_.reports.empty());
+  EXPECT_EQ(failures_.reports[0].sub_code, std::optional<int>(1010));
+  EXPECT_EQ(failures_.reports[0].generic_code, kCodeRead);
+  EXPECT_FALSE(std::filesystem::exists("FIDEEN03.ntx"));
+  EXPECT_EQ(area_.index_order(), 0);
+}
+
 }  // namespace
 }  // namespace tabrin::data

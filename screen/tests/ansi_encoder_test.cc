@@ -153,13 +153,15 @@ class TestScreen {
   int moves_ = 0;
 };
 
-// All 256 bytes with a spread of attributes, 16 rows by 32 columns.
+// All 256 bytes with a spread of attributes, 16 rows by 32 columns: in code
+// page 437 on the left half, in code page 850 on the right.
 CellGrid AllBytes() {
   CellGrid g(16, 32);
   for (int r = 0; r < 16; ++r) {
     for (int c = 0; c < 32; ++c) {
       g.at(r, c) = Cell{static_cast<uint8_t>(r * 16 + c % 16),
-                        static_cast<uint8_t>((r * 37 + c * 11) & 0xFF)};
+                        static_cast<uint8_t>((r * 37 + c * 11) & 0xFF),
+                        c < 16 ? CodePage::k437 : CodePage::k850};
     }
   }
   return g;
@@ -177,7 +179,8 @@ TEST(AnsiEncoderTest, Utf8ShowsEveryByteAsItsGlyphInItsColours) {
   screen.Write(out);
   for (int r = 0; r < 16; ++r) {
     for (int c = 0; c < 32; ++c) {
-      ASSERT_EQ(screen.at(r, c).cp, cp437::ToUnicode(grid.at(r, c).ch)) << r << "," << c;
+      ASSERT_EQ(screen.at(r, c).cp, ToUnicode(grid.at(r, c).page, grid.at(r, c).ch))
+          << r << "," << c;
       ASSERT_EQ(screen.at(r, c).attr, grid.at(r, c).attr) << r << "," << c;
     }
   }
@@ -196,7 +199,8 @@ TEST(AnsiEncoderTest, AsciiUsesStandInsAndLineDrawing) {
     for (int r = 0; r < 16; ++r) {
       for (int c = 0; c < 32; ++c) {
         const uint8_t b = grid.at(r, c).ch;
-        const char32_t glyph = cp437::ToUnicode(b);
+        const CodePage page = grid.at(r, c).page;
+        const char32_t glyph = ToUnicode(page, b);
         const TestScreen::Shown& s = screen.at(r, c);
         if ((glyph >= 0x20 && glyph < 0x7F) ||
             (cs == OutputCharset::kLatin1 && glyph >= 0xA0 && glyph <= 0xFF)) {
@@ -205,7 +209,7 @@ TEST(AnsiEncoderTest, AsciiUsesStandInsAndLineDrawing) {
             EXPECT_FALSE(s.line_drawing) << int{b};
           }
         } else {
-          const cp437::Fallback f = cp437::AsciiFallback(b);
+          const GlyphFallback f = AsciiFallback(page, b);
           EXPECT_EQ(s.cp, static_cast<char32_t>(f.ch)) << int{b};
           // Below 0x5F the two sets agree, so no switch back is needed.
           if (f.line_drawing || f.ch >= 0x5F) {
@@ -230,6 +234,15 @@ TEST(AnsiEncoderTest, UnchangedCellsAreNotSentAgain) {
   grid.at(3, 3) = grid.at(3, 3);
   enc.Update(grid, Rect{3, 3, 3, 3}, kHidden, &out);
   EXPECT_EQ(out, "");
+  // The same byte in another code page is another glyph: 0xD1 is ╤ in 437
+  // and Ð in 850.
+  grid.at(3, 3) = Cell{0xD1, 0x07, CodePage::k437};
+  enc.Update(grid, Rect{3, 3, 3, 3}, kHidden, &out);
+  EXPECT_NE(out.find("\u2564"), std::string::npos);
+  out.clear();
+  grid.at(3, 3).page = CodePage::k850;
+  enc.Update(grid, Rect{3, 3, 3, 3}, kHidden, &out);
+  EXPECT_NE(out.find("\u00D0"), std::string::npos);
 }
 
 TEST(AnsiEncoderTest, FirstTransferSendsBlankCellsToo) {
@@ -332,7 +345,7 @@ TEST(AnsiEncoderTest, ResetShowsTheCursorWhereItWasLastShown) {
   std::string out;
   enc.Update(grid, Rect{}, CursorState{1, 2, 1, true}, &out);
   grid.at(4, 5).ch = '#';
-  enc.Update(grid, Rect{4, 5, 4, 5}, CursorState{0, 0, 0, false}, &out);
+  enc.Update(grid, Rect{4, 5, 4, 5}, CursorState{1, 2, 0, false}, &out);
   out.clear();
   enc.Reset(&out);
   EXPECT_EQ(out, "\x1b[0m\x1b[2;3H\x1b[0 q\x1b[?25h");
@@ -341,6 +354,23 @@ TEST(AnsiEncoderTest, ResetShowsTheCursorWhereItWasLastShown) {
   EXPECT_EQ(screen.row(), 1);
   EXPECT_EQ(screen.col(), 2);
   EXPECT_TRUE(screen.cursor_visible());
+}
+
+// A hidden cursor is not moved while hidden, but the place it was given is
+// where it appears when the terminal shows it again; a place off the screen
+// leaves the one before.
+TEST(AnsiEncoderTest, ResetShowsAHiddenCursorWhereItWasLastPlaced) {
+  CellGrid grid(5, 10);
+  AnsiEncoder enc(5, 10, OutputCharset::kUtf8);
+  std::string out;
+  enc.Update(grid, Rect{}, CursorState{4, 0, 1, true}, &out);
+  out.clear();
+  enc.Update(grid, Rect{}, CursorState{0, 0, 0, false}, &out);
+  EXPECT_EQ(out, "\x1b[?25l");
+  enc.Update(grid, Rect{}, CursorState{9, 0, 1, false}, &out);
+  out.clear();
+  enc.Reset(&out);
+  EXPECT_EQ(out, "\x1b[0m\x1b[H\x1b[0 q\x1b[?25h");
 }
 
 TEST(AnsiEncoderTest, ResetLeavesLineDrawing) {
@@ -363,7 +393,7 @@ TEST(AnsiEncoderTest, SmallerTerminalIsClippedAndRepaintedWhole) {
   TestScreen small(10, 20, true);  // fails on any glyph off its screen
   small.Write(out);
   EXPECT_FALSE(small.cursor_visible());
-  EXPECT_EQ(small.at(9, 19).cp, cp437::ToUnicode(grid.at(9, 19).ch));
+  EXPECT_EQ(small.at(9, 19).cp, ToUnicode(grid.at(9, 19).page, grid.at(9, 19).ch));
 
   // Grown back: the full repaint clears and sends every cell.
   enc.SetVisibleSize(100, 100);
@@ -374,7 +404,7 @@ TEST(AnsiEncoderTest, SmallerTerminalIsClippedAndRepaintedWhole) {
   full.Write(out);
   for (int r = 0; r < 16; ++r) {
     for (int c = 0; c < 32; ++c) {
-      ASSERT_EQ(full.at(r, c).cp, cp437::ToUnicode(grid.at(r, c).ch)) << r << "," << c;
+      ASSERT_EQ(full.at(r, c).cp, ToUnicode(grid.at(r, c).page, grid.at(r, c).ch)) << r << "," << c;
     }
   }
   EXPECT_TRUE(full.cursor_visible());

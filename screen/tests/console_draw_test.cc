@@ -446,6 +446,61 @@ TEST_F(ConsoleDrawTest, RectanglesPartlyOffTheScreenSaveOnlyTheCellsOnIt) {
   EXPECT_EQ(f_.console.SaveRect(5, 5, 4, 9), "");
 }
 
+// ---- Code pages ---------------------------------------------------------------
+
+TEST_F(ConsoleDrawTest, DataTextShowsTheGlyphsOfTheDataCodePage) {
+  EXPECT_EQ(f_.console.data_code_page(), CodePage::k437);
+  f_.console.WriteDataAt(1, 0, "Bj\x9Brn");
+  EXPECT_EQ(f_.terminal.screen().at(1, 2).page, CodePage::k437);
+
+  f_.console.set_data_code_page(CodePage::k850);
+  EXPECT_EQ(f_.terminal.input_code_page(), CodePage::k850);
+  f_.console.WriteDataAt(2, 0, "Bj\x9Brn", "W/B");
+  f_.console.WriteAt(2, 10, "\xCD\xD1\xCD");  // the program's own line stays 437
+  f_.console.MoveCursor(3, 0);
+  f_.console.WriteData("Sigur\xD0sson");
+  for (int col = 0; col < 5; ++col) {
+    EXPECT_EQ(f_.terminal.screen().at(2, col).page, CodePage::k850) << col;
+    EXPECT_EQ(f_.console.cells().at(2, col).page, CodePage::k850) << col;
+  }
+  EXPECT_EQ(f_.terminal.screen().at(2, 2).ch, 0x9B);  // the byte is unchanged
+  EXPECT_EQ(f_.AttrAt(2, 2), 0x17);
+  EXPECT_EQ(f_.terminal.screen().at(2, 11).page, CodePage::k437);
+  EXPECT_EQ(f_.terminal.screen().at(3, 5).page, CodePage::k850);
+  EXPECT_EQ(f_.console.cursor_col(), 10);
+  // The screen copy's bytes, as the error log dumps them, are the bytes.
+  EXPECT_EQ(f_.console.SaveRect(2, 2, 2, 2), "\x9B\x17");
+  // Blanks left by clearing and scrolling are the program's.
+  f_.console.Clear(3, 0, 3, 79);
+  EXPECT_EQ(f_.terminal.screen().at(3, 5).page, CodePage::k437);
+  f_.console.Clear(0, 0, 24, 79, 1);  // row 2 moves up with its code page
+  EXPECT_EQ(f_.terminal.screen().at(1, 2).page, CodePage::k850);
+  EXPECT_EQ(f_.terminal.screen().at(2, 2).page, CodePage::k437);
+}
+
+TEST_F(ConsoleDrawTest, SavedCellsComeBackWithTheirCodePages) {
+  Fill('.');
+  f_.console.set_data_code_page(CodePage::k850);
+  f_.console.WriteDataAt(10, 10, "\xD1\x9B", "W/B");
+  const Console::SavedCells saved = f_.console.SaveCells(9, 9, 11, 12);
+  EXPECT_EQ(saved.cells.rows(), 3);
+  EXPECT_EQ(saved.cells.cols(), 4);
+  const std::string bytes = f_.console.SaveRect(9, 9, 11, 12);
+  f_.console.DrawBox(8, 8, 12, 17, 2, "W+/R");
+  f_.console.RestoreCells(saved);
+  EXPECT_EQ(f_.terminal.screen().at(10, 10), (Cell{0xD1, 0x17, CodePage::k850}));
+  EXPECT_EQ(f_.terminal.screen().at(10, 9), (Cell{'.', 0x07, CodePage::k437}));
+  EXPECT_EQ(f_.console.SaveRect(9, 9, 11, 12), bytes);
+  EXPECT_EQ(f_.terminal.screen().at(8, 8).ch, 0xC9);  // outside: the box stays
+
+  // Off the screen only the cells on it are kept.
+  const Console::SavedCells corner = f_.console.SaveCells(23, 78, 26, 81);
+  EXPECT_EQ(corner.cells.rows(), 2);
+  EXPECT_EQ(corner.cells.cols(), 2);
+  EXPECT_EQ(corner.top, 23);
+  EXPECT_EQ(corner.left, 78);
+}
+
 // ---- Larger screens -----------------------------------------------------------
 
 TEST(ConsoleSizeTest, TheScreenIsTheTerminalsSize) {

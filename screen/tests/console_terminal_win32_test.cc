@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "screen/code_page.h"
 #include "screen/console_ctrl_win32.h"
 #include "screen/cp437.h"
 #include "screen/key_codes.h"
@@ -154,6 +155,78 @@ TEST_F(WinConsoleOnConsole, PresentWritesTheCodePage437GlyphsAndTheCursorSizes) 
   CONSOLE_CURSOR_INFO info{};
   ASSERT_TRUE(GetConsoleCursorInfo(out_, &info));
   EXPECT_FALSE(info.bVisible);
+}
+
+TEST_F(WinConsoleOnConsole, CellsOfCodePage850ShowItsGlyphsAndReadBackSo) {
+  auto t = Open();
+  ASSERT_NE(t, nullptr);
+  CellGrid grid(t->rows(), t->cols());
+  // The same byte in either code page, side by side, and a byte whose
+  // glyph is a line junction in 437 and a letter in 850.
+  grid.at(4, 0) = Cell{0x9B, 0x1F, CodePage::k437};  // ¢
+  grid.at(4, 1) = Cell{0x9B, 0x1F, CodePage::k850};  // ø
+  grid.at(4, 2) = Cell{0xD1, 0x1F, CodePage::k850};  // Ð
+  grid.at(4, 3) = Cell{0xB5, 0x1F, CodePage::k437};  // ╡
+  grid.at(4, 4) = Cell{0xB5, 0x1F, CodePage::k850};  // Á
+  grid.at(4, 5) = Cell{0xA4, 0x1F, CodePage::k850};  // ñ, at the same byte in both
+  t->Present(grid, Rect{4, 0, 4, 5}, CursorState{});
+  const wchar_t shown[] = {L'\u00A2', L'\u00F8', L'\u00D0', L'\u2561', L'\u00C1', L'\u00F1'};
+  for (int col = 0; col < 6; ++col) {
+    EXPECT_EQ(CellAt(4, col).Char.UnicodeChar, static_cast<WCHAR>(shown[col])) << col;
+  }
+  // Read back, a character 437 has is taken in 437, one only 850 has in 850.
+  CellGrid back(t->rows(), t->cols());
+  CursorState cursor;
+  ASSERT_TRUE(t->ReadBack(&back, &cursor));
+  EXPECT_EQ(back.at(4, 0), (Cell{0x9B, 0x1F, CodePage::k437}));
+  EXPECT_EQ(back.at(4, 1), (Cell{0x9B, 0x1F, CodePage::k850}));
+  EXPECT_EQ(back.at(4, 2), (Cell{0xD1, 0x1F, CodePage::k850}));
+  EXPECT_EQ(back.at(4, 3), (Cell{0xB5, 0x1F, CodePage::k437}));
+  EXPECT_EQ(back.at(4, 4), (Cell{0xB5, 0x1F, CodePage::k850}));
+  EXPECT_EQ(back.at(4, 5), (Cell{0xA4, 0x1F, CodePage::k437}));
+}
+
+TEST_F(WinConsoleOnConsole, TypedCharactersBecomeBytesOfTheInputCodePage) {
+  auto t = Open();
+  ASSERT_NE(t, nullptr);
+  // ø is not in code page 437: nothing until the input code page is 850.
+  Inject({Key(true, 0xDE, L'\u00F8'), Key(true, 0xC0, L'\u00F1')});
+  std::vector<int> codes;
+  while (std::optional<InputEvent> e = t->Poll(200)) codes.push_back(e->code);
+  EXPECT_EQ(codes, (std::vector<int>{0xA4}));
+  t->SetInputCodePage(CodePage::k850);
+  Inject({Key(true, 0xDE, L'\u00F8'), Key(true, 0xDC, L'\u00D0', SHIFT_PRESSED),
+          Key(true, 0xC0, L'\u00F1')});
+  codes.clear();
+  while (std::optional<InputEvent> e = t->Poll(200)) codes.push_back(e->code);
+  EXPECT_EQ(codes, (std::vector<int>{0x9B, 0xD1, 0xA4}));
+}
+
+TEST_F(WinConsoleOnConsole, AHiddenCursorStaysAndReappearsWhereItWasLastGiven) {
+  auto t = Open();
+  ASSERT_NE(t, nullptr);
+  CellGrid grid(t->rows(), t->cols());
+  CursorState shown;
+  shown.row = 5;
+  shown.col = 6;
+  t->Present(grid, Rect{}, shown);
+  CursorState hidden;
+  hidden.row = 9;
+  hidden.col = 20;
+  hidden.shape = 0;
+  hidden.visible = false;
+  t->Present(grid, Rect{}, hidden);
+  CONSOLE_SCREEN_BUFFER_INFO sb{};
+  ASSERT_TRUE(GetConsoleScreenBufferInfo(out_, &sb));
+  EXPECT_EQ(sb.dwCursorPosition.Y, 5);
+  EXPECT_EQ(sb.dwCursorPosition.X, 6);
+  t->Restore();
+  ASSERT_TRUE(GetConsoleScreenBufferInfo(out_, &sb));
+  EXPECT_EQ(sb.dwCursorPosition.Y, 9);
+  EXPECT_EQ(sb.dwCursorPosition.X, 20);
+  CONSOLE_CURSOR_INFO info{};
+  ASSERT_TRUE(GetConsoleCursorInfo(out_, &info));
+  EXPECT_TRUE(info.bVisible);
 }
 
 TEST_F(WinConsoleOnConsole, PollTakesKeyEventsFromTheConsoleAndMouseOnlyWhileAskedFor) {

@@ -231,6 +231,33 @@ TEST(ConsoleTransferTest, StopFlushesOpenGroupsAndRestoresOnce) {
   EXPECT_EQ(testsupport::RowText(terminal.screen(), 0, 0, 10), "last words");
 }
 
+// The terminal shows its cursor again when it is restored: a hidden cursor
+// is handed over at its logical place first (as after a Quit that clears
+// the screen and puts the cursor at the top left with the cursor hidden).
+TEST(ConsoleTransferTest, StopHandsOverAHiddenCursorAtItsLogicalPlace) {
+  ConsoleFixture f;
+  f.console.MoveCursor(23, 0);
+  f.console.SetCursorShape(0);
+  f.console.Clear();
+  f.console.MoveCursor(0, 0);
+  EXPECT_EQ(f.terminal.cursor().row, 23);
+  const int presents = f.terminal.present_count();
+  f.console.Stop();
+  EXPECT_EQ(f.terminal.present_count(), presents + 1);
+  EXPECT_FALSE(f.terminal.cursor().visible);
+  EXPECT_EQ(f.terminal.cursor().row, 0);
+  EXPECT_EQ(f.terminal.cursor().col, 0);
+  EXPECT_EQ(f.terminal.last_changed(), Rect{});
+
+  // Off the screen there is no logical place to show: nothing is sent.
+  ConsoleFixture g;
+  g.console.SetCursorShape(0);
+  g.console.MoveCursor(30, 0);
+  const int before = g.terminal.present_count();
+  g.console.Stop();
+  EXPECT_EQ(g.terminal.present_count(), before);
+}
+
 TEST(ConsoleTransferTest, ABrowseSizedRedrawInAGroupIsOneTransfer) {
   ConsoleFixture f;
   f.console.BeginGroup();

@@ -166,15 +166,18 @@ const std::vector<Case>& Cases() {
        Keys({K(k::kEnd), K(k::kCtrlT), K(k::kEnter)}), "ABC", k::kEnter},
       {"CtrlYBlanksToEnd", "ABCDE", false, false,
        Keys({K(k::kRight), K(k::kRight), K(k::kCtrlY), K(k::kEnter)}), "AB   ", k::kEnter},
-      // Ctrl+Backspace, step 1 by Backspace (blank on the left), then step 3.
+      // Ctrl+Backspace at a word start: a Backspace over the blank on the left,
+      // then Backspaces over the word before it.
       {"CtrlBackspaceAtWordStart", "AB CD EF  ", false, false,
        Keys({K(k::kCtrlRight), K(k::kCtrlBackspace), Text("X"), K(k::kEnter)}), "XD EF     ",
        k::kEnter},
-      // Step 1 by Ctrl+Right and Left (inside a word), step 2 deletes the blank.
+      // Inside a word: to the blank after it (Ctrl+Right, Left), which is deleted,
+      // then Backspaces over the word.
       {"CtrlBackspaceInsideWord", "AB CD EF  ", false, false,
        Keys({K(k::kCtrlRight), K(k::kRight), K(k::kCtrlBackspace), Text("X"), K(k::kEnter)}),
        "AB XF     ", k::kEnter},
-      // On a blank: step 1 does nothing, step 2 deletes it.
+      // On a blank: that blank is deleted; a blank stands left of the cursor then,
+      // so nothing more goes.
       {"CtrlBackspaceOnBlank", "AB  CD    ", false, false,
        Keys({K(k::kRight), K(k::kRight), K(k::kRight), K(k::kCtrlBackspace), Text("X"),
              K(k::kEnter)}),
@@ -296,6 +299,25 @@ TEST_F(EntryFieldReadTest, ActiveAndInactiveColoursComeFromSlotsTwoAndFive) {
   for (int c = 10; c < 13; ++c) EXPECT_EQ(console_.cells().at(5, c).attr, 0x24) << c;
   // The indicator is written in the standard colour.
   EXPECT_EQ(console_.cells().at(0, 60).attr, 0x07);
+}
+
+// The field's text is data: with the data code page 850, the typed "ø"
+// (byte 0x9B) shows as ø while typing and after the read; the insert
+// indicator is the program's own text.
+TEST_F(EntryFieldReadTest, TextShowsTheGlyphsOfTheDataCodePage) {
+  console_.set_data_code_page(CodePage::k850);
+  std::string value = "    ";
+  console_.MoveCursor(5, 10);
+  EntryField field(console_, value);
+  field.Display();
+  EXPECT_EQ(console_.cells().at(5, 13).page, CodePage::k850);
+  Push({'b', 'j', 0x9B, kSnap, key::kEnter});
+  field.Read();
+  EXPECT_EQ(value, "bj\x9B ");
+  ASSERT_EQ(snaps_.size(), 1u);
+  EXPECT_EQ(snaps_[0].at(5, 12), (Cell{0x9B, snaps_[0].at(5, 12).attr, CodePage::k850}));
+  EXPECT_EQ(terminal_.screen().at(5, 12).page, CodePage::k850);
+  EXPECT_EQ(terminal_.screen().at(0, 60).page, CodePage::k437);
 }
 
 TEST_F(EntryFieldReadTest, InsShowsIndicatorAtOnceAndCursorGoesBack) {

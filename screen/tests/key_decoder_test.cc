@@ -268,6 +268,31 @@ const Case kCases[] = {
     {"burst", "\x1b[1:5D", {}},
     {"burst", "\x1b[99999999999~", {}},
     {"burst", "\x1b[[\x01", {kHome}},
+    // Terminal strings are swallowed whole, whatever their terminator.
+    {"string",
+     "\x1b]0;title\x07"
+     "a",
+     {'a'}},  // a title reply ended by BEL
+    {"string",
+     "\x1b]11;rgb:0000/0000/0000\x1b\\"
+     "x",
+     {'x'}},                                            // a colour reply ended by ST
+    {"string", "\x1bP1$r2;1m\x1b\\\x1b[B", {kDown}},    // DCS
+    {"string", "\x1b_Gi=1;OK\x1b\\z", {'z'}},           // APC
+    {"string", "\x1b^private\x1b\\z", {'z'}},           // PM
+    {"string", "\x1bXstart of string\x1b\\z", {'z'}},   // SOS
+    {"string", "\x1b]2;\xc3\xb1\x01\x1c\x07z", {'z'}},  // characters and controls inside
+    {"string", "\x1b]0;cut\x1b[A", {kUp}},              // an Esc ends it: the key is kept
+    {"string", "\x1b]0;cut\x18z", {'z'}},               // CAN abandons it
+    {"string", "\x1b]0;cut\x1b", {kEsc}},               // a lone Esc after it
+    {"string", "\x1b]0;never ended", {}},
+    {"string", "\x1b\x1b]0;t\x07z", {kEsc, 'z'}},
+    // Control sequences longer than any key's are skipped to their final
+    // byte.
+    {"long", "\x1b[0000000000000000000000000000000000000000Az", {'z'}},
+    {"long", "\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1~z", {'z'}},
+    {"long", "\x1bO0000000000000000000000000000000000000000Pz", {'z'}},
+    {"long", "\x1b[0000000000000000000000000000000000000000\x01", {kHome}},
 };
 
 TEST(KeyDecoderTest, EverySequenceGivesItsCode) {
@@ -338,17 +363,42 @@ TEST(KeyDecoderTest, IncompleteSequencesWaitThenDrop) {
   }
 }
 
-TEST(KeyDecoderTest, EndlessParametersAreDroppedNotKept) {
+TEST(KeyDecoderTest, EndlessParametersAreSkippedNotKept) {
   KeyDecoder d;
   d.Feed("\x1b[");
   for (int i = 0; i < 1000; ++i) d.Feed("1;");
   d.Feed("A");
-  d.Timeout();
-  std::vector<int> events = Drain(d);
-  // The runaway sequence is cut off; its tail comes out as typed text, and
-  // nothing is left waiting.
+  d.Feed("q");
+  // The runaway sequence is skipped to its final byte without being typed.
   EXPECT_FALSE(d.waiting());
-  for (int e : events) EXPECT_TRUE(e == '1' || e == ';' || e == 'A') << e;
+  EXPECT_EQ(Drain(d), std::vector<int>{'q'});
+}
+
+TEST(KeyDecoderTest, UnterminatedStringEndsAtTheTimeout) {
+  for (std::string_view start : {"\x1b]0;title", "\x1bP1$r", "\x1b_G", "\x1b^", "\x1bX"}) {
+    KeyDecoder d;
+    d.Feed(start);
+    d.Feed("more of it");
+    EXPECT_TRUE(d.waiting()) << testing::PrintToString(std::string(start));
+    EXPECT_FALSE(d.has_event());
+    d.Timeout();
+    EXPECT_FALSE(d.waiting());
+    d.Feed("q");
+    EXPECT_EQ(Drain(d), std::vector<int>{'q'}) << testing::PrintToString(std::string(start));
+  }
+}
+
+TEST(KeyDecoderTest, EndlessStringEndsAtTheLengthLimit) {
+  KeyDecoder d;
+  d.Feed("\x1b]");
+  // Swallowed without being held: the decoder's buffer stays empty.
+  d.Feed(std::string(kMaxSkipped - 1, 'A'));
+  EXPECT_TRUE(d.waiting());
+  EXPECT_FALSE(d.has_event());
+  d.Feed("A");
+  EXPECT_FALSE(d.waiting());
+  d.Feed("q");
+  EXPECT_EQ(Drain(d), std::vector<int>{'q'});
 }
 
 TEST(KeyDecoderTest, MouseReportGivesTheCellUnderThePointer) {
@@ -381,6 +431,27 @@ TEST(KeyDecoderTest, EightBitCharsets) {
   // Unknown charset: bytes pass as code page bytes, but for the two
   // prefixes of special keys.
   EXPECT_EQ(Decode("\xa4\xe0\xf0\xff", InputCharset::kBytes), (std::vector<int>{0xA4, 0xFF}));
+}
+
+std::vector<int> DecodeIn(CodePage page, std::string_view bytes,
+                          InputCharset charset = InputCharset::kUtf8) {
+  KeyDecoder d(charset);
+  d.set_code_page(page);
+  d.Feed(bytes);
+  d.Timeout();
+  return Drain(d);
+}
+
+TEST(KeyDecoderTest, TypedCharactersBecomeBytesOfTheInputCodePage) {
+  // ø Ð ð ¢ ñ in code page 850, and the same characters in 437, which has
+  // no ø, Ð or ð.
+  const std::string_view typed = "\xc3\xb8\xc3\x90\xc3\xb0\xc2\xa2\xc3\xb1";
+  EXPECT_EQ(DecodeIn(CodePage::k850, typed), (std::vector<int>{0x9B, 0xD1, 0xD0, 0xBD, 0xA4}));
+  EXPECT_EQ(DecodeIn(CodePage::k437, typed), (std::vector<int>{0x9B, 0xA4}));
+  EXPECT_EQ(DecodeIn(CodePage::k850, "\xf8\xd0\xb6", InputCharset::kLatin1),
+            (std::vector<int>{0x9B, 0xD1, 0xF4}));  // ø Ð ¶
+  // Ó is 0xE0 in code page 850, one of the two reserved key prefixes.
+  EXPECT_EQ(DecodeIn(CodePage::k850, "\xc3\x93"), std::vector<int>{});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The Windows console's key events as key codes: the whole key table with
 // Shift, Ctrl and Alt, the keypad with NumLock off, AltGr, typed characters
-// and the events that give nothing. Pure, so it runs on every platform.
+// and the events that give nothing; typed characters in code pages 437 and
+// 850. Pure, so it runs on every platform.
 #include "screen/win_key_event.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "screen/cp437.h"
+#include "screen/code_page.h"
 #include "screen/key_codes.h"
 
 namespace tabrin::screen::winkey {
@@ -21,8 +22,8 @@ using namespace key;  // NOLINT
 constexpr int kCancelled = 100000;
 constexpr int kNothing = 100001;
 
-int Result(const KeyEvent& e) {
-  const std::optional<InputEvent> r = Translate(e);
+int Result(const KeyEvent& e, CodePage page = CodePage::k437) {
+  const std::optional<InputEvent> r = Translate(e, page);
   if (!r) return kNothing;
   if (r->kind == InputEvent::Kind::kCancel) return kCancelled;
   return r->code;
@@ -36,6 +37,7 @@ struct Case {
   const char* what;
   KeyEvent event;
   int code;
+  CodePage page = CodePage::k437;  // of typed characters
 };
 
 KeyEvent Down(uint16_t vk, char16_t ch = 0, uint32_t state = 0) { return {true, vk, ch, state}; }
@@ -162,6 +164,23 @@ const Case kCases[] = {
     {"half of a surrogate pair", Down('A', 0xD83D), kNothing},
     {"Ctrl+2 gives NUL", Down('2', 0, kCtrl), kNothing},
     {"Ctrl+backslash", Down(0xDC, 0x1C, kCtrl), kNothing},
+    // Typed characters as code page 850 bytes, once the table's code page
+    // is 850: its letters that 437 lacks, the letters both have (at the
+    // same byte or not), and what 850 lacks or keeps for special keys.
+    {"o with stroke in 850", Down(0xDE, 0x00F8), 0x9B, CodePage::k850},
+    {"o with stroke, which 437 lacks", Down(0xDE, 0x00F8), kNothing},
+    {"capital eth in 850", Down(0xDC, 0x00D0, kShift), 0xD1, CodePage::k850},
+    {"capital A acute in 850", Down('A', 0x00C1, kShift), 0xB5, CodePage::k850},
+    {"small n with tilde in 850", Down(0xC0, 0x00F1), 0xA4, CodePage::k850},
+    {"cent sign in 850", Down('C', 0x00A2, kAltGr), 0xBD, CodePage::k850},
+    {"letter in 850", Down('K', 'k'), 'k', CodePage::k850},
+    {"Alt+keypad code typed in 850", Up(vk::kMenu, 0x00D0), 0xD1, CodePage::k850},
+    {"a box junction of 437 that 850 lacks", Down('A', 0x2561), kNothing, CodePage::k850},
+    {"Greek small alpha, which 850 lacks", Down('A', 0x03B1), kNothing, CodePage::k850},
+    {"capital O acute, the byte 850 keeps for special keys", Down('O', 0x00D3, kShift), kNothing,
+     CodePage::k850},
+    {"soft hyphen, the other reserved byte of 850", Down('A', 0x00AD), kNothing, CodePage::k850},
+    {"euro sign, which 850 lacks too", Down('E', 0x20AC, kAltGr), kNothing, CodePage::k850},
     // Releases and modifiers alone give nothing, except Alt's release after
     // a code typed on the keypad.
     {"release of a letter", Up('K', 'k'), kNothing},
@@ -182,7 +201,7 @@ class WinKeyEventTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(WinKeyEventTest, GivesItsCode) {
   const Case& c = GetParam();
-  EXPECT_EQ(Result(c.event), c.code) << c.what;
+  EXPECT_EQ(Result(c.event, c.page), c.code) << c.what;
 }
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
@@ -203,11 +222,15 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
 INSTANTIATE_TEST_SUITE_P(KeyTable, WinKeyEventTest, ::testing::ValuesIn(kCases), CaseName);
 
 TEST(WinKeyEventTest, EveryCharacterOfTheCodePageTypesItsByte) {
-  // All printable bytes except the two reserved ones come back as typed.
-  for (int byte = 0x20; byte <= 0xFF; ++byte) {
-    if (byte == 0x7F || byte == 0xE0 || byte == 0xF0) continue;
-    const char32_t cp = cp437::ToUnicode(static_cast<uint8_t>(byte));
-    EXPECT_EQ(Result(Down('A', static_cast<char16_t>(cp))), byte) << "byte " << byte;
+  // All printable bytes except the two reserved ones come back as typed, in
+  // either code page.
+  for (const CodePage page : {CodePage::k437, CodePage::k850}) {
+    SCOPED_TRACE(page == CodePage::k437 ? "code page 437" : "code page 850");
+    for (int byte = 0x20; byte <= 0xFF; ++byte) {
+      if (byte == 0x7F || byte == 0xE0 || byte == 0xF0) continue;
+      const char32_t cp = ToUnicode(page, static_cast<uint8_t>(byte));
+      EXPECT_EQ(Result(Down('A', static_cast<char16_t>(cp)), page), byte) << "byte " << byte;
+    }
   }
 }
 

@@ -63,6 +63,10 @@ def main():
     data = open(path, "rb").read()
     check(len(data) == table.header.headerlen + COUNT * reclen + 1, "file size %d" % len(data))
     check(data[-1:] == b"\x1a", "no end-of-file byte")
+    # The year byte counts years since 1900: 126 for 2026 (dbfread reads 26
+    # as 2026 too, but dBase readers take it as 1926).
+    check(data[1:4] == bytes([126, 1, 1]), "date of last update bytes %r" % data[1:4])
+    check(table.date == datetime.date(2026, 1, 1), "date of last update %r" % table.date)
 
     live, deleted = iter(table.records), iter(table.deleted)
     names = []
@@ -106,6 +110,12 @@ def main():
     empty = os.path.join(scratch, "EMPTY.dbf")
     generate(binary, empty, 0, 1)
     check(len(list(DBF(empty, encoding="cp437"))) == 0, "empty table not empty")
+
+    for arg in ("--help", "-h"):
+        answer = subprocess.run([binary, arg], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        check(answer.returncode == 0 and answer.stderr == b"", "%s: status %d" % (arg, answer.returncode))
+        check(answer.stdout.startswith(b"usage: tabrin-sample <path> <count>"), "%s: no usage" % arg)
+        check(b"--seed" in answer.stdout and b"--dump" in answer.stdout, "%s: options missing" % arg)
 
     bad = subprocess.run([binary, path, "12x"], stdout=subprocess.DEVNULL,
                          stderr=subprocess.DEVNULL)

@@ -252,7 +252,7 @@ TEST_F(ShellFailures, RecordsBeyondTheEndOfTheFileOfferOnlyQuit) {
   ASSERT_TRUE(s_->WaitIdle());
   // Over the rows the browse drew before it reached the missing record.
   EXPECT_TRUE(ScreenHas("ZAPATA, ALONSO")) << s_->Dump();
-  // M is 60 characters; its last blank within the first 58 is the 58th
+  // The message is 60 characters; its last blank within the first 58 is the 58th
   // character, so only "()" goes to the second line.
   EXPECT_EQ(s_->Text(10, 11, 57), "SKIP(         0) Error DBFNTX/1010  Read error Arguments:")
       << s_->Dump();

@@ -4,6 +4,7 @@
 // unnamed files, and a table and index the user may only read. Each ends in
 // a report the user can read, never in a signal or a silent end.
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,6 +103,25 @@ TEST_P(ShellTableShrunk, GivesTheReadErrorAndQuitEndsWithStatus1) {
   EXPECT_FALSE(ScreenHas("Retry"));
   EXPECT_FALSE(ScreenHas("Default"));
   QuitAndExpectLogged("Read error");
+}
+
+// The table's mapping puts its SIGBUS handler in front of the terminal's;
+// a SIGBUS that is not a read of a vanished page still goes to the
+// terminal's handler, which restores the terminal, and ends the program by
+// the signal.
+TEST_F(ShellHostileFiles, SigbusFromOutsideStillRestoresTheTerminalAndEndsByTheSignal) {
+  if (testsupport::TestingWindowsBuild())
+    GTEST_SKIP() << "Unix signals: a Windows program gets none";
+  rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
+  WriteTable(ManyPlayers());
+  Start();
+  ASSERT_TRUE(WaitForBrowse("JUGADOR 000001")) << s_->Dump();
+  ASSERT_TRUE(s_->WaitIdle());
+  s_->Signal(SIGBUS);
+  EXPECT_EQ(s_->WaitExit(), 128 + SIGBUS);
+  EXPECT_TRUE(s_->terminal_restored());
+  EXPECT_TRUE(s_->cursor_visible());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -205,6 +205,14 @@ struct SignalCase {
   bool cancels;
 };
 
+// "TERM", "HUP"..., or "RT" and the number for a signal without a name.
+std::string SignalName(int signo) {
+  const char* name = sigabbrev_np(signo);
+  return name != nullptr ? std::string(name) : "RT" + std::to_string(signo);
+}
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << "SIG" << SignalName(c.signo); }
+
 class ShellKilled : public ShellRobustness, public ::testing::WithParamInterface<SignalCase> {};
 
 TEST_P(ShellKilled, LeavesTheTerminalInItsNormalMode) {
@@ -244,10 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
         SignalCase{SIGALRM, false}, SignalCase{SIGVTALRM, false}, SignalCase{SIGPROF, false},
         SignalCase{SIGPIPE, false}, SignalCase{SIGIO, false}, SignalCase{SIGPWR, false},
         SignalCase{SIGSTKFLT, false}, SignalCase{SIGRTMIN + 1, false}, SignalCase{SIGRTMAX, false}),
-    [](const ::testing::TestParamInfo<SignalCase>& info) {
-      const char* name = sigabbrev_np(info.param.signo);
-      return name != nullptr ? std::string(name) : "RT" + std::to_string(info.param.signo);
-    });
+    [](const ::testing::TestParamInfo<SignalCase>& info) { return SignalName(info.param.signo); });
 
 // Ctrl+C is an ordinary key (PgDn); Ctrl+\, the break key, cancels.
 TEST_F(ShellRobustness, CtrlCIsPgDnAndTheBreakKeyCancels) {
@@ -345,6 +350,7 @@ TEST_F(ShellRobustness, StopFromOutsideRestoresTheTerminalAndContinueRepaintsAll
   // over the program's last row, as a shell's own output would be.
   s_->Send("zzzz");
   ASSERT_TRUE(s_->WaitForText(24, 0, "zzzz")) << s_->Dump();
+  ASSERT_TRUE(s_->WaitUntil([&] { return s_->stopped(); }));
 
   const size_t written = s_->bytes_written();
   s_->Signal(SIGCONT);
@@ -362,6 +368,67 @@ TEST_F(ShellRobustness, StopFromOutsideRestoresTheTerminalAndContinueRepaintsAll
   ASSERT_TRUE(s_->WaitIdle());
   EXPECT_TRUE(Shot() == before) << s_->Dump();
   EndWithEsc();
+}
+
+// SIGTTIN and SIGTTOU stop the program as SIGTSTP does: the user's
+// terminal gets its modes back while it is stopped, and raw mode and the
+// whole screen come back when it is continued.
+TEST_F(ShellRobustness, BackgroundStopSignalsRestoreTheTerminalAndContinueRepaintsAll) {
+  if (testsupport::TestingWindowsBuild())
+    GTEST_SKIP() << "job control is Unix's: a Windows program is never stopped from outside";
+  StartOnPlayers();
+  s_->SendKeys("<Down><Down>");
+  ASSERT_TRUE(s_->WaitIdle());
+  const Screen before = Shot();
+  for (int signo : {SIGTTIN, SIGTTOU}) {
+    s_->Signal(signo);
+    ASSERT_TRUE(s_->WaitUntil([&] { return s_->terminal_restored(); }))
+        << strsignal(signo) << ": still in raw mode";
+    // Continued only once stopped: a SIGCONT that came before the stop
+    // would be discarded by it.
+    ASSERT_TRUE(s_->WaitUntil([&] { return s_->stopped(); })) << strsignal(signo);
+    s_->Signal(SIGCONT);
+    ASSERT_TRUE(s_->WaitUntil([&] { return !s_->terminal_restored(); }))
+        << strsignal(signo) << ": raw mode not back";
+    ASSERT_TRUE(s_->WaitIdle(300));
+    EXPECT_TRUE(Shot() == before) << strsignal(signo) << "\n" << s_->Dump();
+  }
+  EndWithEsc();
+}
+
+// A cancellation whose standard error leads into a pipe that nobody reads
+// any more: the lines cannot be written, and the run still ends with the
+// status of a cancellation instead of dying of SIGPIPE.
+TEST_F(ShellRobustness, ACancellationIntoAClosedPipeEndsWithItsStatus) {
+  StartOnPlayers();
+  s_->CloseStderr();
+  s_->Send("\x1c");
+  EXPECT_EQ(s_->WaitExit(), 0);
+  EXPECT_TRUE(s_->terminal_restored());
+}
+
+// Quit from an alert raised while the cursor was hidden (here inside F7):
+// the terminal's cursor, shown again at the end, stands where the program's
+// cursor stands after Quit, at the top left of the blank screen, so the
+// shell's prompt starts there.
+TEST_F(ShellRobustness, QuitFromAnAlertWithTheCursorHiddenLeavesItAtTheTopLeft) {
+  WriteTable(Players(10));
+  std::fclose(std::fopen(Path("FIDEEN03.ntx").c_str(), "wb"));  // unusable: not indexed
+  Start();
+  ASSERT_TRUE(WaitForBrowse("JUGADOR 001")) << s_->Dump();
+  ASSERT_TRUE(s_->WaitIdle());
+  s_->SendKeys("<F7>");
+  ASSERT_TRUE(s_->WaitIdle());
+  s_->SendKeys("J<Enter>");
+  ASSERT_TRUE(WaitForScreen("Workarea not indexed")) << s_->Dump();
+  ASSERT_TRUE(s_->WaitIdle());
+  EXPECT_FALSE(s_->cursor_visible());
+  s_->SendKeys("q");
+  EXPECT_EQ(s_->WaitExit(), 1);
+  EXPECT_TRUE(s_->terminal_restored());
+  EXPECT_TRUE(s_->cursor_visible());
+  EXPECT_EQ(s_->cursor_row(), 0);
+  EXPECT_EQ(s_->cursor_col(), 0);
 }
 
 // The terminal going away while the program waits for a key: the pty's

@@ -39,9 +39,10 @@ class BrowseE2eTest : public ::testing::Test {
     }
   }
 
+  // `language_driver` is the header's byte 29 (0x02: code page 850).
   void WriteTable(const std::vector<tools::DbfField>& fields,
-                  const std::vector<tools::DbfRecord>& records) {
-    ASSERT_TRUE(tools::WriteDbf(dir_.file("FIDEEN03.dbf"), fields, records));
+                  const std::vector<tools::DbfRecord>& records, uint8_t language_driver = 0) {
+    ASSERT_TRUE(tools::WriteDbf(dir_.file("FIDEEN03.dbf"), fields, records, 0x03, language_driver));
   }
 
   void WritePlayers(int count) {

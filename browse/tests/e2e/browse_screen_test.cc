@@ -144,6 +144,8 @@ struct EndsAtOnce {
   int count;
 };
 
+void PrintTo(const EndsAtOnce& c, std::ostream* os) { *os << c.label; }
+
 class BrowseE2eEndsTest : public BrowseE2eTest, public ::testing::WithParamInterface<EndsAtOnce> {};
 
 TEST_P(BrowseE2eEndsTest, ATableWithNothingToShowEndsWithoutAKey) {
@@ -164,6 +166,67 @@ INSTANTIATE_TEST_SUITE_P(Tables, BrowseE2eEndsTest,
                          ::testing::Values(EndsAtOnce{"Empty", false, 0},
                                            EndsAtOnce{"AllDeleted", true, 5}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// A table that declares code page 850 shows its names with the glyphs of
+// 850, and what is typed into F7 and F8 becomes 850 bytes, so that a typed
+// "ð", "ø" or "Ð" finds the names that hold it. The program's own lines keep
+// their glyphs: the heading junction, byte 0xD1 like Ð, stays ╤.
+TEST_F(BrowseE2eTest, ATableInCodePage850ShowsAndFindsItsAccentedNames) {
+  std::vector<tools::DbfRecord> records = {
+      {{"SIGUR\xD0SSON, J\xA2N", "ISL", "2500"}, false},  // Sigurðsson, Jón
+      {{"Bj\x9Brnsen, Ole", "NOR", "2400"}, false},       // Bjørnsen
+      {{"GU\xD1MUNDSSON, ARI", "ISL", "2300"}, false},    // GUÐMUNDSSON
+  };
+  for (int n = 1; n <= 5; ++n) records.push_back({{E2ePlayer(n), "ESP", "2000"}, false});
+  WriteTable({{"JUG", 'C', 30, 0}, {"FED", 'C', 3, 0}, {"ELO", 'N', 4, 0}}, records, 0x02);
+  Start("Bj");
+  EXPECT_EQ(NameOn(1), "Bj\u00F8rnsen, Ole");
+  auto& s = *session_;
+  EXPECT_EQ(NameOn(2), "GU\u00D0MUNDSSON, ARI");
+  EXPECT_EQ(NameOn(8), "SIGUR\u00F0SSON, J\u00F3N");
+  EXPECT_EQ(s.Text(4, 49, 1), "\u2564") << Where();
+  EXPECT_EQ(s.Text(5, 49, 1), "\u2502");
+  EXPECT_EQ(s.Text(4, 48, 1), "\u2550");
+
+  // F7: the typed "ð" is shown in the field as typed, and the seek finds
+  // the name that begins with it.
+  s.SendKeys("<F7>");
+  ASSERT_TRUE(s.WaitForText(13, 15, "COMIENZO DEL JUGADOR ->")) << Where();
+  s.SendKeys("sigur\u00F0");
+  ASSERT_TRUE(s.WaitForText(13, 39, "sigur\u00F0")) << Where();
+  s.SendKeys("<Enter>");
+  ASSERT_TRUE(s.WaitUntil([&] {
+    const int row = HighlightedRow();
+    return row != 0 && NameOn(row) == "SIGUR\u00F0SSON, J\u00F3N";
+  })) << Where();
+  ASSERT_TRUE(s.WaitIdle());
+
+  // F8: "Ð" typed finds the name that holds it, shown in the question with
+  // the glyphs of 850 beside the program's own "¿ESTE?".
+  s.SendKeys("<F8>");
+  ASSERT_TRUE(s.WaitForText(13, 6, "BUSCAR")) << Where();
+  s.SendKeys("\u00D0");
+  ASSERT_TRUE(s.WaitForText(13, 13, "\u00D0")) << Where();
+  s.SendKeys("<Enter>");
+  ASSERT_TRUE(s.WaitForText(20, 19, "GU\u00D0MUNDSSON, ARI")) << Where();
+  EXPECT_TRUE(s.WaitForText(20, 54, "\u00BFESTE?")) << Where();
+  s.SendKeys("s");
+  ASSERT_TRUE(s.WaitUntil([&] {
+    const int row = HighlightedRow();
+    return row != 0 && NameOn(row) == "GU\u00D0MUNDSSON, ARI";
+  })) << Where();
+
+  // F8 again: "ø" finds Bjørnsen.
+  ASSERT_TRUE(s.WaitIdle());
+  s.SendKeys("<F8>");
+  ASSERT_TRUE(s.WaitForText(13, 6, "BUSCAR")) << Where();
+  s.SendKeys("\u00F8<Enter>");
+  ASSERT_TRUE(s.WaitForText(20, 19, "Bj\u00F8rnsen, Ole")) << Where();
+  s.SendKeys("s");
+  ASSERT_TRUE(s.WaitUntil([&] {
+    return HighlightedRow() == 1 && NameOn(1) == "Bj\u00F8rnsen, Ole";
+  })) << Where();
+}
 
 }  // namespace
 }  // namespace tabrin::browse

@@ -107,5 +107,40 @@ TEST_F(SearchE2eTest, NameStartSearch) {
   ASSERT_TRUE(WaitForCurrent(3, list_.back())) << s.Dump();
 }
 
+// Replies and pasted strings that a terminal sends while the field waits for
+// keys are swallowed whole: only the keys typed around them reach the field.
+TEST_F(SearchE2eTest, TerminalStringsAreNotTypedIntoTheField) {
+  if (testsupport::TestingWindowsBuild())
+    GTEST_SKIP() << "a Unix terminal's strings: a Windows program reads key events, and Wine's "
+                    "console, not the program, reads these";
+  auto& s = *session_;
+  s.SendKeys("<F7>");
+  ASSERT_TRUE(s.WaitForText(13, 15, "COMIENZO DEL JUGADOR ->")) << s.Dump();
+  ASSERT_TRUE(s.WaitIdle());
+  s.Send("\x1b]l0;a window title\x1b\\");  // title report, ended by ST
+  s.Send("d");
+  s.Send("\x1b]11;rgb:1a1a/2b2b/3c3c\x07");  // colour report, ended by BEL
+  s.Send("e");
+  s.Send("\x1bP1$r2;1m\x1b\\");  // device control string
+  s.Send(" ");
+  s.Send("\x1b_Gi=31;OK\x1b\\\x1b^private message\x1b\\");  // APC and PM
+  s.Send("o");
+  s.Send("\x1b[" + std::string(200, '1') + "H");  // longer than any key's
+  // Never terminated: the silence after it ends it, and the next key counts.
+  s.Send("\x1b]0;cut short");
+  ASSERT_TRUE(s.WaitIdle());
+  s.SendKeys("v");
+  ASSERT_TRUE(s.WaitForText(13, 39, "de ov")) << s.Dump();
+  ASSERT_TRUE(s.WaitIdle());
+  EXPECT_EQ(s.Text(13, 39, 25), "de ov                    ") << s.Dump();
+  s.SendKeys("<Enter>");
+  ASSERT_TRUE(s.WaitUntil([&] {
+    for (int row = 1; row <= 18; ++row) {
+      if (NameOn(row) == "DE OVANDO, JUAN" && Highlighted(row)) return true;
+    }
+    return false;
+  })) << s.Dump();
+}
+
 }  // namespace
 }  // namespace tabrin::browse

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -79,6 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   area.LocateContains(1, "A");
   area.Continue();
   area.Continue();
+  // The same search, turning to the whole table after one entry's walk.
+  area.SetContainsWalkLimit(1);
+  area.LocateContains(1, "A");
+  area.Continue();
+  area.Continue();
+  area.SetContainsWalkLimit(std::nullopt);
   const int name = area.FieldPos("JUG") != 0 ? area.FieldPos("JUG") : 1;
   const std::string key =
       "UPPER(" + (area.field_count() > 0 ? area.field(name).name : std::string("JUG")) + ")";
@@ -94,6 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (area.Use("FIDEEN03") && area.AddIndex("FIDEEN03")) {
         Walk(area);
         area.LocateContains(name, "B");
+        area.Continue();
+        area.SetContainsWalkLimit(1);
+        area.LocateContains(name, "B");
+        area.Continue();
         area.Continue();
       }
     }

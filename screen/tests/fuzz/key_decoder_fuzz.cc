@@ -44,13 +44,15 @@ void Check(tabrin::screen::KeyDecoder& d) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  // The first byte picks the charset and the Backspace byte; after that,
+  // The first byte picks the charset, the Backspace byte and the input
+  // code page; after that,
   // a byte 0xFE followed by n cuts the input into a piece of n bytes, and
   // 0xFD stands for a time-out. Other bytes are fed as they are.
   const uint8_t mode = data[0];
   tabrin::screen::KeyDecoder d(
       static_cast<tabrin::screen::InputCharset>(mode % 3),
       (mode & 4) ? tabrin::screen::BackspaceByte::kCtrlH : tabrin::screen::BackspaceByte::kDel);
+  d.set_code_page((mode & 8) ? tabrin::screen::CodePage::k850 : tabrin::screen::CodePage::k437);
   const char* bytes = reinterpret_cast<const char*>(data);
   size_t i = 1;
   while (i < size) {

@@ -1,7 +1,8 @@
 // Feeds arbitrary Windows console key and mouse events to the translation
 // of win_key_event.h and checks that every result is one the console layer
 // knows: a key code of the table or a code page byte (never 0xE0 or 0xF0),
-// a mouse code 1001-1007 with its cell, or a cancellation.
+// a mouse code 1001-1007 with its cell, or a cancellation; in code page
+// 437 or 850, as the event's first byte says.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -51,7 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     k.virtual_key = static_cast<uint16_t>(Take(data, size, 1));
     k.character = static_cast<char16_t>(Take(data, size, 2));
     k.control_state = Take(data, size, 2);
-    const std::optional<InputEvent> e = winkey::Translate(k);
+    const tabrin::screen::CodePage page =
+        (kind & 4) != 0 ? tabrin::screen::CodePage::k850 : tabrin::screen::CodePage::k437;
+    const std::optional<InputEvent> e = winkey::Translate(k, page);
     if (!e) continue;
     if (e->kind == InputEvent::Kind::kCancel) continue;
     if (e->kind != InputEvent::Kind::kKey || !KnownKey(e->code)) std::abort();
