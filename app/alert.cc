@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/upper_ascii.h"
 #include "screen/key_codes.h"
 
 namespace tabrin::app {
@@ -11,7 +12,7 @@ namespace {
 // covers.
 constexpr char kFrame[] = "\xDA\xC4\xBF\xB3\xD9\xC4\xC0\xB3 ";
 
-int UpperByte(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
+int UpperByte(int c) { return c >= 0 && c < 256 ? UpperAscii(static_cast<char>(c)) & 0xFF : c; }
 
 std::string TrimRight(std::string_view s) {
   size_t end = s.size();

@@ -79,13 +79,9 @@ BenchTable& TableFor(int players) {
   return *slot;
 }
 
-void BM_TextSearchNoMatch(benchmark::State& state) {
-  const int players = static_cast<int>(state.range(0));
-  BenchTable& table = TableFor(players);
-  const bench::InDirectory in_table(table.dir());
-
-  bench::CountingFailures failures;
-  data::WorkArea area(failures);
+// Opens the table in the current directory in name order, as the program
+// does: the index is reused when it exists and built otherwise.
+void UseIndexed(data::WorkArea& area) {
   area.Use("FIDEEN03");
   if (data::WorkArea::FileExists("FIDEEN03.ntx")) {
     area.ClearIndexList();
@@ -93,6 +89,16 @@ void BM_TextSearchNoMatch(benchmark::State& state) {
   } else {
     area.BuildIndex("FIDEEN03", "UPPER(JUG)");
   }
+}
+
+void BM_TextSearchNoMatch(benchmark::State& state) {
+  const int players = static_cast<int>(state.range(0));
+  BenchTable& table = TableFor(players);
+  const bench::InDirectory in_table(table.dir());
+
+  bench::CountingFailures failures;
+  data::WorkArea area(failures);
+  UseIndexed(area);
   const browse::ProgramValues values = browse::StandardProgramValues();
 
   using Clock = std::chrono::steady_clock;
@@ -138,13 +144,7 @@ void BM_TextSearchCommonFirstQuestion(benchmark::State& state) {
 
   bench::CountingFailures failures;
   data::WorkArea area(failures);
-  area.Use("FIDEEN03");
-  if (data::WorkArea::FileExists("FIDEEN03.ntx")) {
-    area.ClearIndexList();
-    area.AddIndex("FIDEEN03");
-  } else {
-    area.BuildIndex("FIDEEN03", "UPPER(JUG)");
-  }
+  UseIndexed(area);
   const browse::ProgramValues values = browse::StandardProgramValues();
 
   using Clock = std::chrono::steady_clock;

@@ -1,6 +1,6 @@
 #include "browse/search_text.h"
 
-#include "data/key_expression.h"
+#include "base/upper_ascii.h"
 
 namespace tabrin::browse {
 
@@ -9,7 +9,7 @@ std::string SearchText(std::string_view typed) {
   std::string text(end == std::string_view::npos ? std::string_view() : typed.substr(0, end + 1));
   // The index key's own upper-casing, so that the text matches what the
   // index holds (an accented lower-case letter stays as typed).
-  data::UpperAsciiInPlace(text);
+  UpperAsciiInPlace(text);
   return text;
 }
 

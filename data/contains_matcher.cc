@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/upper_ascii.h"
 #include "data/dbf_header.h"
-#include "data/key_expression.h"
 
 namespace tabrin::data {
 namespace {

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string>
 
+#include "base/upper_ascii.h"
+
 namespace tabrin::data {
 namespace {
 
@@ -56,9 +58,7 @@ Corruption ParseDbfFields(std::string_view bytes, DbfHeader* out) {
     std::string_view name = d.substr(0, 11);
     name = name.substr(0, name.find('\0'));
     f.name.assign(name);
-    for (char& c : f.name) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    UpperAsciiInPlace(f.name);
     f.type = d[11];
     const uint32_t low = static_cast<unsigned char>(d[16]);
     const uint32_t high = static_cast<unsigned char>(d[17]);

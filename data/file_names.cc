@@ -1,21 +1,13 @@
 #include "data/file_names.h"
 
+#include "base/upper_ascii.h"
 #include "data/env.h"
 
 namespace tabrin::data {
-namespace {
-
-unsigned char FoldAscii(unsigned char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
-}
-
-}  // namespace
-
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (FoldAscii(static_cast<unsigned char>(a[i])) !=
-        FoldAscii(static_cast<unsigned char>(b[i]))) {
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) {
       return false;
     }
   }

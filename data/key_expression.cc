@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "base/upper_ascii.h"
+
 namespace tabrin::data {
 namespace {
 
@@ -63,10 +65,6 @@ std::optional<KeyExpression> ParseKeyExpression(std::string_view text) {
   }
   if (result.field.size() > kMaxFieldName) return std::nullopt;
   return result;
-}
-
-void UpperAsciiInPlace(char* bytes, size_t n) {
-  for (size_t i = 0; i < n; ++i) bytes[i] = UpperAscii(bytes[i]);
 }
 
 }  // namespace tabrin::data

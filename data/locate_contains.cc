@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "base/upper_ascii.h"
 #include "data/contains_matcher.h"
-#include "data/key_expression.h"
 
 namespace tabrin::data {
 

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/upper_ascii.h"
 #include "data/date_format.h"
 #include "data/engine_reports.h"
 #include "data/file_names.h"
@@ -227,9 +228,7 @@ bool WorkArea::Use(std::string_view base_name) {
   impl_->table_ = DbfTable::Open(base_name, impl_->failures_, "OPENTABLE");
   if (!impl_->table_) return false;
   impl_->alias_.assign(base_name);
-  for (char& c : impl_->alias_) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  UpperAsciiInPlace(impl_->alias_);
   impl_->UseRecordOrder();
   impl_->GoTop();
   return true;

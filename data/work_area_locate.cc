@@ -3,7 +3,7 @@
 // goes on too long, from one pass over the table (locate_contains.h).
 #include <algorithm>
 
-#include "data/key_expression.h"
+#include "base/upper_ascii.h"
 #include "data/locate_contains.h"
 #include "data/work_area.h"
 #include "data/work_area_impl.h"

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/upper_ascii.h"
 #include "screen/console.h"
 
 namespace tabrin::screen {
@@ -50,8 +51,7 @@ uint8_t ParsePair(std::string_view pair) {
   bool bright_bg = false;
   bool inverse = false;
   for (size_t i = 0; i < pair.size(); ++i) {
-    char c = pair[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const char c = UpperAscii(pair[i]);
     switch (c) {
       case 'B':
         building = (building + 1) % 16;

@@ -8,6 +8,7 @@
 //      edits anything).
 #include "screen/entry_field.h"
 
+#include "base/upper_ascii.h"
 #include "screen/furniture.h"
 #include "screen/key_codes.h"
 
@@ -265,7 +266,7 @@ void EntryField::DeleteWordLeft() {
 
 bool EntryField::Type(int code) {
   char ch = static_cast<char>(code);
-  if (upper_picture_ && ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  if (upper_picture_) ch = UpperAscii(ch);
   if (console_.insert_mode()) {
     text_.insert(static_cast<size_t>(pos_), 1, ch);
     text_.pop_back();

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "base/upper_ascii.h"
+
 namespace tabrin::data {
 namespace {
 
