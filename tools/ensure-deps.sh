@@ -10,8 +10,9 @@
 #                               Debian package with computed dependencies
 #   tools/ensure-deps.sh format clang-format (make format, and the check in make test)
 #   tools/ensure-deps.sh bench  also Google Benchmark and sqlite3 (the comparisons)
-#   tools/ensure-deps.sh windows the mingw-w64 cross compiler, GoogleTest's sources and
+#   tools/ensure-deps.sh windows the mingw-w64 cross compiler, GoogleTest's sources,
 #                               wine64 (make windows, and the Windows half of make test)
+#                               and groff (the manual as plain text, for the zip)
 set -eu
 need="g++ cmake make ninja-build"
 if [ "${1:-run}" = test ]; then
