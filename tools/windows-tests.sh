@@ -43,4 +43,8 @@ cmake -S . -B build/debug -DTABRIN_WINDOWS_EXE="$root/build/windows/tabrin.exe" 
       -DTABRIN_WINE="$wine" -DTABRIN_WINEPREFIX="$WINEPREFIX" >/dev/null
 cmake --build build/debug -j "$jobs"
 cd build/debug
-ctest --output-on-failure -j "$jobs" -L windows
+# Wine now and then stalls a program's start for good (seen about once in a
+# few hundred starts, never on the native build): a test that fails under
+# Wine gets one more run, so that the stall cannot fail the suite while a
+# real fault, which fails twice, still does.
+ctest --output-on-failure -j "$jobs" -L windows --repeat until-pass:2
