@@ -1,6 +1,6 @@
 #include "app/cancel.h"
 
-#include <cstdio>
+#include "screen/standard_error.h"
 
 namespace tabrin::app {
 
@@ -9,8 +9,7 @@ void CancelProgram(AppContext& app) {
   // The terminal gets its modes back first, so that the lines start at
   // column 0 where the terminal's cursor stood.
   app.console.Stop();
-  std::fwrite(lines.data(), 1, lines.size(), stderr);
-  std::fflush(stderr);
+  screen::WriteStandardError(lines);
   if (app.area != nullptr) app.area->CloseAll();
   app.Exit(app.exit_status);
 }

@@ -9,6 +9,7 @@
 
 #include "app/command_line.h"
 #include "app/tabrinl.h"
+#include "screen/standard_error.h"
 #include "screen/system_terminal.h"
 
 int main(int argc, char** argv) {
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
     // Nothing has been drawn and no file touched. The text names the
     // program itself.
     if (error.empty()) error = "tabrin cannot use this terminal";
-    std::fprintf(stderr, "%s\n", error.c_str());
+    tabrin::screen::WriteStandardError(error + "\n");
     return 1;
   }
   return tabrin::app::RunProgram(*terminal);

@@ -1,7 +1,5 @@
 #include "app/unrecoverable.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "app/alert.h"
@@ -9,17 +7,9 @@
 #include "app/system_message_box.h"
 #include "screen/call_chain_lines.h"
 #include "screen/key_codes.h"
+#include "screen/standard_error.h"
 
 namespace tabrin::app {
-namespace {
-
-void WriteStderr(std::string_view bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stderr);
-  std::fflush(stderr);
-}
-
-}  // namespace
-
 std::string UnrecoverableCaption(unsigned long number) {
   return "Unrecoverable error " + std::to_string(number) + ": ";
 }
@@ -67,18 +57,18 @@ void EndUnrecoverable(AppContext& app, unsigned long number, std::string_view te
   if (HasSystemMessageBox()) {
     // The console takes the lines where its cursor stands; the box comes
     // after them.
-    WriteStderr(lines);
+    screen::WriteStandardError(lines);
     ShowSystemMessageBox(UnrecoverableCaption(number), text);
     app.Exit(1);
   }
   // On a terminal in raw mode the lines would not start at column 0 and
   // would be drawn over by the box: there they follow the box, once the
   // terminal has its modes back.
-  const bool stderr_is_tty = ::isatty(STDERR_FILENO) == 1;
-  if (!stderr_is_tty) WriteStderr(lines);
+  const bool stderr_is_tty = screen::StandardErrorIsTerminal();
+  if (!stderr_is_tty) screen::WriteStandardError(lines);
   UnrecoverableBox(app.console, UnrecoverableCaption(number), text);
   app.console.Stop();
-  if (stderr_is_tty) WriteStderr(lines);
+  if (stderr_is_tty) screen::WriteStandardError(lines);
   app.Exit(1);
 }
 

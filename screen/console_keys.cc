@@ -13,6 +13,7 @@
 
 #include "screen/call_chain_lines.h"
 #include "screen/console.h"
+#include "screen/standard_error.h"
 
 namespace tabrin::screen {
 namespace {
@@ -148,9 +149,7 @@ void Console::Cancel() {
   if (cancel_handler_) {
     cancel_handler_();
   } else {
-    std::string lines = CancelLines();
-    std::fwrite(lines.data(), 1, lines.size(), stderr);
-    std::fflush(stderr);
+    WriteStandardError(CancelLines());
   }
   Stop();
   std::exit(0);
