@@ -91,6 +91,38 @@ void UseIndexed(data::WorkArea& area) {
   }
 }
 
+// One F8 through the browse on a fresh screen, from the first player: types
+// `text` and Enter, then `then` (an answer to the first question, or
+// nothing), then Esc to end the browse.
+struct TextSearchRun {
+  double seconds = 0;       // from the Enter that ends the text to the next key read
+  bool script_ran = false;  // every key was read, and nothing more was asked for
+};
+
+TextSearchRun TimeTextSearch(data::WorkArea& area, const browse::ProgramValues& values,
+                             std::string_view text, std::string_view then) {
+  using Clock = std::chrono::steady_clock;
+  screen::MemoryTerminal terminal(25, 80);
+  screen::Console console(terminal);
+  browse::EntryValues entries;
+  browse::Session session{console, area, values, entries};
+  console.SetColor(values.COL1W);
+  area.GoTop();
+
+  Clock::time_point enter, next;
+  terminal.PushKey(screen::key::kF8);
+  terminal.PushText(text);
+  terminal.PushCheckpoint([&] { enter = Clock::now(); });
+  terminal.PushKey(screen::key::kEnter);
+  terminal.PushCheckpoint([&] { next = Clock::now(); });
+  if (!then.empty()) terminal.PushText(then);
+  terminal.PushKey(screen::key::kEsc);
+  browse::Browse(console, area, 3, 1, 22, 78, "",
+                 [&](int mode, int column) { return browse::FDBKER(session, mode, column); });
+  return {std::chrono::duration<double>(next - enter).count(),
+          terminal.pending() == 0 && !terminal.exhausted()};
+}
+
 void BM_TextSearchNoMatch(benchmark::State& state) {
   const int players = static_cast<int>(state.range(0));
   BenchTable& table = TableFor(players);
@@ -100,31 +132,14 @@ void BM_TextSearchNoMatch(benchmark::State& state) {
   data::WorkArea area(failures);
   UseIndexed(area);
   const browse::ProgramValues values = browse::StandardProgramValues();
-
-  using Clock = std::chrono::steady_clock;
   for (auto _ : state) {
-    screen::MemoryTerminal terminal(25, 80);
-    screen::Console console(terminal);
-    browse::EntryValues entries;
-    browse::Session session{console, area, values, entries};
-    console.SetColor(values.COL1W);
-    area.GoTop();
-
-    Clock::time_point enter, redrawn;
-    terminal.PushKey(screen::key::kF8);
-    terminal.PushText(kNoMatch);
-    terminal.PushCheckpoint([&] { enter = Clock::now(); });
-    terminal.PushKey(screen::key::kEnter);
-    terminal.PushCheckpoint([&] { redrawn = Clock::now(); });
-    terminal.PushKey(screen::key::kEsc);
-    browse::Browse(console, area, 3, 1, 22, 78, "",
-                   [&](int mode, int column) { return browse::FDBKER(session, mode, column); });
-    state.SetIterationTime(std::chrono::duration<double>(redrawn - enter).count());
+    const TextSearchRun run = TimeTextSearch(area, values, kNoMatch, "");
+    state.SetIterationTime(run.seconds);
     // Nothing matched, so the browse stepped back from end-of-file to the
     // last player.
     const uint32_t shown = area.recno();
     area.GoBottom();
-    if (shown != area.recno() || terminal.pending() != 0 || terminal.exhausted()) {
+    if (shown != area.recno() || !run.script_ran) {
       state.SkipWithError("the key script did not run to its end");
       break;
     }
@@ -146,28 +161,10 @@ void BM_TextSearchCommonFirstQuestion(benchmark::State& state) {
   data::WorkArea area(failures);
   UseIndexed(area);
   const browse::ProgramValues values = browse::StandardProgramValues();
-
-  using Clock = std::chrono::steady_clock;
   for (auto _ : state) {
-    screen::MemoryTerminal terminal(25, 80);
-    screen::Console console(terminal);
-    browse::EntryValues entries;
-    browse::Session session{console, area, values, entries};
-    console.SetColor(values.COL1W);
-    area.GoTop();
-
-    Clock::time_point enter, asked;
-    terminal.PushKey(screen::key::kF8);
-    terminal.PushText("ez");
-    terminal.PushCheckpoint([&] { enter = Clock::now(); });
-    terminal.PushKey(screen::key::kEnter);
-    terminal.PushCheckpoint([&] { asked = Clock::now(); });
-    terminal.PushText("s");
-    terminal.PushKey(screen::key::kEsc);
-    browse::Browse(console, area, 3, 1, 22, 78, "",
-                   [&](int mode, int column) { return browse::FDBKER(session, mode, column); });
-    state.SetIterationTime(std::chrono::duration<double>(asked - enter).count());
-    if (terminal.pending() != 0 || terminal.exhausted() || area.eof()) {
+    const TextSearchRun run = TimeTextSearch(area, values, "ez", "s");
+    state.SetIterationTime(run.seconds);
+    if (!run.script_ran || area.eof()) {
       state.SkipWithError("the key script did not run to its end");
       break;
     }

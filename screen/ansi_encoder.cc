@@ -146,10 +146,8 @@ void AnsiEncoder::SendCell(const CellGrid& grid, int row, int col, std::string* 
 
 void AnsiEncoder::Update(const CellGrid& grid, const Rect& changed, const CursorState& cursor,
                          std::string* out) {
-  const int top = std::max(changed.top, 0);
-  const int left = std::max(changed.left, 0);
-  const int bottom = std::min(changed.bottom, visible_rows_ - 1);
-  const int right = std::min(changed.right, visible_cols_ - 1);
+  const Rect clipped = ClipRect(changed, visible_rows_, visible_cols_);
+  const int top = clipped.top, left = clipped.left, bottom = clipped.bottom, right = clipped.right;
   for (int r = top; r <= bottom; ++r) {
     int c = left;
     while (c <= right) {

@@ -216,15 +216,10 @@ void WinConsoleTerminal::PlaceCursor(const CursorState& cursor) {
 void WinConsoleTerminal::Present(const CellGrid& grid, const Rect& changed,
                                  const CursorState& cursor) {
   if (restored_) return;
-  const int top = std::max(changed.top, 0);
-  const int left = std::max(changed.left, 0);
-  const int bottom = std::min(changed.bottom, rows_ - 1);
-  const int right = std::min(changed.right, cols_ - 1);
-  for (int r = top; r <= bottom; ++r) {
-    for (int c = left; c <= right; ++c) screen_.at(r, c) = grid.at(r, c);
-  }
+  const Rect clipped = ClipRect(changed, rows_, cols_);
+  screen_.CopyRect(grid, clipped);
   presented_ = true;
-  Write(Rect{top, left, bottom, right});
+  Write(clipped);
   const bool same = cursor_sent_ && cursor.row == cursor_.row && cursor.col == cursor_.col &&
                     cursor.shape == cursor_.shape && cursor.visible == cursor_.visible;
   cursor_ = cursor;

@@ -234,17 +234,12 @@ void PosixTerminal::WriteAll(const std::string& bytes) {
 
 void PosixTerminal::Present(const CellGrid& grid, const Rect& changed, const CursorState& cursor) {
   if (restored_) return;
-  const int top = std::max(changed.top, 0);
-  const int left = std::max(changed.left, 0);
-  const int bottom = std::min(changed.bottom, rows_ - 1);
-  const int right = std::min(changed.right, cols_ - 1);
-  for (int r = top; r <= bottom; ++r) {
-    for (int c = left; c <= right; ++c) screen_.at(r, c) = grid.at(r, c);
-  }
+  const Rect clipped = ClipRect(changed, rows_, cols_);
+  screen_.CopyRect(grid, clipped);
   cursor_ = cursor;
   presented_ = true;
   out_.clear();
-  encoder_.Update(screen_, Rect{top, left, bottom, right}, cursor, &out_);
+  encoder_.Update(screen_, clipped, cursor, &out_);
   WriteAll(out_);
 }
 

@@ -10,6 +10,7 @@
 #ifndef TABRIN_SCREEN_TERMINAL_H_
 #define TABRIN_SCREEN_TERMINAL_H_
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -40,6 +41,12 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
+// `r` cut to the cells of a rows x cols screen.
+inline Rect ClipRect(const Rect& r, int rows, int cols) {
+  return Rect{std::max(r.top, 0), std::max(r.left, 0), std::min(r.bottom, rows - 1),
+              std::min(r.right, cols - 1)};
+}
+
 // A rows x cols grid of cells, row by row from the top left.
 class CellGrid {
  public:
@@ -54,6 +61,12 @@ class CellGrid {
   const Cell& at(int row, int col) const { return cells_[static_cast<size_t>(row) * cols_ + col]; }
   bool contains(int row, int col) const {
     return row >= 0 && row < rows_ && col >= 0 && col < cols_;
+  }
+  // Takes the cells of `r` from `from`. REQUIRES: `r` lies inside both grids.
+  void CopyRect(const CellGrid& from, const Rect& r) {
+    for (int row = r.top; row <= r.bottom; ++row) {
+      for (int col = r.left; col <= r.right; ++col) at(row, col) = from.at(row, col);
+    }
   }
 
  private:
