@@ -6,6 +6,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -316,16 +317,37 @@ class ShellReadOnlyFiles : public ShellHostileFiles {
     if (testsupport::TestingWindowsBuild()) {
       GTEST_SKIP() << "Wine will not run as another user in a prefix that user does not own";
     }
+    // A checkout under a private folder (mktemp -d makes it 0700) keeps that
+    // user from the program, which is not what these tests are about.
+    const std::string& binary = testsupport::ProgramToTest().binary;
+    if (geteuid() == 0 && !NobodyCanRun(binary)) {
+      GTEST_SKIP() << "the user nobody cannot run " << binary
+                   << " (a folder on its path is private)";
+    }
   }
   void StartAsUser() {
     testsupport::PtySession::Options options;
     if (geteuid() == 0) {
-      options.uid = 65534;
-      options.gid = 65534;
+      options.uid = kNobody;
+      options.gid = kNobody;
     }
     ASSERT_EQ(chmod(dir_.path().c_str(), 0555), 0);
     Start(options);
   }
+  // Whether that user may run the program under test: asked of the system
+  // in a child that becomes the user.
+  static bool NobodyCanRun(const std::string& binary) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const bool ok =
+          setgid(kNobody) == 0 && setuid(kNobody) == 0 && access(binary.c_str(), X_OK) == 0;
+      _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+  }
+  static constexpr int kNobody = 65534;
   void TearDown() override { chmod(dir_.path().c_str(), 0755); }
 };
 
