@@ -18,22 +18,26 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cerrno>
 #include <cstring>
-#include <exception>
-#include <mutex>
 #include <new>
+#include <span>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 #include "data/env.h"
+#include "data/key_bytes.h"
+#include "data/key_parts.h"
 #include "data/ntx_format.h"
+#include "data/on_threads.h"
 
 namespace tabrin::data {
 
 struct KeySorter::Entry {
   uint64_t prefix;
   uint32_t index;  // within the chunk
+  uint32_t recno;  // in the room the alignment leaves anyway
 };
 
 struct KeySorter::Run {
@@ -50,6 +54,9 @@ namespace {
 
 // Fewest records per chunk, so that even a tiny budget makes progress.
 constexpr size_t kMinChunk = 16;
+// Fewest records per part: below it the parts' bookkeeping outweighs the
+// merge they spare.
+constexpr size_t kMinPart = 256;
 // Records per run read buffer at least.
 constexpr size_t kMinRunBuffer = 64;
 constexpr size_t kWriteBuffer = size_t{1} << 20;
@@ -60,75 +67,12 @@ constexpr size_t kInsertionSortMax = 32;
 constexpr size_t kPrefetchAhead = 16;
 inline void Prefetch(const char* p) { __builtin_prefetch(p); }
 
-uint64_t PrefixOf(const char* key, size_t length) {
-  if (length >= 8) {
-    uint64_t v;
-    std::memcpy(&v, key, 8);
-    return std::endian::native == std::endian::little ? __builtin_bswap64(v) : v;
-  }
-  unsigned char bytes[8] = {};
-  std::memcpy(bytes, key, std::min<size_t>(length, 8));
-  uint64_t v = 0;
-  for (unsigned char b : bytes) v = (v << 8) | b;
-  return v;
-}
-
-// Compares key bytes [from, length) of a and b as unsigned bytes, eight at
-// a time as big-endian numbers (inlined, unlike memcmp, which the merge and
-// the small sorts call for keys that share their first bytes).
-inline int CompareFrom(const char* a, const char* b, size_t from, size_t length) {
-  size_t i = from;
-  for (; i + 8 <= length; i += 8) {
-    const uint64_t x = PrefixOf(a + i, 8), y = PrefixOf(b + i, 8);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return i < length ? std::memcmp(a + i, b + i, length - i) : 0;
-}
-
 // Each thread takes at least this many records of a chunk: smaller chunks
 // are read and sorted on the calling thread alone, as the buckets' counts
 // would cost more than the threads spare.
 constexpr size_t kParallelMin = size_t{1} << 15;
 // Buckets of the parallel sort: one per value of the keys' first two bytes.
 constexpr size_t kBuckets = size_t{1} << 16;
-
-// Runs work(t) for t in 0..threads-1, t = 0 on the calling thread and the
-// others on threads of their own, and returns when all are done. Every
-// thread is joined on every path. The first exception thrown by any of them
-// is thrown here once all are joined; a thread that cannot be started has
-// its share run on the calling thread.
-template <typename Work>
-void OnThreads(unsigned threads, Work&& work) {
-  std::mutex mutex;
-  std::exception_ptr failure;
-  auto guarded = [&](unsigned t) {
-    try {
-      work(t);
-    } catch (...) {
-      std::lock_guard<std::mutex> lock(mutex);
-      if (!failure) failure = std::current_exception();
-    }
-  };
-  std::vector<std::thread> started;
-  struct Joiner {
-    std::vector<std::thread>& threads;
-    ~Joiner() {
-      for (std::thread& t : threads) {
-        if (t.joinable()) t.join();
-      }
-    }
-  } joiner{started};
-  for (unsigned t = 1; t < threads; ++t) {
-    try {
-      started.emplace_back(guarded, t);
-    } catch (...) {  // no thread, or no room to keep one
-      guarded(t);
-    }
-  }
-  guarded(0);
-  for (std::thread& t : started) t.join();
-  if (failure) std::rethrow_exception(failure);
-}
 
 inline size_t BucketOf(uint64_t prefix) { return size_t(prefix >> 48); }
 
@@ -144,9 +88,13 @@ KeySorter::KeySorter(int key_length, size_t memory_budget, std::string temp_dir)
       memory_budget_(memory_budget),
       temp_dir_(std::move(temp_dir)) {}
 
-KeySorter::~KeySorter() = default;
+KeySorter::~KeySorter() {
+  if (loader_.joinable()) loader_.join();
+}
 
 size_t KeySorter::run_count() const { return runs_.size(); }
+
+size_t KeySorter::part_count() const { return parts_ ? parts_->size() : 0; }
 
 bool KeySorter::AllocateChunk(size_t records) {
   keys_.reset(new (std::nothrow) char[records * key_length_]);
@@ -235,26 +183,36 @@ KeySorter::Status KeySorter::Sort(uint32_t count, const KeySource& key_of) {
 }
 
 KeySorter::Status KeySorter::Sort(uint32_t count, const KeyRangeSource& keys_of, unsigned threads,
-                                  const std::function<void(uint32_t)>& read_through) {
+                                  const std::function<void(uint32_t)>& read_through,
+                                  const KeyListSource& keys_of_records) {
+  threads = std::max(threads, 1u);
   const size_t per_record = key_length_ + 2 * sizeof(Entry);
   size_t chunk = std::max(kMinChunk, memory_budget_ / per_record);
   chunk = std::min<size_t>(chunk, count);
+  if (chunk < count && keys_of_records &&
+      SortInParts(count, keys_of, keys_of_records, threads, read_through)) {
+    return status_;
+  }
   if (!AllocateChunk(std::max<size_t>(chunk, 1))) return status_ = Status::kNoMemory;
 
   uint64_t next = 1;  // 64 bits: count may be UINT32_MAX
   while (true) {
     const uint64_t first = next;
     const size_t size = size_t(std::min<uint64_t>(chunk, uint64_t{count} + 1 - next));
-    ReadAndSortChunk(keys_of, uint32_t(first), size, std::max(threads, 1u));
+    ReadAndSortChunk(
+        [&keys_of, first](size_t lo, size_t n, char* out) {
+          keys_of(uint32_t(first + lo), uint32_t(n), out);
+        },
+        size, uint32_t(first), nullptr, threads);
     next += size;
     if (read_through && size > 0) read_through(uint32_t(next - 1));
     const bool more = next <= count;
     if (!more && runs_.empty()) {
-      chunk_size_ = size;
-      scratch_.reset();  // read from entries_ and keys_ alone from here on
+      scratch_.reset();
+      Show(keys_.get(), entries_.get(), size);
       return status_;
     }
-    if (Status s = WriteRun(size, uint32_t(first), std::max(threads, 1u)); s != Status::kOk) {
+    if (Status s = WriteRun(size, threads); s != Status::kOk) {
       return status_ = s;
     }
     if (!more) break;
@@ -265,16 +223,124 @@ KeySorter::Status KeySorter::Sort(uint32_t count, const KeyRangeSource& keys_of,
   return status_ = StartMerge();
 }
 
-// Reads the keys of records first..first+size-1 into keys_ and leaves their
-// entries in entries_, sorted.
-void KeySorter::ReadAndSortChunk(const KeyRangeSource& keys_of, uint32_t first, size_t size,
-                                 unsigned threads) {
+// Parts are taken when the record numbers (four bytes each, five while
+// they are placed) leave room in the budget for the keys of a part, and
+// the parts are then cut to three quarters of that room, which leaves the
+// sample room to stray. A part that strays past the room anyway, or memory
+// refused, gives the runs instead (the keys are read once more).
+//
+// With three threads or more, the next part is read and sorted on all
+// threads but one while the tree is written from the part before, which
+// takes room for two parts; with fewer, the threads would only take turns,
+// so each part is read on all of them when Next reaches it.
+bool KeySorter::SortInParts(uint32_t count, const KeyRangeSource& keys_of,
+                            const KeyListSource& keys_of_records, unsigned threads,
+                            const std::function<void(uint32_t)>& read_through) {
+  const uint64_t n = count;
+  pipelined_ = threads >= 3;
+  // Keys and two sort entries for the part being sorted; keys and entries
+  // again for the part being read when pipelined.
+  const size_t per_record =
+      key_length_ + 2 * sizeof(Entry) + (pipelined_ ? key_length_ + sizeof(Entry) : 0);
+  if (5 * n > memory_budget_) return false;
+  const size_t room = size_t((memory_budget_ - 4 * n) / per_record);
+  const uint64_t target = room / 4 * 3;
+  if (target < kMinPart) return false;
+  const uint64_t parts = (n + target - 1) / target;
+  if (parts > KeyParts::kMaxParts) return false;
+  try {
+    parts_ = std::make_unique<KeyParts>(int(key_length_), count, unsigned(parts), keys_of,
+                                        keys_of_records, threads, read_through);
+  } catch (const std::bad_alloc&) {
+    parts_.reset();
+    return false;
+  }
+  const size_t largest = std::max<size_t>(parts_->largest(), 1);
+  bool allocated = largest <= room && AllocateChunk(largest);
+  if (allocated && pipelined_) {
+    shown_keys_.reset(new (std::nothrow) char[largest * key_length_]);
+    shown_entries_.reset(new (std::nothrow) Entry[largest]);
+    allocated = shown_keys_ && shown_entries_;
+  }
+  if (!allocated) {
+    parts_.reset();
+    shown_keys_.reset();
+    shown_entries_.reset();
+    return false;
+  }
+  keys_of_records_ = keys_of_records;
+  read_through_ = read_through;
+  count_ = count;
+  threads_ = threads;
+  StartLoading(0);
+  threads_ = pipelined_ ? threads - 1 : threads;
+  TakeLoadedPart();
+  status_ = Status::kOk;
+  return true;
+}
+
+void KeySorter::StartLoading(size_t p) {
+  loading_ = p;
+  if (!pipelined_ || p == 0) return LoadPart();
+  try {
+    loader_ = std::thread([this] { LoadPart(); });
+  } catch (const std::system_error&) {  // no thread to spare: load it now
+    LoadPart();
+  }
+}
+
+// Reads and sorts the keys of part loading_ into keys_ and entries_. A
+// failure is kept for the thread that takes the part.
+void KeySorter::LoadPart() {
+  try {
+    const std::span<const uint32_t> recnos = parts_->part(loading_);
+    ReadAndSortChunk([this, recnos](size_t lo, size_t n,
+                                    char* out) { keys_of_records_(recnos.data() + lo, n, out); },
+                     recnos.size(), 0, recnos.data(), threads_);
+  } catch (...) {
+    load_failure_ = std::current_exception();
+  }
+}
+
+// Makes the part loaded the one Next reads, says so to read_through_ and,
+// when pipelined, starts loading the part after it.
+void KeySorter::TakeLoadedPart() {
+  if (loader_.joinable()) loader_.join();
+  if (load_failure_) std::rethrow_exception(std::exchange(load_failure_, nullptr));
+  part_ = loading_;
+  if (pipelined_) {
+    shown_keys_.swap(keys_);
+    shown_entries_.swap(entries_);
+    Show(shown_keys_.get(), shown_entries_.get(), parts_->part(part_).size());
+  } else {
+    Show(keys_.get(), entries_.get(), parts_->part(part_).size());
+  }
+  if (read_through_) read_through_(count_);
+  if (pipelined_ && part_ + 1 < parts_->size()) StartLoading(part_ + 1);
+}
+
+void KeySorter::Show(const char* keys, const Entry* entries, size_t size) {
+  read_keys_ = keys;
+  read_entries_ = entries;
+  chunk_size_ = size;
+  next_entry_ = 0;
+}
+
+// Reads the keys of entries 0..size-1 through fill into keys_ and leaves
+// their entries in entries_, sorted. Entry i is record recnos[i], or
+// first_recno + i without recnos.
+void KeySorter::ReadAndSortChunk(const ChunkFill& fill, size_t size, uint32_t first_recno,
+                                 const uint32_t* recnos, unsigned threads) {
+  auto entry = [&](size_t i, const char* key) {
+    return Entry{PrefixOf(key, key_length_), uint32_t(i),
+                 recnos ? recnos[i] : first_recno + uint32_t(i)};
+  };
   const size_t k = key_length_;
   char* keys = keys_.get();
   threads = ThreadsFor(size, threads);
   if (threads == 1) {
-    if (size > 0) keys_of(first, uint32_t(size), keys);
-    for (size_t i = 0; i < size; ++i) entries_[i] = Entry{PrefixOf(keys + i * k, k), uint32_t(i)};
+    if (size > 0) fill(0, size, keys);
+    for (size_t i = 0; i < size; ++i) entries_[i] = entry(i, keys + i * k);
     SortChunk(size);
     return;
   }
@@ -288,10 +354,10 @@ void KeySorter::ReadAndSortChunk(const KeyRangeSource& keys_of, uint32_t first, 
   Entry* scratch = scratch_.get();
   OnThreads(threads, [&](unsigned t) {
     const size_t lo = start[t], hi = start[t + 1];
-    if (hi > lo) keys_of(first + uint32_t(lo), uint32_t(hi - lo), keys + lo * k);
+    if (hi > lo) fill(lo, hi - lo, keys + lo * k);
     uint32_t* count = counts.data() + size_t{t} * kBuckets;
     for (size_t i = lo; i < hi; ++i) {
-      entries[i] = Entry{PrefixOf(keys + i * k, k), uint32_t(i)};
+      entries[i] = entry(i, keys + i * k);
       ++count[BucketOf(entries[i].prefix)];
     }
   });
@@ -326,7 +392,7 @@ void KeySorter::ReadAndSortChunk(const KeyRangeSource& keys_of, uint32_t first, 
   entries_.swap(scratch_);
 }
 
-KeySorter::Status KeySorter::WriteRun(size_t size, uint32_t first_recno, unsigned threads) {
+KeySorter::Status KeySorter::WriteRun(size_t size, unsigned threads) {
   if (!scratch_file_) {
     IoStatus status;
     scratch_file_ = Env::Default().CreateScratch(temp_dir_, &status);
@@ -352,9 +418,8 @@ KeySorter::Status KeySorter::WriteRun(size_t size, uint32_t first_recno, unsigne
         if (i + kPrefetchAhead < hi) {
           Prefetch(keys_.get() + entries_[i + kPrefetchAhead].index * key_length_);
         }
-        const uint32_t index = entries_[i].index;
-        std::memcpy(out, keys_.get() + index * key_length_, key_length_);
-        ntx::Store32(reinterpret_cast<unsigned char*>(out + key_length_), first_recno + index);
+        std::memcpy(out, keys_.get() + entries_[i].index * key_length_, key_length_);
+        ntx::Store32(reinterpret_cast<unsigned char*>(out + key_length_), entries_[i].recno);
       }
     };
     if (threads == 1) {
@@ -451,15 +516,19 @@ inline bool KeySorter::RunLess(size_t a, size_t b) const {
 bool KeySorter::Next(const char** key, uint32_t* recno) {
   if (status_ != Status::kOk) return false;
   if (runs_.empty()) {
-    if (next_entry_ >= chunk_size_) return false;
+    while (next_entry_ >= chunk_size_) {
+      if (!parts_ || part_ + 1 >= parts_->size()) return false;
+      if (!pipelined_) StartLoading(part_ + 1);
+      TakeLoadedPart();
+    }
     // Keys are read in sorted order, so scattered over the chunk: fetch
     // ahead to overlap the cache misses.
     if (next_entry_ + kPrefetchAhead < chunk_size_) {
-      Prefetch(keys_.get() + entries_[next_entry_ + kPrefetchAhead].index * key_length_);
+      Prefetch(read_keys_ + read_entries_[next_entry_ + kPrefetchAhead].index * key_length_);
     }
-    uint32_t index = entries_[next_entry_++].index;
-    *key = keys_.get() + index * key_length_;
-    *recno = index + 1;
+    const Entry& e = read_entries_[next_entry_++];
+    *key = read_keys_ + e.index * key_length_;
+    *recno = e.recno;
     return true;
   }
   const size_t record = key_length_ + 4;

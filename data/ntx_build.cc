@@ -241,8 +241,8 @@ BuildStatus BuildNtx(const std::string& path, std::string_view key_expression, i
     std::unique_ptr<PendingFile> file = Env::Default().CreatePending(path, &created);
     if (!file) return BuildStatus::kCannotCreate;
     KeySorter sorter(key_length, options.memory_budget, DirectoryOf(path));
-    if (BuildStatus s = FromSortStatus(
-            sorter.Sort(record_count, keys_of, options.threads, options.read_through));
+    if (BuildStatus s = FromSortStatus(sorter.Sort(record_count, keys_of, options.threads,
+                                                   options.read_through, options.keys_of_records));
         s != BuildStatus::kOk) {
       return s;
     }

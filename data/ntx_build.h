@@ -3,10 +3,11 @@
 // Call order: BuildNtx reads every key once through `key_of` (records 1..n
 // in record-number order), sorts the (key, record number) pairs in memory
 // within `memory_budget` bytes or, past it, in sorted runs written to
-// temporary files and merged, bulk-loads the B-tree bottom-up and writes it
-// under a temporary name in the same directory as `path`, renamed to `path`
-// only when complete. Whatever way the build ends, no temporary file and no
-// partial index file is left behind.
+// temporary files and merged (or, given the keys of chosen records, in
+// parts of the index order sorted one after another), bulk-loads the
+// B-tree bottom-up and writes it under a temporary name in the same
+// directory as `path`, renamed to `path` only when complete. Whatever way the build ends, no
+// temporary file and no partial index file is left behind.
 //
 // Temporary files (the sort's runs and the index itself until it is
 // complete) live in the index's directory and are the seam's scratch and
@@ -38,23 +39,6 @@ enum class BuildStatus {
   kWriteFailed,    // any other write error
 };
 
-struct BuildOptions {
-  // Bytes for in-memory sorting: each pair takes key_length + 32 bytes. Past
-  // it the sort writes runs and merges them. The default keeps 1,000,000
-  // keys of 32 bytes in memory and a build of 10,000,000 well within 128 MiB.
-  size_t memory_budget = size_t{64} << 20;
-  // Threads that read and sort the keys (the caller's own among them),
-  // for the builds that take a KeyRangeSource. The keys of one chunk of the
-  // budget are read and sorted by all of them together, so the memory
-  // bound does not change with the number.
-  unsigned threads = 1;
-  // For a KeyRangeSource: called on the calling thread, with rising
-  // numbers, once every key of records 1..recno has been read (and the
-  // threads that read them joined). An exception it throws leaves BuildNtx
-  // as one from keys_of does.
-  std::function<void(uint32_t recno)> read_through = nullptr;
-};
-
 // Writes key of record `recno` (exactly key_length bytes) to `out`.
 using KeySource = std::function<void(uint32_t recno, char* out)>;
 
@@ -62,6 +46,36 @@ using KeySource = std::function<void(uint32_t recno, char* out)>;
 // bytes each, one after another. With more than one thread it is called
 // from several threads at once, for ranges that do not overlap.
 using KeyRangeSource = std::function<void(uint32_t first, uint32_t count, char* out)>;
+
+// Writes the keys of records recnos[0..n) (ascending, each in 1..count) to
+// `out`, key_length bytes each, in that order. Called from several threads
+// at once, for lists that do not overlap.
+using KeyListSource = std::function<void(const uint32_t* recnos, size_t n, char* out)>;
+
+struct BuildOptions {
+  // Bytes for in-memory sorting: each pair takes key_length + 32 bytes. Past
+  // it the sort writes runs and merges them, or sorts in parts (below). The
+  // default keeps 1,500,000 keys of 32 bytes in memory, and a build of
+  // 10,000,000 in parts within 128 MiB (up to 20,000,000 go in parts).
+  size_t memory_budget = size_t{96} << 20;
+  // Threads that read and sort the keys (the caller's own among them),
+  // for the builds that take a KeyRangeSource. The keys of one chunk of the
+  // budget are read and sorted by all of them together, so the memory
+  // bound does not change with the number.
+  unsigned threads = 1;
+  // For a KeyRangeSource: called on the calling thread, with numbers that
+  // never fall, once every key of records 1..recno has been read (and the
+  // threads that read them joined). An exception it throws leaves BuildNtx
+  // as one from keys_of does.
+  std::function<void(uint32_t recno)> read_through = nullptr;
+  // For a KeyRangeSource: the keys of chosen records.
+  // When set, and four bytes per record fit in the budget beside the keys
+  // of one part, the records are first split by key range into parts, each
+  // then read again and sorted in memory as the tree is written: no runs on
+  // disk and no merge, for every key read twice. read_through is then also
+  // called after each part's reads, with the record count.
+  KeyListSource keys_of_records = nullptr;
+};
 
 // kCannotCreate, without touching `path`, when key_length is outside 1..256,
 // key_expression has 256 bytes or more, or the tree would need page offsets

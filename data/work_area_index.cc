@@ -16,7 +16,8 @@ namespace {
 
 constexpr size_t kMaxKeyLength = 256;
 // Past this many, more threads for the index build only add overhead: the
-// merge and the write that follow the sort are one thread's work.
+// tree is written on one thread, and the passes over the table are bound
+// by memory.
 constexpr unsigned kMaxBuildThreads = 16;
 
 // The key computation that `expression` describes over the fields of
@@ -217,6 +218,22 @@ bool WorkArea::BuildIndex(std::string_view base_name, std::string_view key_text,
   };
   BuildOptions options;
   options.threads = std::clamp(Env::Default().Processors(), 1u, kMaxBuildThreads);
+  // The table's pages stay in memory after the first pass, so reading the
+  // keys of chosen records again is cheaper than runs on disk and a merge.
+  // The records are far apart: their fields are fetched ahead, so that
+  // the waits for memory overlap.
+  options.keys_of_records = [&table, &key](const uint32_t* recnos, size_t n, char* out) {
+    constexpr size_t kAhead = 16;
+    for (size_t i = 0; i < n; ++i, out += key.key_length) {
+      if (i + kAhead < n) {
+        if (const char* ahead = table.Record(recnos[i + kAhead])) {
+          __builtin_prefetch(ahead + key.offset);
+          __builtin_prefetch(ahead + key.offset + key.key_length - 1);
+        }
+      }
+      key.CopyKey(table.Record(recnos[i]), out);
+    }
+  };
   options.read_through = [&table, count](uint32_t recno) {
     if (table.lost() || (recno == count && table.Shrunk())) throw TableLost{};
   };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "data/tests/ntx_test_support.h"
@@ -60,6 +61,63 @@ TEST(KeySorterTest, KeysThatDifferDeep) {
       ASSERT_EQ(sorter.Sort(5000, ntxtest::SourceOf(keys)), KeySorter::Status::kOk);
       EXPECT_EQ(Drain(sorter, k), ntxtest::Sorted(keys));
     }
+  }
+}
+
+// Given the keys of chosen records and room for the record numbers, the
+// sort cuts the order into parts and reads them back: the same order as in
+// memory, on one thread and on several (three or more read each part beside
+// the one being taken), with many ties, and no scratch file.
+TEST(KeySorterTest, InPartsTheSameOrderAsInMemory) {
+  ScratchDir dir;
+  constexpr uint32_t kCount = 60'000;
+  for (int k : {1, 8, 9, 32}) {
+    const auto keys = ntxtest::MakeKeys(kCount, k, uint32_t(k) + 7);
+    const auto expected = ntxtest::Sorted(keys);
+    for (unsigned threads : {1u, 2u, 3u, 8u}) {
+      SCOPED_TRACE(::testing::Message() << "k " << k << ", " << threads << " threads");
+      KeySorter sorter(k, 5 * kCount + 20'000 * (2 * size_t(k) + 48), dir.path());
+      std::vector<uint32_t> read_through;
+      ASSERT_EQ(sorter.Sort(
+                    kCount, ntxtest::RangeSourceOf(keys), threads,
+                    [&](uint32_t r) { read_through.push_back(r); }, ntxtest::ListSourceOf(keys)),
+                KeySorter::Status::kOk);
+      EXPECT_GT(sorter.part_count(), 2u);
+      EXPECT_EQ(sorter.run_count(), 0u);
+      EXPECT_EQ(Drain(sorter, k), expected);
+      EXPECT_FALSE(sorter.Next(nullptr, nullptr));
+      EXPECT_TRUE(std::is_sorted(read_through.begin(), read_through.end()));
+      EXPECT_EQ(read_through.back(), kCount);
+    }
+  }
+  EXPECT_TRUE(dir.Names().empty());
+}
+
+// Where the record numbers do not fit beside a part, or the sample has
+// misjudged the keys so badly that a part outgrows its room (here the
+// sample reads other keys than the pass does), the sort goes through runs.
+TEST(KeySorterTest, PartsThatCannotBeHeldGiveRuns) {
+  ScratchDir dir;
+  constexpr uint32_t kCount = 30'000;
+  const auto keys = ntxtest::MakeKeys(kCount, 16, 3);
+  const auto expected = ntxtest::Sorted(keys);
+  {
+    KeySorter sorter(16, 4 * kCount, dir.path());
+    ASSERT_EQ(sorter.Sort(kCount, ntxtest::RangeSourceOf(keys), 2, {}, ntxtest::ListSourceOf(keys)),
+              KeySorter::Status::kOk);
+    EXPECT_EQ(sorter.part_count(), 0u);
+    EXPECT_GT(sorter.run_count(), 1u);
+    EXPECT_EQ(Drain(sorter, 16), expected);
+  }
+  {
+    const std::vector<std::string> misleading(kCount, std::string(16, '\x01'));
+    KeySorter sorter(16, 5 * kCount + 5'000 * 80, dir.path());
+    ASSERT_EQ(
+        sorter.Sort(kCount, ntxtest::RangeSourceOf(keys), 2, {}, ntxtest::ListSourceOf(misleading)),
+        KeySorter::Status::kOk);
+    EXPECT_EQ(sorter.part_count(), 0u);
+    EXPECT_GT(sorter.run_count(), 1u);
+    EXPECT_EQ(Drain(sorter, 16), expected);
   }
 }
 

@@ -385,20 +385,12 @@ TEST(NtxBuildTest, KilledBuildLeavesNoFileAtAll) {
 
 // ---- Keys read and sorted on several threads ---------------------------------
 
-KeyRangeSource RangeSourceOf(const std::vector<std::string>& keys) {
-  return [&keys](uint32_t first, uint32_t count, char* out) {
-    for (uint32_t i = 0; i < count; ++i) {
-      const std::string& k = keys.at(first - 1 + i);
-      std::memcpy(out, k.data(), k.size());
-      out += k.size();
-    }
-  };
-}
-
 // Enough records that each chunk is shared out among the threads, with many
-// equal keys (their record order must survive the sharing), in memory and
-// through runs whose last chunk is too small to share: the same bytes as the
-// build on one thread, whatever the number of threads.
+// equal keys (their record order must survive the sharing), in memory,
+// through runs whose last chunk is too small to share, and in parts of the
+// index order (given the keys of chosen records; read beside the tree on
+// three threads or more): the same bytes as the build on one thread,
+// whatever the number of threads.
 TEST(NtxBuildTest, ThreadsWriteTheSameFileAsOneThread) {
   constexpr uint32_t kCount = 100'000;
   for (int k : {32, 5, 17}) {
@@ -411,16 +403,23 @@ TEST(NtxBuildTest, ThreadsWriteTheSameFileAsOneThread) {
           BuildNtx(dir.File("one.ntx"), "UPPER(JUG)", k, kCount, ntxtest::SourceOf(keys), {budget}),
           BuildStatus::kOk);
       const std::string expected = ntxtest::ReadFile(dir.File("one.ntx"));
-      for (unsigned threads : {2u, 3u, 8u}) {
-        SCOPED_TRACE(threads);
+      for (auto [threads, in_parts] : {std::pair{2u, false},
+                                       {3u, false},
+                                       {8u, false},
+                                       {1u, true},
+                                       {2u, true},
+                                       {3u, true},
+                                       {8u, true}}) {
+        SCOPED_TRACE(::testing::Message() << threads << " threads, in parts " << in_parts);
         BuildOptions options;
         options.memory_budget = budget;
         options.threads = threads;
+        if (in_parts) options.keys_of_records = ntxtest::ListSourceOf(keys);
         std::vector<uint32_t> read_through;
         options.read_through = [&read_through](uint32_t r) { read_through.push_back(r); };
-        ASSERT_EQ(
-            BuildNtx(dir.File("many.ntx"), "UPPER(JUG)", k, kCount, RangeSourceOf(keys), options),
-            BuildStatus::kOk);
+        ASSERT_EQ(BuildNtx(dir.File("many.ntx"), "UPPER(JUG)", k, kCount,
+                           ntxtest::RangeSourceOf(keys), options),
+                  BuildStatus::kOk);
         EXPECT_TRUE(ntxtest::ReadFile(dir.File("many.ntx")) == expected);
         ASSERT_FALSE(read_through.empty());
         EXPECT_TRUE(std::is_sorted(read_through.begin(), read_through.end()));
@@ -447,6 +446,26 @@ TEST(NtxBuildTest, FailureOnAnyThreadLeavesNothing) {
         if (first <= failing && failing < first + count) throw std::runtime_error("bad record");
       };
       EXPECT_THROW(BuildNtx(dir.File("T.ntx"), "JUG", 32, kCount, keys_of, options),
+                   std::runtime_error);
+      EXPECT_TRUE(dir.Names().empty());
+      if (budget == size_t{64} << 20) continue;  // all in memory: no parts
+      // In parts, the second read of a key fails: on the thread that reads
+      // the parts beside the tree, too.
+      options.threads = 3;
+      options.keys_of_records = [failing](const uint32_t* recnos, size_t n, char* out) {
+        for (size_t i = 0; i < n; ++i) {
+          HashKey(recnos[i], out + i * 32, 32);
+          if (recnos[i] == failing) throw std::runtime_error("bad record");
+        }
+      };
+      EXPECT_THROW(BuildNtx(
+                       dir.File("T.ntx"), "JUG", 32, kCount,
+                       [](uint32_t first, uint32_t count, char* out) {
+                         for (uint32_t i = 0; i < count; ++i) {
+                           HashKey(first + i, out + size_t{i} * 32, 32);
+                         }
+                       },
+                       options),
                    std::runtime_error);
       EXPECT_TRUE(dir.Names().empty());
     }

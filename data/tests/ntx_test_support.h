@@ -88,6 +88,26 @@ inline KeySource SourceOf(const std::vector<std::string>& keys) {
   };
 }
 
+// The same keys a range of records at a time, and for chosen records.
+inline KeyRangeSource RangeSourceOf(const std::vector<std::string>& keys) {
+  return [&keys](uint32_t first, uint32_t count, char* out) {
+    for (uint32_t i = 0; i < count; ++i) {
+      const std::string& k = keys.at(first - 1 + i);
+      std::memcpy(out, k.data(), k.size());
+      out += k.size();
+    }
+  };
+}
+inline KeyListSource ListSourceOf(const std::vector<std::string>& keys) {
+  return [&keys](const uint32_t* recnos, size_t n, char* out) {
+    for (size_t i = 0; i < n; ++i) {
+      const std::string& k = keys.at(recnos[i] - 1);
+      std::memcpy(out, k.data(), k.size());
+      out += k.size();
+    }
+  };
+}
+
 inline std::vector<Entry> Sorted(const std::vector<std::string>& keys) {
   std::vector<Entry> entries;
   for (size_t i = 0; i < keys.size(); ++i) entries.push_back({keys[i], uint32_t(i + 1)});
