@@ -19,7 +19,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <span>
 #include <system_error>
@@ -73,6 +75,11 @@ inline void Prefetch(const char* p) { __builtin_prefetch(p); }
 constexpr size_t kParallelMin = size_t{1} << 15;
 // Buckets of the parallel sort: one per value of the keys' first two bytes.
 constexpr size_t kBuckets = size_t{1} << 16;
+// Blocks of a chunk read and spread apart at most: enough that a thread
+// joining late finds some left, few enough that their counts stay small.
+constexpr size_t kMaxBlocks = 16;
+// The steps of a chunk sorted on threads, in order.
+constexpr int kRead = 0, kSpread = 1, kSort = 2, kSteps = 3;
 
 inline size_t BucketOf(uint64_t prefix) { return size_t(prefix >> 48); }
 
@@ -83,14 +90,43 @@ unsigned ThreadsFor(size_t size, unsigned threads) {
 
 }  // namespace
 
+// A chunk being read and sorted by whichever threads take part, each
+// joining at any moment: its blocks are read and counted by their keys'
+// first two bytes, then spread into those buckets, then the buckets are
+// sorted; each step is taken a piece at a time, and the thread that
+// finishes the last piece of a step opens the next. The order does not
+// depend on which thread took which piece: each block keeps its own counts
+// and the blocks are spread in block order, so record order survives
+// within a bucket. A piece that fails is kept for the taker; the pieces
+// after it are counted but not done.
+struct KeySorter::ChunkLoad {
+  ChunkFill fill;
+  size_t size = 0;
+  uint32_t first_recno = 0;
+  const uint32_t* recnos = nullptr;  // entry i is record recnos[i], or first_recno + i
+  size_t blocks = 1;
+  // counts[b * kBuckets + bucket]: block b's entries in the bucket, then
+  // where the block's next entry of the bucket goes.
+  std::unique_ptr<uint32_t[]> counts;
+  std::vector<size_t> bucket_start;
+  std::atomic<size_t> next[kSteps] = {};  // the next piece of each step
+  std::atomic<size_t> done[kSteps] = {};  // pieces of each step finished
+  std::atomic<int> step{0};               // kSteps once sorted
+  std::mutex mutex;
+  std::condition_variable stepped;
+  std::exception_ptr failure;  // guarded by mutex
+  std::atomic<bool> failed{false};
+
+  size_t Pieces(int s) const { return s == kSort ? kBuckets : blocks; }
+};
+
 KeySorter::KeySorter(int key_length, size_t memory_budget, std::string temp_dir)
     : key_length_(size_t(key_length)),
       memory_budget_(memory_budget),
       temp_dir_(std::move(temp_dir)) {}
 
-KeySorter::~KeySorter() {
-  if (loader_.joinable()) loader_.join();
-}
+// Threads still reading a part (the tree stopped early) finish it first.
+KeySorter::~KeySorter() { JoinLoaders(); }
 
 size_t KeySorter::run_count() const { return runs_.size(); }
 
@@ -229,15 +265,15 @@ KeySorter::Status KeySorter::Sort(uint32_t count, const KeyRangeSource& keys_of,
 // sample room to stray. A part that strays past the room anyway, or memory
 // refused, gives the runs instead (the keys are read once more).
 //
-// With three threads or more, the next part is read and sorted on all
-// threads but one while the tree is written from the part before, which
-// takes room for two parts; with fewer, the threads would only take turns,
-// so each part is read on all of them when Next reaches it.
+// With two threads or more, the next part is read and sorted on all
+// threads but one while the tree is written from the part before (which
+// takes room for two parts), and the thread writing the tree joins in as
+// soon as it has written that part.
 bool KeySorter::SortInParts(uint32_t count, const KeyRangeSource& keys_of,
                             const KeyListSource& keys_of_records, unsigned threads,
                             const std::function<void(uint32_t)>& read_through) {
   const uint64_t n = count;
-  pipelined_ = threads >= 3;
+  pipelined_ = threads >= 2;
   // Keys and two sort entries for the part being sorted; keys and entries
   // again for the part being read when pipelined.
   const size_t per_record =
@@ -273,40 +309,36 @@ bool KeySorter::SortInParts(uint32_t count, const KeyRangeSource& keys_of,
   count_ = count;
   threads_ = threads;
   StartLoading(0);
-  threads_ = pipelined_ ? threads - 1 : threads;
   TakeLoadedPart();
   status_ = Status::kOk;
   return true;
 }
 
+// Starts reading part p on the threads beside this one (none on one
+// thread: the part is then read when it is taken).
 void KeySorter::StartLoading(size_t p) {
+  const std::span<const uint32_t> recnos = parts_->part(p);
   loading_ = p;
-  if (!pipelined_ || p == 0) return LoadPart();
-  try {
-    loader_ = std::thread([this] { LoadPart(); });
-  } catch (const std::system_error&) {  // no thread to spare: load it now
-    LoadPart();
+  load_ = NewLoad([this, recnos](size_t lo, size_t n,
+                                 char* out) { keys_of_records_(recnos.data() + lo, n, out); },
+                  recnos.size(), 0, recnos.data());
+  const unsigned helpers = ThreadsFor(recnos.size(), threads_) - 1;
+  for (unsigned t = 0; t < helpers; ++t) {
+    try {
+      loaders_.emplace_back([this, load = load_.get()] { Help(*load); });
+    } catch (const std::system_error&) {
+      break;  // fewer threads: this one takes what they would have
+    }
   }
 }
 
-// Reads and sorts the keys of part loading_ into keys_ and entries_. A
-// failure is kept for the thread that takes the part.
-void KeySorter::LoadPart() {
-  try {
-    const std::span<const uint32_t> recnos = parts_->part(loading_);
-    ReadAndSortChunk([this, recnos](size_t lo, size_t n,
-                                    char* out) { keys_of_records_(recnos.data() + lo, n, out); },
-                     recnos.size(), 0, recnos.data(), threads_);
-  } catch (...) {
-    load_failure_ = std::current_exception();
-  }
-}
-
-// Makes the part loaded the one Next reads, says so to read_through_ and,
-// when pipelined, starts loading the part after it.
+// Helps the part being read to its end, then makes it the one Next reads,
+// says so to read_through_ and, when pipelined, starts reading the next.
 void KeySorter::TakeLoadedPart() {
-  if (loader_.joinable()) loader_.join();
-  if (load_failure_) std::rethrow_exception(std::exchange(load_failure_, nullptr));
+  Help(*load_);
+  JoinLoaders();
+  if (load_->failure) std::rethrow_exception(load_->failure);
+  load_.reset();
   part_ = loading_;
   if (pipelined_) {
     shown_keys_.swap(keys_);
@@ -319,6 +351,11 @@ void KeySorter::TakeLoadedPart() {
   if (pipelined_ && part_ + 1 < parts_->size()) StartLoading(part_ + 1);
 }
 
+void KeySorter::JoinLoaders() {
+  for (std::thread& t : loaders_) t.join();
+  loaders_.clear();
+}
+
 void KeySorter::Show(const char* keys, const Entry* entries, size_t size) {
   read_keys_ = keys;
   read_entries_ = entries;
@@ -326,70 +363,116 @@ void KeySorter::Show(const char* keys, const Entry* entries, size_t size) {
   next_entry_ = 0;
 }
 
-// Reads the keys of entries 0..size-1 through fill into keys_ and leaves
-// their entries in entries_, sorted. Entry i is record recnos[i], or
-// first_recno + i without recnos.
-void KeySorter::ReadAndSortChunk(const ChunkFill& fill, size_t size, uint32_t first_recno,
-                                 const uint32_t* recnos, unsigned threads) {
-  auto entry = [&](size_t i, const char* key) {
-    return Entry{PrefixOf(key, key_length_), uint32_t(i),
-                 recnos ? recnos[i] : first_recno + uint32_t(i)};
-  };
+std::unique_ptr<KeySorter::ChunkLoad> KeySorter::NewLoad(ChunkFill fill, size_t size,
+                                                         uint32_t first_recno,
+                                                         const uint32_t* recnos) {
+  auto load = std::make_unique<ChunkLoad>();
+  load->fill = std::move(fill);
+  load->size = size;
+  load->first_recno = first_recno;
+  load->recnos = recnos;
+  load->blocks = std::clamp<size_t>(size / kParallelMin, 1, kMaxBlocks);
+  load->counts.reset(new uint32_t[load->blocks * kBuckets]);
+  load->bucket_start.resize(kBuckets + 1);
+  return load;
+}
+
+// Takes pieces of `load` until it is sorted (into entries_).
+void KeySorter::Help(ChunkLoad& load) {
+  for (;;) {
+    const int s = load.step.load(std::memory_order_acquire);
+    if (s == kSteps) return;
+    const size_t pieces = load.Pieces(s);
+    const size_t piece = load.next[s].fetch_add(1, std::memory_order_relaxed);
+    if (piece >= pieces) {  // the step's pieces are all taken: wait for its end
+      std::unique_lock<std::mutex> lock(load.mutex);
+      load.stepped.wait(lock, [&] { return load.step.load(std::memory_order_relaxed) != s; });
+      continue;
+    }
+    if (!load.failed.load(std::memory_order_relaxed)) {
+      try {
+        DoPiece(load, s, piece);
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(load.mutex);
+        if (!load.failure) load.failure = std::current_exception();
+        load.failed = true;
+      }
+    }
+    if (load.done[s].fetch_add(1, std::memory_order_acq_rel) + 1 < pieces) continue;
+    // The last piece of the step: what lies between it and the next.
+    if (!load.failed.load(std::memory_order_relaxed)) {
+      if (s == kRead) PlaceBuckets(load);
+      if (s == kSort) entries_.swap(scratch_);
+    }
+    {
+      std::lock_guard<std::mutex> lock(load.mutex);
+      load.step.store(s + 1, std::memory_order_release);
+    }
+    load.stepped.notify_all();
+  }
+}
+
+void KeySorter::DoPiece(ChunkLoad& load, int step, size_t piece) {
   const size_t k = key_length_;
   char* keys = keys_.get();
-  threads = ThreadsFor(size, threads);
-  if (threads == 1) {
-    if (size > 0) fill(0, size, keys);
-    for (size_t i = 0; i < size; ++i) entries_[i] = entry(i, keys + i * k);
-    SortChunk(size);
-    return;
-  }
-  // Slice t of the chunk: [start[t], start[t + 1]).
-  std::vector<size_t> start(threads + 1);
-  for (unsigned t = 0; t <= threads; ++t) start[t] = size * t / threads;
-  // counts[t * kBuckets + b]: entries of slice t in bucket b, then where
-  // the next of them goes.
-  std::vector<uint32_t> counts(size_t{threads} * kBuckets, 0);
   Entry* entries = entries_.get();
   Entry* scratch = scratch_.get();
-  OnThreads(threads, [&](unsigned t) {
-    const size_t lo = start[t], hi = start[t + 1];
-    if (hi > lo) fill(lo, hi - lo, keys + lo * k);
-    uint32_t* count = counts.data() + size_t{t} * kBuckets;
+  if (step == kSort) {  // one bucket, with entries_ as its second buffer
+    const size_t lo = load.bucket_start[piece], n = load.bucket_start[piece + 1] - lo;
+    SortRange(scratch + lo, entries + lo, n, 0);
+    return;
+  }
+  const size_t lo = load.size * piece / load.blocks;
+  const size_t hi = load.size * (piece + 1) / load.blocks;
+  uint32_t* count = load.counts.get() + piece * kBuckets;
+  if (step == kRead) {
+    std::fill(count, count + kBuckets, 0u);
+    if (hi > lo) load.fill(lo, hi - lo, keys + lo * k);
     for (size_t i = lo; i < hi; ++i) {
-      entries[i] = entry(i, keys + i * k);
+      entries[i] = Entry{PrefixOf(keys + i * k, k), uint32_t(i),
+                         load.recnos ? load.recnos[i] : load.first_recno + uint32_t(i)};
       ++count[BucketOf(entries[i].prefix)];
     }
-  });
-  // Bucket b holds the entries of slice 0, then slice 1, ...: record order.
-  std::vector<size_t> bucket_start(kBuckets + 1);
+  } else {
+    for (size_t i = lo; i < hi; ++i) scratch[count[BucketOf(entries[i].prefix)]++] = entries[i];
+  }
+}
+
+// Bucket b holds the entries of block 0, then block 1, ...: record order.
+void KeySorter::PlaceBuckets(ChunkLoad& load) {
   size_t offset = 0;
   for (size_t b = 0; b < kBuckets; ++b) {
-    bucket_start[b] = offset;
-    for (unsigned t = 0; t < threads; ++t) {
-      uint32_t& c = counts[size_t{t} * kBuckets + b];
+    load.bucket_start[b] = offset;
+    for (size_t block = 0; block < load.blocks; ++block) {
+      uint32_t& c = load.counts[block * kBuckets + b];
       const uint32_t n = c;
       c = uint32_t(offset);
       offset += n;
     }
   }
-  bucket_start[kBuckets] = offset;
-  std::atomic<size_t> next_bucket{0};
-  OnThreads(threads, [&](unsigned t) {
-    uint32_t* to = counts.data() + size_t{t} * kBuckets;
-    for (size_t i = start[t]; i < start[t + 1]; ++i) {
-      scratch[to[BucketOf(entries[i].prefix)]++] = entries[i];
+  load.bucket_start[kBuckets] = offset;
+}
+
+// Reads the keys of entries 0..size-1 through fill into keys_ and leaves
+// their entries in entries_, sorted. Entry i is record recnos[i], or
+// first_recno + i without recnos.
+void KeySorter::ReadAndSortChunk(const ChunkFill& fill, size_t size, uint32_t first_recno,
+                                 const uint32_t* recnos, unsigned threads) {
+  threads = ThreadsFor(size, threads);
+  if (threads == 1) {
+    const size_t k = key_length_;
+    char* keys = keys_.get();
+    if (size > 0) fill(0, size, keys);
+    for (size_t i = 0; i < size; ++i) {
+      entries_[i] = Entry{PrefixOf(keys + i * k, k), uint32_t(i),
+                          recnos ? recnos[i] : first_recno + uint32_t(i)};
     }
-  });
-  // Each bucket sorted where it lies, with the same range of entries_ as
-  // its second buffer: the chunk ends up sorted in scratch_.
-  OnThreads(threads, [&](unsigned) {
-    for (size_t b; (b = next_bucket.fetch_add(1)) < kBuckets;) {
-      const size_t lo = bucket_start[b], n = bucket_start[b + 1] - lo;
-      SortRange(scratch + lo, entries + lo, n, 0);
-    }
-  });
-  entries_.swap(scratch_);
+    SortChunk(size);
+    return;
+  }
+  std::unique_ptr<ChunkLoad> load = NewLoad(fill, size, first_recno, recnos);
+  OnThreads(threads, [&](unsigned) { Help(*load); });
+  if (load->failure) std::rethrow_exception(load->failure);
 }
 
 KeySorter::Status KeySorter::WriteRun(size_t size, unsigned threads) {

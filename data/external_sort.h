@@ -28,7 +28,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -100,9 +99,15 @@ class KeySorter {
   bool SortInParts(uint32_t count, const KeyRangeSource& keys_of,
                    const KeyListSource& keys_of_records, unsigned threads,
                    const std::function<void(uint32_t)>& read_through);
+  struct ChunkLoad;
+  std::unique_ptr<ChunkLoad> NewLoad(ChunkFill fill, size_t size, uint32_t first_recno,
+                                     const uint32_t* recnos);
+  void Help(ChunkLoad& load);
+  void DoPiece(ChunkLoad& load, int step, size_t piece);
+  void PlaceBuckets(ChunkLoad& load);
   void StartLoading(size_t part);
-  void LoadPart();
   void TakeLoadedPart();
+  void JoinLoaders();
   void SortChunk(size_t size);
   void SortRange(Entry* a, Entry* scratch, size_t n, size_t depth);
   void InsertionSort(Entry* a, size_t n, size_t depth);
@@ -137,8 +142,8 @@ class KeySorter {
   size_t part_ = 0;
   size_t loading_ = 0;
   bool pipelined_ = false;  // loading beside Next, not in it
-  std::thread loader_;
-  std::exception_ptr load_failure_;
+  std::unique_ptr<ChunkLoad> load_;
+  std::vector<std::thread> loaders_;
   std::unique_ptr<char[]> shown_keys_;  // when pipelined, the part Next reads
   std::unique_ptr<Entry[]> shown_entries_;
   KeyListSource keys_of_records_;

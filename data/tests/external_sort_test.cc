@@ -66,8 +66,8 @@ TEST(KeySorterTest, KeysThatDifferDeep) {
 
 // Given the keys of chosen records and room for the record numbers, the
 // sort cuts the order into parts and reads them back: the same order as in
-// memory, on one thread and on several (three or more read each part beside
-// the one being taken), with many ties, and no scratch file.
+// memory, on one thread and on several (which read each part beside the
+// one being taken), with many ties, and no scratch file.
 TEST(KeySorterTest, InPartsTheSameOrderAsInMemory) {
   ScratchDir dir;
   constexpr uint32_t kCount = 60'000;

@@ -389,7 +389,7 @@ TEST(NtxBuildTest, KilledBuildLeavesNoFileAtAll) {
 // equal keys (their record order must survive the sharing), in memory,
 // through runs whose last chunk is too small to share, and in parts of the
 // index order (given the keys of chosen records; read beside the tree on
-// three threads or more): the same bytes as the build on one thread,
+// two threads or more): the same bytes as the build on one thread,
 // whatever the number of threads.
 TEST(NtxBuildTest, ThreadsWriteTheSameFileAsOneThread) {
   constexpr uint32_t kCount = 100'000;
