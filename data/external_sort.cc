@@ -78,6 +78,9 @@ constexpr size_t kBuckets = size_t{1} << 16;
 // Blocks of a chunk read and spread apart at most: enough that a thread
 // joining late finds some left, few enough that their counts stay small.
 constexpr size_t kMaxBlocks = 16;
+// Pieces of the sort step of a chunk: a few per thread, so that the
+// threads finish about together.
+constexpr size_t kSortPieces = 64;
 // The steps of a chunk sorted on threads, in order.
 constexpr int kRead = 0, kSpread = 1, kSort = 2, kSteps = 3;
 
@@ -109,6 +112,10 @@ struct KeySorter::ChunkLoad {
   // where the block's next entry of the bucket goes.
   std::unique_ptr<uint32_t[]> counts;
   std::vector<size_t> bucket_start;
+  // The sort's pieces: piece i sorts buckets [sort_from[i], sort_from[i + 1]),
+  // about as many entries each (a bucket is never cut); sort_pieces of them.
+  std::vector<size_t> sort_from;
+  size_t sort_pieces = 1;
   std::atomic<size_t> next[kSteps] = {};  // the next piece of each step
   std::atomic<size_t> done[kSteps] = {};  // pieces of each step finished
   std::atomic<int> step{0};               // kSteps once sorted
@@ -117,7 +124,7 @@ struct KeySorter::ChunkLoad {
   std::exception_ptr failure;  // guarded by mutex
   std::atomic<bool> failed{false};
 
-  size_t Pieces(int s) const { return s == kSort ? kBuckets : blocks; }
+  size_t Pieces(int s) const { return s == kSort ? sort_pieces : blocks; }
 };
 
 KeySorter::KeySorter(int key_length, size_t memory_budget, std::string temp_dir)
@@ -374,6 +381,8 @@ std::unique_ptr<KeySorter::ChunkLoad> KeySorter::NewLoad(ChunkFill fill, size_t 
   load->blocks = std::clamp<size_t>(size / kParallelMin, 1, kMaxBlocks);
   load->counts.reset(new uint32_t[load->blocks * kBuckets]);
   load->bucket_start.resize(kBuckets + 1);
+  load->sort_from.assign(kSortPieces + 2, 0);
+  load->sort_from[1] = kBuckets;  // one piece, until the buckets are placed
   return load;
 }
 
@@ -418,8 +427,10 @@ void KeySorter::DoPiece(ChunkLoad& load, int step, size_t piece) {
   Entry* entries = entries_.get();
   Entry* scratch = scratch_.get();
   if (step == kSort) {  // one bucket, with entries_ as its second buffer
-    const size_t lo = load.bucket_start[piece], n = load.bucket_start[piece + 1] - lo;
-    SortRange(scratch + lo, entries + lo, n, 0);
+    for (size_t b = load.sort_from[piece]; b < load.sort_from[piece + 1]; ++b) {
+      const size_t lo = load.bucket_start[b], n = load.bucket_start[b + 1] - lo;
+      SortRange(scratch + lo, entries + lo, n, 0);
+    }
     return;
   }
   const size_t lo = load.size * piece / load.blocks;
@@ -451,6 +462,17 @@ void KeySorter::PlaceBuckets(ChunkLoad& load) {
     }
   }
   load.bucket_start[kBuckets] = offset;
+  // Where the sort's pieces begin: a new one once a piece holds its share
+  // (so there are at most kSortPieces + 1).
+  const size_t share = load.size / kSortPieces + 1;
+  size_t pieces = 0;
+  for (size_t b = 0; b < kBuckets; ++b) {
+    if (load.bucket_start[b + 1] - load.bucket_start[load.sort_from[pieces]] >= share) {
+      load.sort_from[++pieces] = b + 1;
+    }
+  }
+  if (load.sort_from[pieces] != kBuckets) load.sort_from[++pieces] = kBuckets;
+  load.sort_pieces = pieces;
 }
 
 // Reads the keys of entries 0..size-1 through fill into keys_ and leaves
