@@ -1,6 +1,6 @@
 // The benchmark driver's whole-program start: the real program run in a
 // pseudo-terminal, timed until its first screen is drawn. program_start_posix.cc
-// (forkpty); program_start_win32.cc says it is not available there.
+// (openpty and fork); program_start_win32.cc says it is not available there.
 #ifndef TABRIN_BENCH_PROGRAM_START_H_
 #define TABRIN_BENCH_PROGRAM_START_H_
 

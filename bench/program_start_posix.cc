@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <cerrno>
 #include <chrono>
@@ -65,21 +66,31 @@ std::optional<double> TimeProgramStart(const ProgramStart& start,
   winsize size{};
   size.ws_row = static_cast<unsigned short>(start.rows);
   size.ws_col = static_cast<unsigned short>(start.cols);
+  // The terminal is made before the clock starts.
   int fd = -1;
+  int child_side = -1;
+  if (openpty(&fd, &child_side, nullptr, nullptr, &size) != 0) {
+    *error = std::string("openpty: ") + std::strerror(errno);
+    return std::nullopt;
+  }
   const Clock::time_point t0 = Clock::now();
-  const pid_t pid = forkpty(&fd, nullptr, nullptr, &size);
+  const pid_t pid = fork();
   if (pid < 0) {
-    *error = std::string("forkpty: ") + std::strerror(errno);
+    *error = std::string("fork: ") + std::strerror(errno);
+    close(fd);
+    close(child_side);
     return std::nullopt;
   }
   if (pid == 0) {
-    if (chdir(start.dir.c_str()) != 0) _exit(126);
+    close(fd);
+    if (login_tty(child_side) != 0 || chdir(start.dir.c_str()) != 0) _exit(126);
     setenv("TERM", "xterm-256color", 1);
     setenv("LANG", "C.UTF-8", 1);
     setenv("LC_ALL", "C.UTF-8", 1);
     execl(start.binary.c_str(), start.binary.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
+  close(child_side);
   const bool ok = Pump(fd, t0 + std::chrono::milliseconds(start.timeout_ms), drawn);
   const Clock::time_point t1 = Clock::now();
 
