@@ -208,20 +208,20 @@ for n in $sizes; do
   open_s=$(best_field 5 open_seconds open "$dir")
   echo "open table + index, top    $(awk -v s="$open_s" 'BEGIN { printf "%.3f", s * 1000 }') ms"
   record "$n" open_ms "$(awk -v s="$open_s" 'BEGIN { printf "%.3f", s * 1000 }')"
-  # The first screen in the engine (open, top, 18 rows read) and an F7
-  # after it, warm and with the table and the index dropped from the page
-  # cache.
+  # The first screen: the engine's own part (open, top, 18 rows read, and
+  # an F7 after it), and the whole program as a user starts it (from the
+  # fork of the real tabrin in a 25x80 pseudo-terminal to its first screen
+  # drawn, best of 5). Warm, and cold: the table and the index dropped from
+  # the page cache (before each run of the program, which stays cached).
+  # The warm runs come first, before anything drops the files.
   warm_screen=$(best_field 5 first_screen_ms first-screen "$dir")
   warm_f7=$(best_field 5 f7_ms first-screen "$dir")
+  warm_start=$(field start_ms "$("$driver" start "$dir" "$tabrin" 5)")
   cold_line=$("$driver" first-screen "$dir" cold)
+  cold_start=$(field start_ms "$("$driver" start "$dir" "$tabrin" cold 5)")
   echo "first screen (the engine)  warm $warm_screen ms, cold $(field first_screen_ms "$cold_line") ms" \
     "(read from the table: $(field table_kib "$cold_line") KiB);" \
     "an F7 after it warm $warm_f7 ms, cold $(field f7_ms "$cold_line") ms ($(field f7_table_kib "$cold_line") KiB)"
-  # The whole program, as a user starts it: from the fork of the real tabrin
-  # in a 25x80 pseudo-terminal to its first screen drawn (best of 5; cold:
-  # the table and the index dropped before each run, the program cached).
-  warm_start=$(field start_ms "$("$driver" start "$dir" "$tabrin" 5)")
-  cold_start=$(field start_ms "$("$driver" start "$dir" "$tabrin" cold 5)")
   echo "start to the first screen  warm $warm_start ms, cold $cold_start ms   cold/warm $(ratio "$cold_start" "$warm_start")"
   record "$n" start_warm_ms "$warm_start"
   record "$n" start_cold_ms "$cold_start"
