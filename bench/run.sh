@@ -223,6 +223,8 @@ for n in $sizes; do
     "(read from the table: $(field table_kib "$cold_line") KiB);" \
     "an F7 after it warm $warm_f7 ms, cold $(field f7_ms "$cold_line") ms ($(field f7_table_kib "$cold_line") KiB)"
   echo "start to the first screen  warm $warm_start ms, cold $cold_start ms   cold/warm $(ratio "$cold_start" "$warm_start")"
+  # The steps below are timed warm again.
+  cat "$dir/FIDEEN03.dbf" "$dir/FIDEEN03.ntx" >/dev/null
   record "$n" start_warm_ms "$warm_start"
   record "$n" start_cold_ms "$cold_start"
   record "$n" screen_warm_ms "$warm_screen"
