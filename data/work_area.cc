@@ -113,12 +113,13 @@ void WorkArea::Impl::AnnounceScreen(bool forward) {
   // The browse reads a screen one record after another, each far from the
   // last in a large table: on a cold cache each would wait for its own disk
   // read. Told of them all at once, the system reads them side by side.
-  // Enough for the 18 rows of a 25-line screen and the record after them.
+  // The 18 rows of a 25-line screen, the record after them that the browse
+  // reads as well, and one to spare for a hidden record.
   constexpr size_t kScreenRecords = 20;
   if (ntx_order_ == nullptr) return;
   NtxIndex& index = *indexes_.front();
-  // On a warm cache the hints would cost more than the reads they hasten:
-  // when the record landed on is in memory, the rest is taken to be too.
+  // On a warm cache the hints hasten nothing and cost a system call each:
+  // when the record landed on is in memory, the rest are taken to be too.
   if (!index.valid() || table_->InMemory(index.recno())) return;
   index.Peek(forward, kScreenRecords, [this](uint32_t r) { table_->WillCopy(r); });
 }
