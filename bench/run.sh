@@ -25,14 +25,18 @@
 #   TABRIN_BENCH_GBENCH=0  leave out the Google Benchmark run at the end
 #
 # All runs are with a warm file cache (the table has just been written),
-# except the cold start, which drops the table and the index from the page
+# except the cold starts, which drop the table and the index from the page
 # cache first (posix_fadvise DONTNEED, from the driver). Timings of 1M
-# players and less are the best of three runs.
+# players and less are the best of three runs. The start is timed twice:
+# the engine's own part in the driver (open, top, a screen's rows read),
+# and the whole program as a user starts it (the Release tabrin in a 25x80
+# pseudo-terminal, from the fork to its first screen drawn).
 set -eu
 
 build=${1:-build/bench}
 sample=$build/tools/tabrin-sample
 driver=$build/bench/tabrin_bench_driver
+tabrin=$build/app/tabrin
 gbench=$build/bench/tabrin_bench
 work=${TABRIN_BENCH_DIR:-$build/bench-data}
 sizes=${TABRIN_BENCH_SIZES:-"50000 1000000 10000000"}
@@ -40,7 +44,7 @@ if [ "${TABRIN_BENCH_10M:-1}" = 0 ]; then
   sizes=$(echo "$sizes" | tr ' ' '\n' | grep -vx 10000000 | tr '\n' ' ')
 fi
 
-for tool in "$sample" "$driver"; do
+for tool in "$sample" "$driver" "$tabrin"; do
   [ -x "$tool" ] || { echo "bench/run.sh: $tool is not built" >&2; exit 1; }
 done
 have_sqlite=1
@@ -85,6 +89,7 @@ win_best_field() {
 }
 sample=$(cd "$(dirname "$sample")" && pwd)/$(basename "$sample")
 driver=$(cd "$(dirname "$driver")" && pwd)/$(basename "$driver")
+tabrin=$(cd "$(dirname "$tabrin")" && pwd)/$(basename "$tabrin")
 results=$work/results.txt
 : >"$results"
 
@@ -203,12 +208,25 @@ for n in $sizes; do
   open_s=$(best_field 5 open_seconds open "$dir")
   echo "open table + index, top    $(awk -v s="$open_s" 'BEGIN { printf "%.3f", s * 1000 }') ms"
   record "$n" open_ms "$(awk -v s="$open_s" 'BEGIN { printf "%.3f", s * 1000 }')"
-  # The first screen (open, top, 18 rows read) and an F7 after it, warm and
-  # with the table and the index dropped from the page cache.
+  # The first screen: the engine's own part (open, top, 18 rows read, and
+  # an F7 after it), and the whole program as a user starts it (from the
+  # fork of the real tabrin in a 25x80 pseudo-terminal to its first screen
+  # drawn, best of 5). Warm, and cold: the table and the index dropped from
+  # the page cache (before each run of the program, which stays cached).
+  # The warm runs come first, before anything drops the files.
   warm_screen=$(best_field 5 first_screen_ms first-screen "$dir")
+  warm_f7=$(best_field 5 f7_ms first-screen "$dir")
+  warm_start=$(field start_ms "$("$driver" start "$dir" "$tabrin" 5)")
   cold_line=$("$driver" first-screen "$dir" cold)
-  echo "first screen               warm $warm_screen ms, cold $(field first_screen_ms "$cold_line") ms" \
-    "(read from the table: $(field table_kib "$cold_line") KiB, then by an F7: $(field f7_table_kib "$cold_line") KiB)"
+  cold_start=$(field start_ms "$("$driver" start "$dir" "$tabrin" cold 5)")
+  echo "first screen (the engine)  warm $warm_screen ms, cold $(field first_screen_ms "$cold_line") ms" \
+    "(read from the table: $(field table_kib "$cold_line") KiB);" \
+    "an F7 after it warm $warm_f7 ms, cold $(field f7_ms "$cold_line") ms ($(field f7_table_kib "$cold_line") KiB)"
+  echo "start to the first screen  warm $warm_start ms, cold $cold_start ms   cold/warm $(ratio "$cold_start" "$warm_start")"
+  # The steps below are timed warm again.
+  cat "$dir/FIDEEN03.dbf" "$dir/FIDEEN03.ntx" >/dev/null
+  record "$n" start_warm_ms "$warm_start"
+  record "$n" start_cold_ms "$cold_start"
   record "$n" screen_warm_ms "$warm_screen"
   record "$n" screen_cold_ms "$(field first_screen_ms "$cold_line")"
   record "$n" screen_cold_kib "$(field table_kib "$cold_line")"
@@ -266,17 +284,17 @@ awk -v sizes="$sizes" -v cores="$cores" '
   { v[$1, $2] = $3 }
   function r(a, b) { return (a == "" || b == "" || a == "-" || b == "-" || b + 0 == 0) ? "-" : sprintf("%.2f", a / b) }
   function row(label, key, target,   i) {
-    printf "%-44s", label; for (i = 1; i <= ns; i++) printf "%12s", v[n[i], key]; printf "  %s\n", target
+    printf "%-52s", label; for (i = 1; i <= ns; i++) printf "%12s", v[n[i], key]; printf "  %s\n", target
   }
   function ratio_row(label, a, b, target,   i) {
-    printf "%-44s", label; for (i = 1; i <= ns; i++) printf "%12s", r(v[n[i], a], v[n[i], b]); printf "  %s\n", target
+    printf "%-52s", label; for (i = 1; i <= ns; i++) printf "%12s", r(v[n[i], a], v[n[i], b]); printf "  %s\n", target
   }
   function small_row(label, key, target,   i) {
-    printf "%-44s", label; for (i = 1; i <= ns; i++) printf "%12s", r(v[n[i], key], v[n[1], key]); printf "  %s\n", target
+    printf "%-52s", label; for (i = 1; i <= ns; i++) printf "%12s", r(v[n[i], key], v[n[1], key]); printf "  %s\n", target
   }
   END {
     ns = split(sizes, n, " ")
-    printf "%-44s", "summary (" cores " cores)"; for (i = 1; i <= ns; i++) printf "%12s", n[i]; printf "  %s\n", "target"
+    printf "%-52s", "summary (" cores " cores)"; for (i = 1; i <= ns; i++) printf "%12s", n[i]; printf "  %s\n", "target"
     row("F8 common text, first question (ms)", "common_ms", "")
     small_row("  / the same at the smallest table", "common_ms", "<= 3 at 10M")
     row("F8 common text, each N (us)", "continue_us", "< 1000")
@@ -287,9 +305,12 @@ awk -v sizes="$sizes" -v cores="$cores" '
     ratio_row("  first search / the floor'"'"'s first pass", "locate", "floorfirst", "")
     ratio_row("  first search / grep", "locate", "grep", "")
     ratio_row("  first search / SQLite scan", "locate", "sqlscan", "")
-    row("first screen, warm (ms)", "screen_warm_ms", "")
-    row("first screen, cold cache (ms)", "screen_cold_ms", "")
-    ratio_row("  cold / warm", "screen_cold_ms", "screen_warm_ms", "<= 2")
+    row("start of the program to the first screen, warm (ms)", "start_warm_ms", "")
+    row("start of the program to the first screen, cold (ms)", "start_cold_ms", "")
+    ratio_row("  cold / warm (whole start)", "start_cold_ms", "start_warm_ms", "<= 2")
+    row("  the engine'"'"'s own part, warm (ms)", "screen_warm_ms", "")
+    row("  the engine'"'"'s own part, cold cache (ms)", "screen_cold_ms", "")
+    ratio_row("    cold / warm (the engine'"'"'s part)", "screen_cold_ms", "screen_warm_ms", "")
     row("  read from the table, cold (KiB)", "screen_cold_kib", "< 1024 at 10M")
     row("  read from the table by an F7 after (KiB)", "f7_cold_kib", "")
     row("index build (s)", "build", "<= 1.2 at 10M on 7 cores")

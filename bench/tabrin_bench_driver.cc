@@ -11,6 +11,12 @@
 //   first-screen <dir> [cold]  start with the index and read a screen, then
 //                           an F7; with "cold" the table and the index are
 //                           dropped from the page cache first
+//   start <dir> <tabrin> [cold] [runs]  the whole program: <tabrin> run in
+//                           a 25x80 pseudo-terminal in <dir>, timed from
+//                           the fork to its first screen drawn (the best and
+//                           the median of the runs, 5 by default); with
+//                           "cold" the table and the index are dropped from
+//                           the page cache before each run
 //   floor-scan <dir> <text> a plain vector scan of the names for the text
 //   floor-sort <dir>        std::sort of all (key, record) pairs in memory
 //   seek <dir> [n]          n seeks of name starts taken from the table
@@ -28,6 +34,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -35,6 +42,7 @@
 
 #include "bench/file_pages.h"
 #include "bench/peak_memory.h"
+#include "bench/program_start.h"
 #include "data/failure.h"
 #include "data/work_area.h"
 
@@ -368,6 +376,124 @@ int FirstScreen(const char* dir, bool cold) {
   return 0;
 }
 
+// ---- The whole program's start ---------------------------------------------
+
+// Recognises the first screen of the browse in the program's output: the
+// names of the top rows in order, then the first of them once more (the
+// bar over the current row, drawn last). Only the printable ASCII bytes
+// outside escape sequences are compared, blanks left out: the terminal
+// backend skips cells that already show a blank, and writes the other
+// bytes of a name (code page 437) as UTF-8.
+class FirstScreenSign {
+ public:
+  explicit FirstScreenSign(const std::vector<std::string>& names) {
+    for (const std::string& name : names) signs_.push_back(Printable(name));
+    if (!signs_.empty()) signs_.push_back(signs_.front());
+  }
+  // Takes the next piece of output; true once the whole screen has come.
+  bool Take(std::string_view bytes) {
+    for (const char c : bytes) Filter(static_cast<unsigned char>(c));
+    while (next_ < signs_.size()) {
+      const size_t at = seen_.find(signs_[next_], from_);
+      if (at == std::string::npos) break;
+      from_ = at + signs_[next_].size();
+      ++next_;
+    }
+    return next_ == signs_.size();
+  }
+
+ private:
+  static bool Shown(unsigned char c) { return c > ' ' && c < 0x7F; }
+  static std::string Printable(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+      if (Shown(static_cast<unsigned char>(c))) out.push_back(c);
+    }
+    return out;
+  }
+  // ESC [ ... final byte (CSI), ESC ( x and ESC ) x (charsets), ESC x.
+  void Filter(unsigned char c) {
+    switch (state_) {
+      case State::kText:
+        if (c == 0x1B) {
+          state_ = State::kEscape;
+        } else if (Shown(c)) {
+          seen_.push_back(static_cast<char>(c));
+        }
+        return;
+      case State::kEscape:
+        state_ = c == '[' ? State::kCsi : (c == '(' || c == ')') ? State::kCharset : State::kText;
+        return;
+      case State::kCsi:
+        if (c >= 0x40 && c <= 0x7E) state_ = State::kText;
+        return;
+      case State::kCharset:
+        state_ = State::kText;
+        return;
+    }
+  }
+
+  enum class State { kText, kEscape, kCsi, kCharset } state_ = State::kText;
+  std::vector<std::string> signs_;
+  size_t next_ = 0;
+  std::string seen_;
+  size_t from_ = 0;
+};
+
+// The whole start, as a user has it: the real program (the Release build)
+// run in its table's folder in a 25x80 pseudo-terminal, from the fork until
+// the first screen has been drawn completely; then Esc ends it (its lone-Esc
+// wait outside the time). The names it must show are read beforehand, with
+// the engine, before the cold runs drop the files from the cache (the
+// program itself stays cached).
+int Start(const char* dir, const char* binary, bool cold, int runs) {
+  constexpr int kRows = 18;
+  std::error_code ec;
+  tabrin::bench::ProgramStart start;
+  start.binary = std::filesystem::absolute(binary, ec).string();
+  start.dir = std::filesystem::absolute(dir, ec).string();
+  EnterDir(dir);
+  std::vector<std::string> names;
+  {
+    PrintingFailures failures;
+    tabrin::data::WorkArea wa(failures);
+    OpenWithIndex(wa);
+    const int field = wa.FieldPos("JUG");
+    for (int r = 0; r < kRows && !wa.eof(); ++r, wa.Skip(1)) {
+      names.emplace_back(wa.FieldBytes(field));
+    }
+  }
+  const std::string table = std::string(kBase) + ".dbf";
+  const std::string index = std::string(kBase) + ".ntx";
+  std::vector<double> times;
+  size_t screen_bytes = 0;  // what the program wrote up to its first screen
+  for (int i = 0; i < runs; ++i) {
+    if (cold && (!DropFromPageCache(table) || !DropFromPageCache(index))) {
+      std::fprintf(stderr, "cannot drop the files from the cache\n");
+      return 2;
+    }
+    FirstScreenSign sign(names);
+    std::string error;
+    screen_bytes = 0;
+    const std::optional<double> ms = tabrin::bench::TimeProgramStart(
+        start,
+        [&](std::string_view bytes) {
+          screen_bytes += bytes.size();
+          return sign.Take(bytes);
+        },
+        &error);
+    if (!ms) {
+      std::fprintf(stderr, "%s: %s\n", binary, error.c_str());
+      return 3;
+    }
+    times.push_back(*ms);
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("start_ms=%.3f start_median_ms=%.3f runs=%zu screen_bytes=%zu\n", times.front(),
+              times[times.size() / 2], times.size(), screen_bytes);
+  return 0;
+}
+
 // ---- Floors: what the plainest program of our own takes for the same job ----
 
 // The names of <dir>/FIDEEN03.dbf through a read-only mapping of the whole
@@ -489,6 +615,7 @@ int Usage() {
       "       tabrin_bench_driver locate|floor-scan <dir> <text>\n"
       "       tabrin_bench_driver floor-sort <dir>\n"
       "       tabrin_bench_driver first-screen <dir> [cold]\n"
+      "       tabrin_bench_driver start <dir> <tabrin> [cold] [runs]\n"
       "       tabrin_bench_driver seek <dir> [n]\n"
       "       tabrin_bench_driver dump-keys|dump-csv <dir> <out>\n",
       stderr);
@@ -509,6 +636,18 @@ int main(int argc, char** argv) {
     return FirstScreen(dir, argc > 3 && std::string_view(argv[3]) == "cold");
   if (cmd == "seek") return Seek(dir, argc > 3 ? std::atoi(argv[3]) : 10000);
   if (argc < 4) return Usage();
+  if (cmd == "start") {
+    bool cold = false;
+    int runs = 5;
+    for (int i = 4; i < argc; ++i) {
+      if (std::string_view(argv[i]) == "cold") {
+        cold = true;
+      } else if (std::atoi(argv[i]) > 0) {
+        runs = std::atoi(argv[i]);
+      }
+    }
+    return Start(dir, argv[3], cold, runs);
+  }
   if (cmd == "locate") return Locate(dir, argv[3]);
   if (cmd == "floor-scan") return FloorScan(dir, argv[3]);
   if (cmd == "dump-keys") return DumpKeys(dir, argv[3]);

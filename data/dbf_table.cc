@@ -127,6 +127,18 @@ bool DbfTable::CopyRecord(uint32_t r, char* out) const {
   return !lost_;
 }
 
+void DbfTable::WillCopy(uint32_t r) const {
+  if (Record(r) == nullptr) return;
+  file_->WillNeed(header_.header_length + uint64_t{r - 1} * header_.record_length,
+                  header_.record_length);
+}
+
+bool DbfTable::InMemory(uint32_t r) const {
+  const char* record = Record(r);
+  return record != nullptr &&
+         map_->Resident(static_cast<uint64_t>(record - map_->data()), header_.record_length);
+}
+
 bool DbfTable::Shrunk() const {
   if (lost()) return true;
   const std::optional<uint64_t> now = file_->Size();

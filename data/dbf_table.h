@@ -57,6 +57,13 @@ class DbfTable {
   // `out`, reading it from the file. False when the record does not lie
   // wholly inside the file, or is found gone (lost() is then true).
   bool CopyRecord(uint32_t r, char* out) const;
+  // Tells the system that record r is about to be copied (a hint for its
+  // disk reads; nothing for a record outside the file).
+  void WillCopy(uint32_t r) const;
+  // Whether record r is in memory now, so that copying it would not wait for
+  // the disk; false for a record outside the file, and where the system
+  // cannot tell.
+  bool InMemory(uint32_t r) const;
   // For the passes over the whole table (SequentialPass): record r's bytes
   // in the mapping, or nullptr when the record does not lie wholly inside
   // the file as it was at the open. Bytes gone from the file since then read

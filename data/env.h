@@ -7,7 +7,8 @@
 // What the engine needs, and nothing more:
 //   - a file held for exclusive use for the whole run (the table, its memo
 //     file, the name index): read at an offset, its size, and a read-only
-//     mapping of it with access advice;
+//     mapping of it with access advice, and hints of the reads to come
+//     (and of whether they would wait for the disk);
 //   - a new file that appears under its final name only when complete (the
 //     index being built), and a scratch file that vanishes by itself (the
 //     sort's runs);
@@ -73,6 +74,11 @@ class FileMapping {
   // Whether any read of the mapping, by any thread, has found its bytes
   // gone since the mapping was made. Sees every read made before the call.
   virtual bool faulted() const = 0;
+  // Whether the `size` bytes at `offset` are in memory now, so that reading
+  // them would not wait for the disk (true may be out of date at once).
+  // False for an empty range or one that leaves the mapping, and where the
+  // system cannot tell.
+  virtual bool Resident(uint64_t offset, uint64_t size) const = 0;
 
  protected:
   FileMapping() = default;
@@ -100,6 +106,11 @@ class ExclusiveFile {
   virtual std::optional<uint64_t> Size() = 0;
   // Advice for the reads through ReadAt until the next call.
   virtual void Advise(Advice advice) = 0;
+  // Tells the system that the `size` bytes at `offset` are about to be read,
+  // so that it may start reading them now, beside other such reads, and
+  // return at once. Only a hint: any range, past the end or empty, is
+  // harmless, and nothing is reported.
+  virtual void WillNeed(uint64_t offset, uint64_t size) = 0;
   // Maps the whole file read-only; null when it is empty or cannot be
   // mapped.
   virtual std::unique_ptr<FileMapping> Map() = 0;

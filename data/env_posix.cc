@@ -31,6 +31,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -252,6 +253,28 @@ class PosixMapping final : public FileMapping {
     return slot_ != nullptr && slot_->faulted.load(std::memory_order_relaxed);
   }
 
+  bool Resident(uint64_t offset, uint64_t size) const override {
+    if (size == 0 || offset > size_ || size > size_ - offset) return false;
+    static const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+    uint64_t at = offset / page * page;
+    const uint64_t end = offset + size;
+    // mincore wants the mapping's own, page-aligned address; nothing is
+    // written through it.
+    unsigned char in[64];
+    while (at < end) {
+      const uint64_t pages = std::min<uint64_t>(sizeof in, (end - at + page - 1) / page);
+      const uint64_t length = std::min(pages * page, size_ - at);
+      if (mincore(const_cast<char*>(data_) + at, static_cast<size_t>(length), in) != 0) {
+        return false;
+      }
+      for (uint64_t i = 0; i < pages; ++i) {
+        if ((in[i] & 1) == 0) return false;
+      }
+      at += pages * page;
+    }
+    return true;
+  }
+
  private:
   GuardSlot* slot_ = nullptr;
 };
@@ -278,6 +301,12 @@ class PosixExclusiveFile final : public ExclusiveFile {
     if (advice == Advice::kRandom) how = POSIX_FADV_RANDOM;
     if (advice == Advice::kSequential) how = POSIX_FADV_SEQUENTIAL;
     posix_fadvise(fd_, 0, 0, how);
+  }
+
+  void WillNeed(uint64_t offset, uint64_t size) override {
+    // A length of 0 would mean "to the end of the file".
+    if (size == 0 || offset > uint64_t{INT64_MAX} || size > uint64_t{INT64_MAX} - offset) return;
+    posix_fadvise(fd_, static_cast<off_t>(offset), static_cast<off_t>(size), POSIX_FADV_WILLNEED);
   }
 
   std::unique_ptr<FileMapping> Map() override {

@@ -167,6 +167,8 @@ class Win32Mapping final : public FileMapping {
   // The system's read-ahead serves both patterns well enough.
   void Advise(Advice) override {}
   bool faulted() const override { return false; }
+  // The system does not say which pages of a file it holds in memory.
+  bool Resident(uint64_t, uint64_t) const override { return false; }
 
  private:
   HANDLE mapping_;
@@ -190,6 +192,9 @@ class Win32ExclusiveFile final : public ExclusiveFile {
 
   // The system's read-ahead serves both patterns well enough.
   void Advise(Advice) override {}
+  // A handle opened for plain (not overlapped) reads has no call that starts
+  // a read without waiting for it: each read waits for itself.
+  void WillNeed(uint64_t, uint64_t) override {}
 
   std::unique_ptr<FileMapping> Map() override {
     const std::optional<uint64_t> size = Size();

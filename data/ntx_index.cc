@@ -122,6 +122,16 @@ class NtxFile final : public NtxIndex {
 
   bool SeekFirstAtLeast(std::string_view prefix) override;
 
+  void Peek(bool forward, size_t count, const std::function<void(uint32_t)>& visit) override {
+    if (path_.empty() || count == 0) return;
+    const std::vector<Frame> saved = path_;
+    const bool was_damaged = damaged_;
+    visit(recno());
+    for (size_t i = 1; i < count && (forward ? Next() : Prev()); ++i) visit(recno());
+    path_ = saved;
+    damaged_ = was_damaged;
+  }
+
   bool valid() const override { return !path_.empty(); }
   uint32_t recno() const override { return Load32(Item(*path_.back().page, path_.back().pos) + 4); }
   std::string_view key() const override {

@@ -17,6 +17,7 @@
 #define TABRIN_DATA_NTX_INDEX_H_
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -85,6 +86,13 @@ class NtxIndex {
   // Drops the pages kept in memory and the cursor, so that the next
   // operation reads the file again (to retry after damage).
   virtual void Forget() = 0;
+  // Hands `visit` the record number of the entry under the cursor and of up
+  // to count - 1 entries after it in the walk (Next when `forward`, else
+  // Prev), each as it is met, then puts the cursor back: the cursor and
+  // damaged() are as before. Ends early at the end of the entries or at a
+  // page that cannot be used. The pages it reads stay in memory for the walk
+  // that follows. Nothing when the cursor is not valid().
+  virtual void Peek(bool forward, size_t count, const std::function<void(uint32_t)>& visit) = 0;
   // REQUIRES: valid(). The key stays valid until the cursor moves.
   virtual uint32_t recno() const = 0;
   virtual std::string_view key() const = 0;

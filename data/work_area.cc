@@ -109,6 +109,21 @@ void WorkArea::Impl::Land(uint32_t r, const char* bytes) {
   current_key_.assign(order_->key());
 }
 
+void WorkArea::Impl::AnnounceScreen(bool forward) {
+  // The browse reads a screen one record after another, each far from the
+  // last in a large table: on a cold cache each would wait for its own disk
+  // read. Told of them all at once, the system reads them side by side.
+  // The 18 rows of a 25-line screen, the record after them that the browse
+  // reads as well, and one to spare for a hidden record.
+  constexpr size_t kScreenRecords = 20;
+  if (ntx_order_ == nullptr) return;
+  NtxIndex& index = *indexes_.front();
+  // On a warm cache the hints hasten nothing and cost a system call each:
+  // when the record landed on is in memory, the rest are taken to be too.
+  if (!index.valid() || table_->InMemory(index.recno())) return;
+  index.Peek(forward, kScreenRecords, [this](uint32_t r) { table_->WillCopy(r); });
+}
+
 void WorkArea::Impl::LandAside(uint32_t r) {
   recno_ = r;
   at_eof_ = false;
@@ -146,8 +161,11 @@ bool WorkArea::Impl::GoEnd(bool top) {
   found_ = false;
   const char* bytes = nullptr;
   uint32_t r = 0;
-  const bool walked =
-      Walk([&] { r = WalkToVisible(top ? order_->First() : order_->Last(), top, &bytes); });
+  const bool walked = Walk([&] {
+    r = top ? order_->First() : order_->Last();
+    AnnounceScreen(top);
+    r = WalkToVisible(r, top, &bytes);
+  });
   if (!walked) {
     // Given up at damage in the index: the record stays, as at the end the
     // move was heading for (the list is not taken for empty).

@@ -72,6 +72,11 @@ class WorkArea::Impl {
   uint32_t WalkToVisible(uint32_t r, bool forward, const char** bytes);
   // Makes the record the order is on current; `bytes` as Visible gave them.
   void Land(uint32_t r, const char* bytes);
+  // Right after a move that puts the index's cursor somewhere new (go top,
+  // go bottom, a seek that matches; never a skip), before any record is
+  // read: tells the table which records the screen drawn from there is
+  // about to read, in the direction it reads them.
+  void AnnounceScreen(bool forward);
   // Makes record `r` current without moving the order's cursor.
   void LandAside(uint32_t r);
   // After a pass over the mapped records: true, with the read error raised,

@@ -295,8 +295,12 @@ bool WorkArea::Seek(std::string_view text) {
   uint32_t hit = 0;
   const bool walked = s.Walk([&] {
     hit = 0;
-    for (uint32_t r = s.ntx_order_->SeekAtLeast(text);
-         r != 0 && s.ntx_order_->key().substr(0, text.size()) == text; r = s.ntx_order_->Next()) {
+    uint32_t r = s.ntx_order_->SeekAtLeast(text);
+    const auto matches = [&] {
+      return r != 0 && s.ntx_order_->key().substr(0, text.size()) == text;
+    };
+    if (matches()) s.AnnounceScreen(true);
+    for (; matches(); r = s.ntx_order_->Next()) {
       if (s.Visible(r, &bytes)) {
         hit = r;
         return;

@@ -106,6 +106,48 @@ TEST_F(EnvPosixTest, SigbusOutsideItsMappingsGoesToTheHandlerBefore) {
       ::testing::KilledBySignal(SIGBUS), "");
 }
 
+// The hints of reads to come are only hints: any range, empty, past the
+// end or beyond any offset, changes nothing and reads nothing wrong.
+TEST_F(EnvPosixTest, ReadHintsTakeAnyRangeAndChangeNothing) {
+  const long page = sysconf(_SC_PAGESIZE);
+  const std::string bytes = Pages(page, 3);
+  ASSERT_TRUE(ScopedTempDir::WriteFile("t.dbf", bytes));
+  struct stat before {};
+  ASSERT_EQ(stat("t.dbf", &before), 0);
+  auto file = Open("t.dbf");
+  ASSERT_NE(file, nullptr);
+  const uint64_t size = bytes.size();
+  const uint64_t page_size = static_cast<uint64_t>(page);
+  const struct {
+    uint64_t offset, length;
+  } ranges[] = {{0, 0},          {0, 1},          {page_size, 1}, {0, size},
+                {size, 0},       {size, 10},      {size - 1, 2},  {size * 100, 1},
+                {UINT64_MAX, 1}, {1, UINT64_MAX}, {INT64_MAX, 1}, {UINT64_MAX, UINT64_MAX}};
+  for (const auto& r : ranges) file->WillNeed(r.offset, r.length);
+  std::string got(bytes.size(), '\0');
+  ASSERT_TRUE(file->ReadExactly(0, got.data(), got.size()));
+  EXPECT_EQ(got, bytes);
+  EXPECT_EQ(file->Size(), std::optional<uint64_t>(size));
+
+  // What was just read is in memory; a range that leaves the file is not.
+  auto map = file->Map();
+  ASSERT_NE(map, nullptr);
+  EXPECT_TRUE(map->Resident(0, size));
+  EXPECT_TRUE(map->Resident(size - 1, 1));
+  EXPECT_TRUE(map->Resident(page_size - 1, 2));
+  for (const auto& r : ranges) {
+    if (r.length == 0 || r.offset > size || r.length > size - r.offset) {
+      EXPECT_FALSE(map->Resident(r.offset, r.length)) << r.offset << "+" << r.length;
+    }
+  }
+  file.reset();
+  struct stat after {};
+  ASSERT_EQ(stat("t.dbf", &after), 0);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(ScopedTempDir::ReadFile("t.dbf"), bytes);
+}
+
 TEST_F(EnvPosixTest, ExclusiveUseWithoutWriteAccessStillRefusesASecondHolder) {
   ASSERT_TRUE(ScopedTempDir::WriteFile("t.dbf", "bytes"));
   ASSERT_EQ(chmod("t.dbf", 0444), 0);

@@ -298,6 +298,50 @@ TEST(NtxCursorTest, StepsOffEitherEndAndBackIn) {
   }
 }
 
+// The record numbers Peek hands over, in the order it hands them.
+std::vector<uint32_t> Peeked(NtxIndex& index, bool forward, size_t count) {
+  std::vector<uint32_t> seen;
+  index.Peek(forward, count, [&](uint32_t r) { seen.push_back(r); });
+  return seen;
+}
+
+TEST(NtxCursorTest, PeekHandsOverTheEntriesAheadAndLeavesTheCursorWhereItWas) {
+  ScratchDir dir;
+  auto keys = ntxtest::MakeKeys(1000, 20, 4);
+  const auto entries = ntxtest::Sorted(keys);
+  ASSERT_EQ(BuildNtx(dir.File("P.ntx"), "JUG", 20, 1000, ntxtest::SourceOf(keys)),
+            BuildStatus::kOk);
+  auto index = ntxtest::OpenOk(dir.File("P.ntx"));
+  ASSERT_TRUE(index);
+  constexpr size_t kCount = 20;
+  // From every seventh entry (so from leaves, interior pages and the ends),
+  // both ways; the walk then goes on from where it was.
+  ASSERT_TRUE(index->First());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (i % 7 == 0 || i + 1 == entries.size()) {
+      SCOPED_TRACE(i);
+      std::vector<uint32_t> ahead, behind;
+      for (size_t j = i; j < entries.size() && ahead.size() < kCount; ++j) {
+        ahead.push_back(entries[j].recno);
+      }
+      for (size_t j = i + 1; j-- > 0 && behind.size() < kCount;) {
+        behind.push_back(entries[j].recno);
+      }
+      EXPECT_EQ(Peeked(*index, true, kCount), ahead);
+      EXPECT_EQ(Peeked(*index, false, kCount), behind);
+      EXPECT_EQ(Peeked(*index, true, 1), std::vector<uint32_t>{entries[i].recno});
+      EXPECT_TRUE(Peeked(*index, true, 0).empty());
+      ASSERT_TRUE(index->valid());
+      EXPECT_FALSE(index->damaged());
+      ASSERT_EQ(index->recno(), entries[i].recno);
+      ASSERT_EQ(index->key(), entries[i].key);
+    }
+    ASSERT_EQ(index->Next(), i + 1 < entries.size());
+  }
+  // Off the end there is nothing to peek at.
+  EXPECT_TRUE(Peeked(*index, true, kCount).empty());
+}
+
 // ---- Files from another writer ----------------------------------------------
 
 // Lays out a B-tree over `entries` as another writer might: at most `fill`
@@ -549,6 +593,25 @@ TEST_F(NtxDamageTest, ChildOffsetsThatCannotBeFollowedStopTheWalkAsDamage) {
     EXPECT_EQ(walk.forward, BeforeLeaf(1));
     EXPECT_TRUE(walk.damaged);
   }
+}
+
+TEST_F(NtxDamageTest, PeekStopsAtDamageAndLeavesTheCursorUndamaged) {
+  std::string bytes = good_;
+  ntx::Store32(U(bytes, Slot(kRoot, 1)), 7 * 1024);  // the root's second child
+  const std::string path = dir_.File("X.ntx");
+  ntxtest::WriteFile(path, bytes);
+  auto index = ntxtest::OpenOk(path);
+  ASSERT_TRUE(index);
+  ASSERT_TRUE(index->First());
+  std::vector<uint32_t> before_damage;
+  for (const Entry& e : BeforeLeaf(1)) before_damage.push_back(e.recno);
+  EXPECT_EQ(Peeked(*index, true, kCount), before_damage);
+  EXPECT_TRUE(index->valid());
+  EXPECT_FALSE(index->damaged());
+  EXPECT_EQ(index->recno(), entries_[0].recno);
+  // The walk itself still meets the damage, and says so.
+  EXPECT_EQ(ntxtest::WalkForward(*index), BeforeLeaf(1));
+  EXPECT_TRUE(index->damaged());
 }
 
 TEST_F(NtxDamageTest, RootThatCannotBeReadMakesTheFileCorrupt) {
