@@ -241,7 +241,8 @@ for n in $sizes; do
   record "$n" skip_ns "$(field skip_ns "$line")"
 
   # F8 with a common text ("EZ"): the first question, and each "N" after it.
-  common_s=$(best_field "$runs" locate_seconds locate "$dir" EZ)
+  # Microseconds, at every size: the best of five.
+  common_s=$(best_field 5 locate_seconds locate "$dir" EZ)
   line=$("$driver" locate "$dir" EZ)
   echo "F8 common text (EZ)        first question $(awk -v s="$common_s" 'BEGIN { printf "%.3f", s * 1000 }') ms, each N $(field continue_us "$line") us"
   record "$n" common_ms "$(awk -v s="$common_s" 'BEGIN { printf "%.4f", s * 1000 }')"

@@ -183,7 +183,7 @@ int Locate(const char* dir, const char* text) {
   std::sort(continues.begin(), continues.end());
   const double cont = continues.empty() ? 0 : continues[continues.size() / 2];
   std::printf(
-      "locate_seconds=%.6f again_seconds=%.6f continue_us=%.3f continues=%zu found=%d recno=%u "
+      "locate_seconds=%.9f again_seconds=%.9f continue_us=%.3f continues=%zu found=%d recno=%u "
       "peak_rss_kib=%ld\n",
       first, again, cont * 1e6, continues.size(), recno != wa.record_count() + 1 ? 1 : 0, recno,
       PeakRssKib());
