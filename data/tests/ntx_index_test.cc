@@ -272,13 +272,20 @@ TEST_P(NtxSeekTest, FirstMatchInOrderAndItsNeighbours) {
 
 INSTANTIATE_TEST_SUITE_P(KeySizes, NtxSeekTest, ::testing::Values(1, 8, 32, 256));
 
+// An index of `keys` (20 bytes each) built in `dir`, open; null if either fails.
+std::unique_ptr<NtxIndex> CursorIndex(const ScratchDir& dir, const std::vector<std::string>& keys) {
+  if (BuildNtx(dir.File("C.ntx"), "JUG", 20, uint32_t(keys.size()), ntxtest::SourceOf(keys)) !=
+      BuildStatus::kOk) {
+    return nullptr;
+  }
+  return ntxtest::OpenOk(dir.File("C.ntx"));
+}
+
 TEST(NtxCursorTest, StepsOffEitherEndAndBackIn) {
   ScratchDir dir;
   auto keys = ntxtest::MakeKeys(1000, 20, 3);
   const auto entries = ntxtest::Sorted(keys);
-  ASSERT_EQ(BuildNtx(dir.File("C.ntx"), "JUG", 20, 1000, ntxtest::SourceOf(keys)),
-            BuildStatus::kOk);
-  auto index = ntxtest::OpenOk(dir.File("C.ntx"));
+  auto index = CursorIndex(dir, keys);
   ASSERT_TRUE(index);
   ASSERT_TRUE(index->First());
   EXPECT_FALSE(index->Prev());
@@ -309,9 +316,7 @@ TEST(NtxCursorTest, PeekHandsOverTheEntriesAheadAndLeavesTheCursorWhereItWas) {
   ScratchDir dir;
   auto keys = ntxtest::MakeKeys(1000, 20, 4);
   const auto entries = ntxtest::Sorted(keys);
-  ASSERT_EQ(BuildNtx(dir.File("P.ntx"), "JUG", 20, 1000, ntxtest::SourceOf(keys)),
-            BuildStatus::kOk);
-  auto index = ntxtest::OpenOk(dir.File("P.ntx"));
+  auto index = CursorIndex(dir, keys);
   ASSERT_TRUE(index);
   constexpr size_t kCount = 20;
   // From every seventh entry (so from leaves, interior pages and the ends),
