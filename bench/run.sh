@@ -250,8 +250,9 @@ for n in $sizes; do
 
   # A text search that matches nothing walks every name: the first search of
   # a run (the table not yet mapped), and a later one.
-  locate_s=$(best_field "$runs" locate_seconds locate "$dir" QQQQ)
-  again_s=$(best_field "$runs" again_seconds locate "$dir" QQQQ)
+  # A tenth of a second at 10M: the best of three at every size.
+  locate_s=$(best_field 3 locate_seconds locate "$dir" QQQQ)
+  again_s=$(best_field 3 again_seconds locate "$dir" QQQQ)
   floor_line=$("$driver" floor-scan "$dir" QQQQ)
   floor_s=$(field floor_scan_seconds "$floor_line")
   floor_first_s=$(field first_pass_seconds "$floor_line")
