@@ -241,8 +241,9 @@ for n in $sizes; do
   record "$n" skip_ns "$(field skip_ns "$line")"
 
   # F8 with a common text ("EZ"): the first question, and each "N" after it.
-  # Microseconds, at every size: the best of five.
-  common_s=$(best_field 5 locate_seconds locate "$dir" EZ)
+  # Microseconds (the walk meets its first match within a few records), at
+  # every size: the best of fifteen.
+  common_s=$(best_field 15 locate_seconds locate "$dir" EZ)
   line=$("$driver" locate "$dir" EZ)
   echo "F8 common text (EZ)        first question $(awk -v s="$common_s" 'BEGIN { printf "%.3f", s * 1000 }') ms, each N $(field continue_us "$line") us"
   record "$n" common_ms "$(awk -v s="$common_s" 'BEGIN { printf "%.4f", s * 1000 }')"
