@@ -69,10 +69,6 @@ constexpr size_t kInsertionSortMax = 32;
 constexpr size_t kPrefetchAhead = 16;
 inline void Prefetch(const char* p) { __builtin_prefetch(p); }
 
-// Each thread takes at least this many records of a chunk: smaller chunks
-// are read and sorted on the calling thread alone, as the buckets' counts
-// would cost more than the threads spare.
-constexpr size_t kParallelMin = size_t{1} << 15;
 // Buckets of the parallel sort: one per value of the keys' first two bytes.
 constexpr size_t kBuckets = size_t{1} << 16;
 // Blocks of a chunk read and spread apart at most: enough that a thread
@@ -86,9 +82,12 @@ constexpr int kRead = 0, kSpread = 1, kSort = 2, kSteps = 3;
 
 inline size_t BucketOf(uint64_t prefix) { return size_t(prefix >> 48); }
 
-// How many of `threads` share `size` records.
-unsigned ThreadsFor(size_t size, unsigned threads) {
-  return unsigned(std::clamp<size_t>(size / kParallelMin, 1, std::max(threads, 1u)));
+// The sort entry of entry i of a chunk whose keys (k bytes each) are at
+// `keys`: record recnos[i], or first_recno + i without recnos.
+inline KeySorter::Entry EntryOf(const char* keys, size_t k, size_t i, uint32_t first_recno,
+                                const uint32_t* recnos) {
+  return KeySorter::Entry{PrefixOf(keys + i * k, k), uint32_t(i),
+                          recnos ? recnos[i] : first_recno + uint32_t(i)};
 }
 
 }  // namespace
@@ -378,7 +377,7 @@ std::unique_ptr<KeySorter::ChunkLoad> KeySorter::NewLoad(ChunkFill fill, size_t 
   load->size = size;
   load->first_recno = first_recno;
   load->recnos = recnos;
-  load->blocks = std::clamp<size_t>(size / kParallelMin, 1, kMaxBlocks);
+  load->blocks = std::clamp<size_t>(size / kRecordsPerThreadMin, 1, kMaxBlocks);
   load->counts.reset(new uint32_t[load->blocks * kBuckets]);
   load->bucket_start.resize(kBuckets + 1);
   load->sort_from.assign(kSortPieces + 2, 0);
@@ -440,8 +439,7 @@ void KeySorter::DoPiece(ChunkLoad& load, int step, size_t piece) {
     std::fill(count, count + kBuckets, 0u);
     if (hi > lo) load.fill(lo, hi - lo, keys + lo * k);
     for (size_t i = lo; i < hi; ++i) {
-      entries[i] = Entry{PrefixOf(keys + i * k, k), uint32_t(i),
-                         load.recnos ? load.recnos[i] : load.first_recno + uint32_t(i)};
+      entries[i] = EntryOf(keys, k, i, load.first_recno, load.recnos);
       ++count[BucketOf(entries[i].prefix)];
     }
   } else {
@@ -486,8 +484,7 @@ void KeySorter::ReadAndSortChunk(const ChunkFill& fill, size_t size, uint32_t fi
     char* keys = keys_.get();
     if (size > 0) fill(0, size, keys);
     for (size_t i = 0; i < size; ++i) {
-      entries_[i] = Entry{PrefixOf(keys + i * k, k), uint32_t(i),
-                          recnos ? recnos[i] : first_recno + uint32_t(i)};
+      entries_[i] = EntryOf(keys, k, i, first_recno, recnos);
     }
     SortChunk(size);
     return;

@@ -18,13 +18,6 @@ constexpr size_t kSamplesPerPart = 1024;
 constexpr size_t kBlock = 4096;
 // Records per round of the placing pass; read_through hears of each.
 constexpr size_t kRound = size_t{1} << 20;
-// Each thread takes at least this many records of a round or of a count:
-// fewer would cost more in starting threads than they spare.
-constexpr size_t kPerThreadMin = size_t{1} << 15;
-
-unsigned ThreadsFor(size_t size, unsigned threads) {
-  return unsigned(std::clamp<size_t>(size / kPerThreadMin, 1, std::max(threads, 1u)));
-}
 
 // The splitters in index order, each with its first eight key bytes as a
 // number, and for each value of a key's first two bytes the splitters it

@@ -4,12 +4,23 @@
 #ifndef TABRIN_DATA_ON_THREADS_H_
 #define TABRIN_DATA_ON_THREADS_H_
 
+#include <algorithm>
+#include <cstddef>
 #include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace tabrin::data {
+
+// Each thread takes at least this many records of a piece of work: fewer
+// would cost more in starting threads (and in their counts) than they spare.
+inline constexpr size_t kRecordsPerThreadMin = size_t{1} << 15;
+
+// How many of `threads` (at least one) share `size` records.
+inline unsigned ThreadsFor(size_t size, unsigned threads) {
+  return unsigned(std::clamp<size_t>(size / kRecordsPerThreadMin, 1, std::max(threads, 1u)));
+}
 
 // Runs work(t) for t in 0..threads-1, t = 0 on the calling thread and the
 // others on threads of their own, and returns when all are done. The first
