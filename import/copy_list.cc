@@ -15,9 +15,8 @@ std::string CopyResult::Reason() const {
     case Outcome::kListFailed:
       return error;
     case Outcome::kTooDamaged:
-      return "line " + std::to_string(damage.first_damage.line) + ": " +
-             damage.first_damage.what + "; " + std::to_string(damage.lines) + " of " +
-             std::to_string(damage.lines + players) +
+      return "line " + std::to_string(damage.first_damage.line) + ": " + damage.first_damage.what +
+             "; " + std::to_string(damage.lines) + " of " + std::to_string(damage.lines + players) +
              " lines are damaged, more than 1 %: not imported";
     case Outcome::kNoPlayers:
       return damage.lines == 0 ? "the list holds no players"

@@ -53,8 +53,8 @@ std::string CutsPart(const std::vector<std::pair<std::string, uint64_t>>& cuts) 
 }  // namespace
 
 std::string SummaryLine(const ImportSummary& s) {
-  std::string line = Count(s.players, "player", "players") + " written to " + s.table + " from " +
-                     s.layout;
+  std::string line =
+      Count(s.players, "player", "players") + " written to " + s.table + " from " + s.layout;
   if (!s.period.empty()) line += ", " + s.period;
   line += "; " + ConversionsPart(s.conversions);
   line += "; " + DamagePart(s.damage);

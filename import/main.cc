@@ -31,20 +31,18 @@ int main(int argc, char** argv) {
   }
 
   const auto start = std::chrono::steady_clock::now();
-  import::ImportIo io{
-      tabrin::data::Env::Default(),
-      import::OpenList,
-      [](std::string_view s) {
-        std::fwrite(s.data(), 1, s.size(), stdout);
-        std::fflush(stdout);
-      },
-      [](std::string_view s) { tabrin::screen::WriteStandardError(s); },
-      tabrin::screen::StandardErrorIsTerminal(),
-      [start] {
-        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                         std::chrono::steady_clock::now() - start)
-                                         .count());
-      },
-  };
-  return import::RunImport(request, {program.FICHW, program.C_JUGW}, io);
+  import::ImportIo io{tabrin::data::Env::Default(), import::OpenList,
+                      [](std::string_view s) {
+                        std::fwrite(s.data(), 1, s.size(), stdout);
+  std::fflush(stdout);
+}
+, [](std::string_view s) { tabrin::screen::WriteStandardError(s); },
+    tabrin::screen::StandardErrorIsTerminal(), [start] {
+      return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now() - start)
+                                       .count());
+    },
+}
+;
+return import::RunImport(request, {program.FICHW, program.C_JUGW}, io);
 }

@@ -38,8 +38,7 @@ class ProgressLine {
 
   // The text of the line (exposed for tests): "12,345 players, 40 %,
   // 61,725 players/s".
-  static std::string Text(uint64_t players, uint64_t consumed, uint64_t total,
-                          uint64_t elapsed_ms);
+  static std::string Text(uint64_t players, uint64_t consumed, uint64_t total, uint64_t elapsed_ms);
 
  private:
   Clock clock_;

@@ -57,8 +57,8 @@ int RunImport(const ImportRequest& request, const TableNames& names, ImportIo& i
         copied.outcome != CopyResult::Outcome::kWriteFailed) {
       return Fail(io, request.list + ": " + copied.Reason());
     }
-    return Fail(io, table_path + ": cannot be written: " +
-                        IoStatusText(replacement->table().status()));
+    return Fail(io,
+                table_path + ": cannot be written: " + IoStatusText(replacement->table().status()));
   }
   const uint64_t read_done = io.clock();
 

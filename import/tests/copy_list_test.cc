@@ -55,7 +55,8 @@ TEST_F(CopyListTest, PlayersAreWrittenInTheListsOrderDuplicatesKept) {
   const CopyResult r = Copy();
   EXPECT_EQ(r.outcome, CopyResult::Outcome::kDone);
   EXPECT_EQ(r.players, 3u);
-  EXPECT_EQ(Names(), (std::vector<std::string>{"Zapata, Alonso", "Adams, Michael", "Zapata, Alonso"}));
+  EXPECT_EQ(Names(),
+            (std::vector<std::string>{"Zapata, Alonso", "Adams, Michael", "Zapata, Alonso"}));
 }
 
 TEST_F(CopyListTest, DamagedLinesAreSkippedAndTheFirstOnesKept) {
@@ -139,8 +140,8 @@ TEST_F(CopyListTest, ProgressIsCalledEveryStrideOfPlayers) {
   std::vector<uint64_t> calls;
   tools::DbfWriter writer(sink_, layout_.fields());
   CopyList(reader_, layout_, writer, [&](uint64_t players) { calls.push_back(players); });
-  EXPECT_EQ(calls, (std::vector<uint64_t>{kProgressStride, 2 * kProgressStride,
-                                          3 * kProgressStride}));
+  EXPECT_EQ(calls,
+            (std::vector<uint64_t>{kProgressStride, 2 * kProgressStride, 3 * kProgressStride}));
 }
 
 }  // namespace

@@ -42,13 +42,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ListAndDirectory", {"l.txt", "demo"}, Action::kImport, false, "l.txt", "demo"},
         Case{"ReplaceFirst", {"--replace", "l.txt", "d"}, Action::kImport, true, "l.txt", "d"},
         Case{"ReplaceLast", {"l.txt", "d", "--replace"}, Action::kImport, true, "l.txt", "d"},
-        Case{"DashedListAfterEndOfOptions", {"--", "-l.txt"}, Action::kImport, false, "-l.txt", "."},
-        Case{"NoList", {}, Action::kRefuse},
-        Case{"OnlyReplace", {"--replace"}, Action::kRefuse},
+        Case{
+            "DashedListAfterEndOfOptions", {"--", "-l.txt"}, Action::kImport, false, "-l.txt", "."},
+        Case{"NoList", {}, Action::kRefuse}, Case{"OnlyReplace", {"--replace"}, Action::kRefuse},
         Case{"ThreeOperands", {"a", "b", "c"}, Action::kRefuse},
         Case{"UnknownOption", {"--force", "a"}, Action::kRefuse},
-        Case{"EmptyList", {""}, Action::kRefuse},
-        Case{"Help", {"--help"}, Action::kPrint},
+        Case{"EmptyList", {""}, Action::kRefuse}, Case{"Help", {"--help"}, Action::kPrint},
         Case{"ShortHelpBesideOperands", {"a", "-h"}, Action::kPrint},
         Case{"Version", {"-V"}, Action::kPrint}),
     [](const auto& info) { return std::string(info.param.label); });

@@ -48,8 +48,9 @@ TEST(ImportSummaryTest, ManyDamagedLinesNameTheFirst) {
   EXPECT_NE(SummaryLine(s).find("1 damaged line skipped (line 9)"), std::string::npos);
   s.damage.lines = 1200;
   s.damage.first = {9, 10, 11, 12, 13};
-  EXPECT_NE(SummaryLine(s).find("1,200 damaged lines skipped (the first at lines 9, 10, 11, 12, 13)"),
-            std::string::npos);
+  EXPECT_NE(
+      SummaryLine(s).find("1,200 damaged lines skipped (the first at lines 9, 10, 11, 12, 13)"),
+      std::string::npos);
 }
 
 }  // namespace

@@ -38,15 +38,24 @@ inline ListInfo Standard2003Info() {
 // players_list_foa.txt: every column but the birth date.
 inline ListInfo CombinedFoaInfo() {
   return MakeInfo("FIDE combined list with FOA", "",
-                  {{Column::kId, 15},        {Column::kName, 61},
-                   {Column::kFederation, 4}, {Column::kSex, 4},
-                   {Column::kTitle, 5},      {Column::kWomanTitle, 5},
-                   {Column::kOtherTitles, 15}, {Column::kFoaTitle, 4},
-                   {Column::kRating, 6},     {Column::kGames, 4},
-                   {Column::kK, 3},          {Column::kRapidRating, 6},
-                   {Column::kRapidGames, 4}, {Column::kRapidK, 3},
-                   {Column::kBlitzRating, 6}, {Column::kBlitzGames, 4},
-                   {Column::kBlitzK, 3},     {Column::kBirthYear, 6},
+                  {{Column::kId, 15},
+                   {Column::kName, 61},
+                   {Column::kFederation, 4},
+                   {Column::kSex, 4},
+                   {Column::kTitle, 5},
+                   {Column::kWomanTitle, 5},
+                   {Column::kOtherTitles, 15},
+                   {Column::kFoaTitle, 4},
+                   {Column::kRating, 6},
+                   {Column::kGames, 4},
+                   {Column::kK, 3},
+                   {Column::kRapidRating, 6},
+                   {Column::kRapidGames, 4},
+                   {Column::kRapidK, 3},
+                   {Column::kBlitzRating, 6},
+                   {Column::kBlitzGames, 4},
+                   {Column::kBlitzK, 3},
+                   {Column::kBirthYear, 6},
                    {Column::kFlag, 4}});
 }
 

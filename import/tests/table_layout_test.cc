@@ -140,9 +140,8 @@ TEST(TableLayoutTest, RecordsAreWrittenAsDbaseStoresThem) {
   EXPECT_EQ(b[29], 0x02);
   EXPECT_EQ(b[4], 1);
   const size_t header = 32 + 32 * layout.fields().size() + 1;
-  EXPECT_EQ(b.substr(header),
-            std::string(" Kasparov, Garry                 g  RUS  2847   0") +
-                "1963MT19630413  4100018   \x1A");
+  EXPECT_EQ(b.substr(header), std::string(" Kasparov, Garry                 g  RUS  2847   0") +
+                                  "1963MT19630413  4100018   \x1A");
 }
 
 }  // namespace
