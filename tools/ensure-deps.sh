@@ -2,7 +2,8 @@
 # Installs the Debian packages that `make run` or `make test` needs, when they
 # are missing: with apt-get when run as root, otherwise prints the command
 # and stops.
-#   tools/ensure-deps.sh run    compiler and CMake
+#   tools/ensure-deps.sh run    compiler and CMake, and the importer's libraries:
+#                               libarchive (zip) and expat (XML)
 #   tools/ensure-deps.sh test   also GoogleTest, libvterm, pkg-config, python3-dbfread
 #                               (an independent .dbf reader for the generator's test),
 #                               and what the package test needs (as below, and groff)
@@ -14,7 +15,7 @@
 #                               wine64 (make windows, and the Windows half of make test)
 #                               and groff (the manual as plain text, for the zip)
 set -eu
-need="g++ cmake make ninja-build"
+need="g++ cmake make ninja-build libarchive-dev libexpat1-dev"
 if [ "${1:-run}" = test ]; then
   need="$need libgtest-dev pkg-config libvterm-dev python3 python3-dbfread clang-format"
   need="$need dpkg-dev file groff-base"
