@@ -335,6 +335,8 @@ awk -v sizes="$sizes" -v cores="$cores" '
 echo "(ratios below 1 mean tabrin is faster; the page cache of the table is not the program's own memory)"
 [ "${TABRIN_BENCH_KEEP:-0}" = 1 ] || rm -f "$results"
 
+[ "${TABRIN_BENCH_IMPORT:-1}" = 0 ] || "$(dirname "$0")/import_bench.sh" "$build"
+
 if [ -x "$gbench" ] && [ "${TABRIN_BENCH_GBENCH:-1}" != 0 ]; then
   echo
   echo "== Google Benchmark: $gbench =="
