@@ -119,7 +119,9 @@ def main():
         fail("version 0x%02x, language driver 0x%02x" % (header[0], header[29]))
     table = DBF(path, encoding="cp850", char_decode_errors="strict", load=False)
     names = [f.name for f in table.fields]
-    covered = {field for field, _, _, _ in layout} | {"SEX", "ACT", "NAC"}
+    covered = {field for field, _, _, _ in layout} | {"SEX", "ACT"}
+    if "FEC" in covered:
+        covered.add("NAC")
     if set(names) != covered:
         fail("fields %s, the list has %s" % (sorted(names), sorted(covered)))
 

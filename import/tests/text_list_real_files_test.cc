@@ -26,8 +26,8 @@ TEST_P(RealListTest, ReadsEveryPlayerWithoutDamage) {
   ASSERT_NE(list.reader, nullptr) << list.error;
   EXPECT_FALSE(list.failed) << list.error;
   EXPECT_EQ(list.players.size(), GetParam().players);
-  ASSERT_TRUE(list.damaged.empty()) << "line " << list.damaged[0].line << ": "
-                                    << list.damaged[0].what;
+  ASSERT_TRUE(list.damaged.empty())
+      << "line " << list.damaged[0].line << ": " << list.damaged[0].what;
   EXPECT_EQ(list.reader->info().layout, GetParam().layout);
   EXPECT_EQ(list.reader->info().period, GetParam().period);
 }

@@ -2,13 +2,12 @@
 // then the real tabrin started on it in a pseudo-terminal; --replace, a
 // table that tabrin holds, and a kill in the middle of an import.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -157,8 +156,7 @@ TEST_F(ImportE2eTest, RealListShowsAtOnceAndBothSearchesFindTheirPlayers) {
   ASSERT_TRUE(s->WaitForText(13, 6, "BUSCAR")) << s->Dump();
   s->SendKeys("sk\u00F8ien<Enter>");
   ASSERT_TRUE(s->WaitUntil([&] {
-    return s->Text(20, 19, 14) == "Sk\u00F8ien, H\u00E5vard" &&
-           s->Text(20, 54, 6) == "\u00BFESTE?";
+    return s->Text(20, 19, 14) == "Sk\u00F8ien, H\u00E5vard" && s->Text(20, 54, 6) == "\u00BFESTE?";
   })) << s->Dump();
   s->SendKeys("s");
   ASSERT_TRUE(s->WaitUntil([&] { return RowHolding(*s, "Sk\u00F8ien, H\u00E5vard") > 0; }))
@@ -231,8 +229,9 @@ TEST_F(ImportE2eTest, ReplaceOnlyWhenAskedAndNeverUnderTabrin) {
   ran = Import({"--replace", slice, dir_.path()});
   ASSERT_EQ(ran.status, 0) << ran.err;
   EXPECT_EQ(ran.out.rfind("tabrin-import: 300 players written to ", 0), 0u) << ran.out;
-  EXPECT_EQ(Files(dir_.path()),
-            (std::vector<std::string>{"FIDEEN03.dbf", "FIDEEN03.ntx", "slice.txt"}));
+  std::vector<std::string> files = Files(dir_.path());
+  std::erase(files, "trace.log");  // tabrin's own
+  EXPECT_EQ(files, (std::vector<std::string>{"FIDEEN03.dbf", "FIDEEN03.ntx", "slice.txt"}));
   EXPECT_LT(ReadAll(Index()).size(), index.size());
 }
 
