@@ -4,7 +4,8 @@
 # bench/make_import_lists.py), and its XML form, imported by tabrin-import,
 # beside
 #   - the floor: reading the list and writing a table of the same size, no
-#     parsing (dd in 1 MiB blocks, in one timing);
+#     parsing (dd in 1 MiB blocks, in one timing, the table flushed to disk
+#     as the import flushes its own);
 #   - GDAL's ogr2ogr writing the same fields from a CSV of the same players
 #     (Debian's gdal-bin);
 #   - the python3-dbf package writing them from the CSV (on a tenth of the
@@ -95,10 +96,11 @@ xml_ms=$(import_ms "$xml")
 zip_ms=$(import_ms "$work/players_list.zip")
 
 # The floor: the list read and a table of the same size written, in 1 MiB
-# blocks; nothing parsed.
+# blocks, and put on disk as the import puts its table; nothing parsed.
 floor() {
   dd if="$1" of=/dev/null bs=1M 2>/dev/null
-  dd if=/dev/zero of="$work/floor.dbf" bs=1M count=$(((table_bytes + 1048575) / 1048576)) 2>/dev/null
+  dd if=/dev/zero of="$work/floor.dbf" bs=1M count=$(((table_bytes + 1048575) / 1048576)) \
+    conv=fdatasync 2>/dev/null
 }
 floor_text_ms=$(best_ms 3 floor "$list")
 floor_xml_ms=$(best_ms 3 floor "$xml")

@@ -53,7 +53,8 @@ TEST(TableLayoutTest, ExcessiveWidthsStayWithinWhatDbaseAllows) {
   ListInfo info = Standard2003Info();
   info.widths[Index(Column::kName)] = 4000;
   info.widths[Index(Column::kId)] = 40;
-  const auto& fields = TableLayout(info).fields();
+  const TableLayout layout(info);
+  const auto& fields = layout.fields();
   EXPECT_EQ(fields.front().width, 254);
   EXPECT_EQ(fields[9].name, "COD");
   EXPECT_EQ(fields[9].width, 20);
