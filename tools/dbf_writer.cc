@@ -98,11 +98,24 @@ DbfWriter::~DbfWriter() {
   if (sink_ != nullptr && !finished_) Finish();
 }
 
-std::string DbfWriter::Format(const DbfField& field, std::string_view value) {
+namespace {
+
+// Appends `value` as `field` stores it: cut to the width, padded with
+// blanks, numbers to the right.
+void AppendFormatted(std::string& out, const DbfField& field, std::string_view value) {
   const size_t width = static_cast<size_t>(field.width);
-  std::string v(value.substr(0, std::min(value.size(), width)));
-  if (field.type == 'N') return std::string(width - v.size(), ' ') + v;
-  return v + std::string(width - v.size(), ' ');
+  const size_t n = std::min(value.size(), width);
+  if (field.type == 'N') out.append(width - n, ' ');
+  out.append(value.data(), n);
+  if (field.type != 'N') out.append(width - n, ' ');
+}
+
+}  // namespace
+
+std::string DbfWriter::Format(const DbfField& field, std::string_view value) {
+  std::string out;
+  AppendFormatted(out, field, value);
+  return out;
 }
 
 void DbfWriter::Put(const void* data, size_t size) {
@@ -121,7 +134,7 @@ void DbfWriter::Add(const DbfRecord& record) {
   buffer_.push_back(record.deleted ? '*' : ' ');
   for (size_t i = 0; i < fields_.size(); ++i) {
     std::string_view v = i < record.values.size() ? std::string_view(record.values[i]) : "";
-    buffer_ += Format(fields_[i], v);
+    AppendFormatted(buffer_, fields_[i], v);
   }
   Put(buffer_.data(), buffer_.size());
   ++count_;
