@@ -8,8 +8,18 @@ namespace tabrin::import {
 namespace {
 
 // The fields in the order they stand on a line.
-enum Field { kIdField, kNameField, kTitleField, kFedField, kRatingField, kGamesField,
-             kBirthField, kSexField, kFlagField, kFieldCount };
+enum Field {
+  kIdField,
+  kNameField,
+  kTitleField,
+  kFedField,
+  kRatingField,
+  kGamesField,
+  kBirthField,
+  kSexField,
+  kFlagField,
+  kFieldCount
+};
 
 struct Token {
   size_t begin = 0;
@@ -144,8 +154,8 @@ Place PlaceOf(const std::vector<Token>& tokens) {
 }
 
 constexpr std::array<Column, kFieldCount> kColumnOf = {
-    Column::kId,     Column::kName,  Column::kTitle,     Column::kFederation, Column::kRating,
-    Column::kGames,  Column::kBirthDate, Column::kSex,   Column::kFlag};
+    Column::kId,    Column::kName,      Column::kTitle, Column::kFederation, Column::kRating,
+    Column::kGames, Column::kBirthDate, Column::kSex,   Column::kFlag};
 
 }  // namespace
 
@@ -174,8 +184,8 @@ std::optional<TextLayout> LayoutFromData(const std::vector<std::string_view>& sa
   layout.period = period;
   layout.year = PeriodYear(period);
   if (layout.year == 0) layout.year = kYearWithoutPeriod;
-  layout.name = birth_year ? "FIDE standard list, 2005-2012 layout"
-                           : "FIDE standard list, 2001-2004 layout";
+  layout.name =
+      birth_year ? "FIDE standard list, 2005-2012 layout" : "FIDE standard list, 2001-2004 layout";
   std::array<Place, kFieldCount> place;
   for (int i = 0; i < kFieldCount; ++i) place[i] = PlaceOf(votes[i]);
   const Place* before = nullptr;

@@ -17,16 +17,26 @@ struct Label {
 // The labels of every header since 2012. The single lists name their rating
 // column after the list's month ("feb14", "OCT26"): see IsPeriod.
 constexpr std::array<Label, 21> kLabels = {{
-    {"ID Number", Column::kId},       {"Name", Column::kName},
-    {"Fed", Column::kFederation},     {"Sex", Column::kSex},
-    {"Tit", Column::kTitle},          {"WTit", Column::kWomanTitle},
-    {"OTit", Column::kOtherTitles},   {"FOA", Column::kFoaTitle},
-    {"SRtng", Column::kRating},       {"SGm", Column::kGames},
-    {"SK", Column::kK},               {"RRtng", Column::kRapidRating},
-    {"RGm", Column::kRapidGames},     {"Rk", Column::kRapidK},
-    {"BRtng", Column::kBlitzRating},  {"BGm", Column::kBlitzGames},
-    {"BK", Column::kBlitzK},          {"Gms", Column::kGames},
-    {"K", Column::kK},                {"B-day", Column::kBirthYear},
+    {"ID Number", Column::kId},
+    {"Name", Column::kName},
+    {"Fed", Column::kFederation},
+    {"Sex", Column::kSex},
+    {"Tit", Column::kTitle},
+    {"WTit", Column::kWomanTitle},
+    {"OTit", Column::kOtherTitles},
+    {"FOA", Column::kFoaTitle},
+    {"SRtng", Column::kRating},
+    {"SGm", Column::kGames},
+    {"SK", Column::kK},
+    {"RRtng", Column::kRapidRating},
+    {"RGm", Column::kRapidGames},
+    {"Rk", Column::kRapidK},
+    {"BRtng", Column::kBlitzRating},
+    {"BGm", Column::kBlitzGames},
+    {"BK", Column::kBlitzK},
+    {"Gms", Column::kGames},
+    {"K", Column::kK},
+    {"B-day", Column::kBirthYear},
     {"Flag", Column::kFlag},
 }};
 
@@ -83,8 +93,7 @@ std::optional<TextLayout> LayoutFromHeader(std::string_view header) {
     layout.columns.push_back({*column, start, TextColumn::kToLineEnd});
   }
   if (layout.columns.empty() || layout.columns[0].column != Column::kId ||
-      layout.columns[0].begin != 0 || !has[Index(Column::kName)] ||
-      !has[Index(Column::kRating)]) {
+      layout.columns[0].begin != 0 || !has[Index(Column::kName)] || !has[Index(Column::kRating)]) {
     return std::nullopt;
   }
   layout.name = NameOf(has);

@@ -62,8 +62,8 @@ bool TextLineParser::BirthDate(std::string_view t, std::string* out) const {
   return true;
 }
 
-bool TextLineParser::Value(Column column, std::string_view text, std::string* out,
-                           std::string* why, Conversions* conversions) const {
+bool TextLineParser::Value(Column column, std::string_view text, std::string* out, std::string* why,
+                           Conversions* conversions) const {
   std::string_view t = Trim(text);
   if (column == Column::kId) {
     if (!AllDigits(t) || t.size() > 10) {

@@ -12,26 +12,38 @@ namespace {
 struct NameCase {
   const char* label;  // the name as a reader would say it
   const char* id;
-  const char* name;   // bytes of code page 850
+  const char* name;  // bytes of code page 850
 };
 
 // Each line of jan03frl.txt with a byte above 0x7F, its name as imported.
 constexpr NameCase kJan03Names[] = {
     {"MunizWithCp850NTilde", "2200937", "Acebal Mu\xA4iz, Antonio"},
-    {"ArguinarizWithLatin1NTilde", "113280", "Argui\xA4" "ariz, Enrique"},
-    {"NunezWithCp850NTilde", "2222264", "Casamitjana Nu\xA4" "ez, Andres"},
+    {"ArguinarizWithLatin1NTilde", "113280",
+     "Argui\xA4"
+     "ariz, Enrique"},
+    {"NunezWithCp850NTilde", "2222264",
+     "Casamitjana Nu\xA4"
+     "ez, Andres"},
     {"CanoWithLatin1NTilde", "2230399", "Cubedo Ca\xA4o, Pablo"},
     {"JesusMWithCp850Ordinal", "2228700", "Del Barrio Gomez, Jesus M\xA6"},
-    {"MontanoTypoKeepsCp850CapitalNTilde", "4401999", "Monta\xA5" "0, Henry"},
+    {"MontanoTypoKeepsCp850CapitalNTilde", "4401999",
+     "Monta\xA5"
+     "0, Henry"},
     {"JoseWithCp850EAcute", "2207306", "Perdomo Abad, Jos\x82"},
     {"TomasWithCp850AAcute", "2201038", "Perez Aleman, Pedro Tom\xA0s"},
-    {"PenaWithCp850NTilde", "3404064", "Pe\xA4" "a, Carlos"},
-    {"PenasUnsureByteReadAsLatin1ATilde", "2250314", "Pe\xC6" "as Fuster, Jaime"},
+    {"PenaWithCp850NTilde", "3404064",
+     "Pe\xA4"
+     "a, Carlos"},
+    {"PenasUnsureByteReadAsLatin1ATilde", "2250314",
+     "Pe\xC6"
+     "as Fuster, Jaime"},
     {"AimeWithLatin1EAcute", "627321", "Poupar, Aim\x82"},
     {"GuntherWithCp850UUmlaut", "4691695", "Reimann, G\x81nther"},
     {"SkoienHavardWithCp850OSlashAndARing", "1503278", "Sk\x9Bien, H\x86vard"},
     {"VanoWithLatin1NTilde", "6900313", "Va\xA4o Perez, Jose"},
-    {"GarciaWithCp850IAcute", "2210983", "Vieito Garc\xA1" "a, Victor Emilio"},
+    {"GarciaWithCp850IAcute", "2210983",
+     "Vieito Garc\xA1"
+     "a, Victor Emilio"},
     {"NunusWithCp850NTilde", "3100405", "Walter, Nu\xA4us"},
 };
 
@@ -55,9 +67,11 @@ TEST_P(Jan03NameTest, NameIsImportedInCodePage850) {
   EXPECT_EQ((*found)[Column::kName], GetParam().name);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryHighByteLineOfJanuary2003, Jan03NameTest, ::testing::ValuesIn(kJan03Names),
-    [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(EveryHighByteLineOfJanuary2003, Jan03NameTest,
+                         ::testing::ValuesIn(kJan03Names),
+                         [](const ::testing::TestParamInfo<NameCase>& info) {
+                           return std::string(info.param.label);
+                         });
 
 TEST(Jan03Conversions, CountsEachLatin1LetterItRewrote) {
   ReadList list = ReadText(Fixture("jan03frl_slice.txt"));
@@ -84,8 +98,18 @@ constexpr ByteCase kByteCases[] = {
     {"Latin1SmallLetterAfterALetterBecomesCp850", "M\xFCller", "M\x81ller", 1},
     {"Latin1CapitalStartingAWordBecomesCp850", "\xC9mile", "\x90mile", 1},
     {"Cp850CapitalStartingAWordStays", "\xE9rsula", "\xE9rsula", 0},
-    {"BothReadingsFitAndCp850Wins", "Stra\xE1" "e", "Stra\xE1" "e", 0},
-    {"NeitherReadingFitsAndCp850Wins", "Monta\xA5" "0", "Monta\xA5" "0", 0},
+    {"BothReadingsFitAndCp850Wins",
+     "Stra\xE1"
+     "e",
+     "Stra\xE1"
+     "e",
+     0},
+    {"NeitherReadingFitsAndCp850Wins",
+     "Monta\xA5"
+     "0",
+     "Monta\xA5"
+     "0",
+     0},
     {"AfterAHyphenAWordStartsAgain", "Jean-\xC9mile", "Jean-\x90mile", 1},
     {"EachByteOfANameIsDecidedAlone", "P\xE9rez G\xF3mez", "P\x82rez G\xA2mez", 2},
 };
@@ -101,15 +125,16 @@ TEST_P(NameBytesTest, ReadsEachByteInTheCodePageThatFitsItsPlace) {
   EXPECT_EQ(text, GetParam().out);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rule, NameBytesTest, ::testing::ValuesIn(kByteCases),
-    [](const ::testing::TestParamInfo<ByteCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Rule, NameBytesTest, ::testing::ValuesIn(kByteCases),
+                         [](const ::testing::TestParamInfo<ByteCase>& info) {
+                           return std::string(info.param.label);
+                         });
 
 TEST(StrayHighByte, InAListSince2012GoesThroughTheSameRuleAndIsCounted) {
   std::string text = Fixture("rapid_feb14frl_slice.txt");
   size_t at = text.find("Aagaard, Jacob");
   ASSERT_NE(at, std::string::npos);
-  text[at + 3] = '\xE4';  // "Aag\xE4ard" in ISO 8859-1: a-umlaut, or o-tilde in 850
+  text[at + 3] = '\xE4';   // "Aag\xE4ard" in ISO 8859-1: a-umlaut, or o-tilde in 850
   text[at + 10] = '\xE9';  // "J\xE9cob": e-acute only in ISO 8859-1
   ReadList list = ReadText(text);
   ASSERT_NE(list.reader, nullptr) << list.error;
@@ -117,7 +142,10 @@ TEST(StrayHighByte, InAListSince2012GoesThroughTheSameRuleAndIsCounted) {
   for (const Player& p : list.players) {
     if (p[Column::kId] != "1401815") continue;
     seen = true;
-    EXPECT_EQ(p[Column::kName], "Aag\xE4" "ard, J\x82" "cob");
+    EXPECT_EQ(p[Column::kName],
+              "Aag\xE4"
+              "ard, J\x82"
+              "cob");
   }
   EXPECT_TRUE(seen);
   EXPECT_EQ(list.reader->conversions().converted, 1u);
