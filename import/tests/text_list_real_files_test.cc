@@ -17,6 +17,8 @@ struct RealFile {
   const char* period;
 };
 
+void PrintTo(const RealFile& f, std::ostream* os) { *os << f.name; }
+
 class RealListTest : public ::testing::TestWithParam<RealFile> {};
 
 TEST_P(RealListTest, ReadsEveryPlayerWithoutDamage) {
@@ -47,6 +49,93 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return n;
     });
+
+struct SpotCheck {
+  const char* label;
+  const char* file;
+  const char* id;
+  std::vector<std::pair<Column, const char*>> values;
+};
+
+void PrintTo(const SpotCheck& c, std::ostream* os) { *os << c.label; }
+
+class RealListPlayerTest : public ::testing::TestWithParam<SpotCheck> {};
+
+TEST_P(RealListPlayerTest, HasThePublishedValues) {
+  std::string path = RealList(GetParam().file);
+  if (path.empty()) GTEST_SKIP() << "FIDE's real lists are not at hand (../shared/lists)";
+  ReadList list = ReadAll(std::make_unique<TestFileSource>(path));
+  ASSERT_NE(list.reader, nullptr) << list.error;
+  const Player* p = FindId(list, GetParam().id);
+  ASSERT_NE(p, nullptr) << "no player " << GetParam().id;
+  for (const auto& [column, value] : GetParam().values) {
+    EXPECT_EQ((*p)[column], value) << ColumnName(column);
+  }
+}
+
+using C = Column;
+
+INSTANTIATE_TEST_SUITE_P(
+    FideDownloads, RealListPlayerTest,
+    ::testing::Values(
+        SpotCheck{"KasparovJanuary2003",
+                  "jan03frl.txt",
+                  "4100018",
+                  {{C::kName, "Kasparov, Garry"},
+                   {C::kRating, "2847"},
+                   {C::kTitle, "g"},
+                   {C::kBirthDate, "19630413"}}},
+        SpotCheck{"SkoienJanuary2003InCodePage850",
+                  "jan03frl.txt",
+                  "1503278",
+                  {{C::kName, "Sk\x9Bien, H\x86vard"},
+                   {C::kRating, "2078"},
+                   {C::kBirthDate, "19831107"}}},
+        SpotCheck{"CarlsenJanuary2003",
+                  "jan03frl.txt",
+                  "1503014",
+                  {{C::kTitle, "f"},
+                   {C::kRating, "2279"},
+                   {C::kGames, "12"},
+                   {C::kBirthDate, "19901130"}}},
+        SpotCheck{"KasparovJanuary2001AsMisspelt",
+                  "JAN01FRL.TXT",
+                  "4100018",
+                  {{C::kName, "Kasparov, Gary"}, {C::kRating, "2849"}, {C::kTitle, "g"}}},
+        SpotCheck{"PolgarJanuary2001",
+                  "JAN01FRL.TXT",
+                  "700070",
+                  {{C::kName, "Polgar, Judit (GM)"},
+                   {C::kTitle, "wg"},
+                   {C::kRating, "2676"},
+                   {C::kGames, "34"},
+                   {C::kFlag, "w"}}},
+        SpotCheck{"KasparovOctober2001",
+                  "OCT01FRL.TXT",
+                  "4100018",
+                  {{C::kRating, "2838"}, {C::kSex, "M"}, {C::kBirthDate, "19630413"}}},
+        SpotCheck{"PolgarOctober2001",
+                  "OCT01FRL.TXT",
+                  "700070",
+                  {{C::kSex, "F"}, {C::kFlag, "w"}, {C::kBirthDate, "19760723"}}},
+        SpotCheck{"CarlsenRapidFebruary2014",
+                  "rapid_feb14frl.txt",
+                  "1503014",
+                  {{C::kName, "Carlsen, Magnus"},
+                   {C::kTitle, "GM"},
+                   {C::kRating, "2845"},
+                   {C::kK, "20"},
+                   {C::kBirthYear, "1990"},
+                   {C::kFlag, "i"}}},
+        SpotCheck{"SkoienRapidFebruary2014InAscii",
+                  "rapid_feb14frl.txt",
+                  "1503278",
+                  {{C::kName, "Skoien, Havard"}, {C::kRating, "2086"}}},
+        SpotCheck{"CarlsenBlitzJanuary2013",
+                  "blitz_jan13frl.txt",
+                  "1503014",
+                  {{C::kRating, "2856"}, {C::kBirthYear, "1990"}, {C::kFlag, ""}}}),
+    [](const ::testing::TestParamInfo<SpotCheck>& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace tabrin::import
