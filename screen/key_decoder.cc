@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "screen/code_page.h"
@@ -255,7 +257,7 @@ int ModifiedCharacterKey(int character, int modifier) {
   return backspace && (ModifierBits(modifier) & kCtrl) ? kCtrlBackspace : kNone;
 }
 
-// A SGR mouse report, CSI < b ; x ; y M (a press or a move) or m (a
+// An SGR mouse report, CSI < b ; x ; y M (a press or a move) or m (a
 // release); `params` follow the "<".
 std::optional<InputEvent> SgrMouse(std::string_view params, unsigned char final_byte) {
   Parameters p;
