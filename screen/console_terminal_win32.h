@@ -50,7 +50,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "screen/terminal.h"
 
