@@ -73,8 +73,8 @@ std::string Printable(std::string_view name) {
 
 class XmlListReader : public ListReader, private XmlEvents {
  public:
-  explicit XmlListReader(std::unique_ptr<ByteSource> source)
-      : source_(std::move(source)), window_(kWindow), input_(this) {}
+  XmlListReader(std::unique_ptr<ByteSource> source, bool fast_path)
+      : source_(std::move(source)), window_(kWindow), input_(this), fast_allowed_(fast_path) {}
 
   bool Open(std::string* error);
 
@@ -137,6 +137,7 @@ class XmlListReader : public ListReader, private XmlEvents {
   bool source_done_ = false;
 
   ParserInput input_;
+  bool fast_allowed_;
   std::unique_ptr<XmlParser> parser_;
   std::string_view parser_root_;  // the root tag given to the parser, still to feed
   size_t root_fed_ = 0;
@@ -146,7 +147,6 @@ class XmlListReader : public ListReader, private XmlEvents {
   int parser_players_ = 0;
   bool fast_ = false;
   uint64_t end_line_ = 0;
-  bool fast_allowed_ = true;
 
   // The element the parser is in.
   int depth_ = 0;
@@ -493,12 +493,22 @@ const char* XmlListReader::Check() {
   return NormaliseXmlValues(current_);
 }
 
+std::unique_ptr<ListReader> Open(std::unique_ptr<ByteSource> source, bool fast_path,
+                                 std::string* error) {
+  auto reader = std::make_unique<XmlListReader>(std::move(source), fast_path);
+  if (!reader->Open(error)) return nullptr;
+  return reader;
+}
+
 }  // namespace
 
 std::unique_ptr<ListReader> OpenXmlList(std::unique_ptr<ByteSource> source, std::string* error) {
-  auto reader = std::make_unique<XmlListReader>(std::move(source));
-  if (!reader->Open(error)) return nullptr;
-  return reader;
+  return Open(std::move(source), true, error);
+}
+
+std::unique_ptr<ListReader> OpenXmlListParsedOnly(std::unique_ptr<ByteSource> source,
+                                                  std::string* error) {
+  return Open(std::move(source), false, error);
 }
 
 }  // namespace tabrin::import

@@ -94,6 +94,13 @@ std::string TrailingBlanksLost(const std::string& text, size_t) {
 
 std::string AsIs(const std::string& text, size_t) { return text; }
 
+std::string LabelsApart(const std::string& text, size_t) {
+  std::string t = text;
+  t.replace(t.find("TitlFed"), 7, "Tit Fed");
+  t.replace(t.find("GamesBorn"), 9, "Gms  Born");
+  return t;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Variants, OldListVariantTest,
     ::testing::Values(
@@ -111,6 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
         Variant{"January2003WithTrailingBlanksLost", "jan03frl_slice.txt", TrailingBlanksLost},
         Variant{"October2001WithTrailingBlanksLost", "oct01frl_slice.txt", TrailingBlanksLost},
         Variant{"BlitzWithTrailingBlanksLost", "blitz_jan13frl_slice.txt", TrailingBlanksLost},
+        Variant{"Reported2005To2012WithoutHeader", "reported_2005_2012.txt", WithoutHeader},
+        Variant{"Reported2005To2012WithLabelsApart", "reported_2005_2012.txt", LabelsApart},
         Variant{"January2003ReadSevenBytesAtATime", "jan03frl_slice.txt", AsIs, 7},
         Variant{"RapidReadSevenBytesAtATime", "rapid_feb14frl_slice.txt", AsIs, 7}),
     [](const ::testing::TestParamInfo<Variant>& info) { return std::string(info.param.label); });

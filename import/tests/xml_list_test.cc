@@ -16,7 +16,7 @@ namespace tabrin::import {
 namespace {
 
 std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(TABRIN_IMPORT_FIXTURES) + "/" + name, std::ios::binary);
+  std::ifstream in(std::string(IMPORT_FIXTURES_DIR) + "/" + name, std::ios::binary);
   EXPECT_TRUE(in) << name;
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -29,10 +29,14 @@ struct Read {
   Conversions conversions;
 };
 
-Read ReadAll(std::string bytes, size_t piece = SIZE_MAX) {
+enum class Way { kFastPathToo, kParsedOnly };
+
+Read ReadAll(std::string bytes, size_t piece = SIZE_MAX, Way way = Way::kFastPathToo) {
   Read r;
-  std::unique_ptr<ListReader> reader =
-      OpenXmlList(std::make_unique<MemorySource>(std::move(bytes), piece), &r.error);
+  auto source = std::make_unique<MemorySource>(std::move(bytes), piece);
+  std::unique_ptr<ListReader> reader = way == Way::kParsedOnly
+                                           ? OpenXmlListParsedOnly(std::move(source), &r.error)
+                                           : OpenXmlList(std::move(source), &r.error);
   if (reader == nullptr) return r;
   r.info = reader->info();
   Player p;
@@ -195,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct FailureCase {
   const char* situation;
   std::string bytes;
-  std::string error_start;  // the line and, where it is ours, the words
+  uint64_t line;     // 0 where the parsers differ on it
+  std::string what;  // where it is the reader's own words, not the parser's
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.situation; }
@@ -205,7 +210,11 @@ class XmlFailureTest : public ::testing::TestWithParam<FailureCase> {};
 TEST_P(XmlFailureTest, IsOneLineWithTheLineNumber) {
   const FailureCase& c = GetParam();
   const Read r = ReadAll(c.bytes);
-  EXPECT_EQ(r.error.substr(0, c.error_start.size()), c.error_start) << r.error;
+  const std::string start = c.line == 0 ? "line " : "line " + std::to_string(c.line) + ": ";
+  EXPECT_EQ(r.error.substr(0, start.size()), start) << r.error;
+  if (!c.what.empty()) {
+    EXPECT_NE(r.error.find(": " + c.what), std::string::npos) << r.error;
+  }
   EXPECT_EQ(r.error.find('\n'), std::string::npos);
 }
 
@@ -221,30 +230,29 @@ std::string ManyPlayers(int n) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, XmlFailureTest,
     ::testing::Values(
-        FailureCase{"TruncatedInTheFirstPlayers", Fixture("truncated.xml"), "line 5: "},
+        FailureCase{"TruncatedInTheFirstPlayers", Fixture("truncated.xml"), 5, ""},
         FailureCase{"TruncatedFarIntoTheList",
-                    ManyPlayers(3000).substr(0, ManyPlayers(3000).find("<name>N, 2500")),
-                    "line 2501: "},
+                    ManyPlayers(3000).substr(0, ManyPlayers(3000).find("<name>N, 2500")), 2501, ""},
         FailureCase{"TruncatedAfterTheLastPlayer",
-                    ManyPlayers(300).substr(0, ManyPlayers(300).size() - 5), "line 302: "},
+                    ManyPlayers(300).substr(0, ManyPlayers(300).size() - 5), 302, ""},
         FailureCase{"BrokenTagFarIntoTheList",
                     [] {
                       std::string s = ManyPlayers(400);
                       s.replace(s.find("<name>N, 350<"), 6, "<na me>");
                       return s;
                     }(),
-                    "line 351: "},
-        FailureCase{"OtherXml", "<html>\n<body></body></html>",
-                    "line 1: not a FIDE list: its root element is <html>, not <playerslist>"},
-        FailureCase{"NotXml", "<<<< this is no XML", "line 1: "},
-        FailureCase{"ListWithoutPlayers", "<playerslist>\n</playerslist>\n",
-                    "line 3: the list holds no <player>"},
-        FailureCase{"FirstPlayerWithoutId", "<playerslist><player><name>A</name></player>",
-                    "line 1: not a FIDE list: its first <player> has no <fideid> or no <name>"},
+                    351, ""},
+        FailureCase{"OtherXml", "<html>\n<body></body></html>", 1,
+                    "not a FIDE list: its root element is <html>, not <playerslist>"},
+        FailureCase{"NotXml", "<<<< this is no XML", 1, ""},
+        FailureCase{"ListWithoutPlayers", "<playerslist>\n</playerslist>\n", 0,
+                    "the list holds no <player>"},
+        FailureCase{"FirstPlayerWithoutId", "<playerslist><player><name>A</name></player>", 1,
+                    "not a FIDE list: its first <player> has no <fideid> or no <name>"},
         FailureCase{"DocumentTypeDeclaration",
                     "<?xml version=\"1.0\"?>\n<!DOCTYPE playerslist [<!ENTITY a \"b\">]>\n"
                     "<playerslist></playerslist>",
-                    "line 2: a document type declaration"},
+                    2, ""},
         FailureCase{"ElementsNestedTooDeep",
                     "<playerslist>" +
                         [] {
@@ -252,10 +260,9 @@ INSTANTIATE_TEST_SUITE_P(
                           for (int i = 0; i < 40; ++i) s += "<a>";
                           return s;
                         }(),
-                    "line 1: elements nested more than 32 deep"},
+                    1, "elements nested more than 32 deep"},
         FailureCase{"TagLongerThanAMebibyte",
-                    "<playerslist>\n<player a=\"" + std::string(3 << 20, 'x'),
-                    "line 2: a tag, comment or declaration of more than 1 MiB"}),
+                    "<playerslist>\n<player a=\"" + std::string(3 << 20, 'x'), 2, ""}),
     [](const ::testing::TestParamInfo<FailureCase>& info) {
       return std::string(info.param.situation);
     });
@@ -306,8 +313,10 @@ TEST(XmlList, PlayersReadTheSameWhicheverWayTheyAreWritten) {
     expected.emplace_back(id, name);
   }
   xml += "</playerslist>\n";
-  for (size_t piece : {SIZE_MAX, size_t{1000}}) {
-    const Read r = ReadAll(xml, piece);
+  for (const auto& [piece, way] :
+       {std::pair{SIZE_MAX, Way::kFastPathToo}, std::pair{size_t{1000}, Way::kFastPathToo},
+        std::pair{SIZE_MAX, Way::kParsedOnly}}) {
+    const Read r = ReadAll(xml, piece, way);
     ASSERT_EQ(r.error, "");
     ASSERT_EQ(r.players.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
