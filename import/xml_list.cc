@@ -63,6 +63,22 @@ constexpr std::array<bool, 256> MakePlainText() {
 }
 constexpr std::array<bool, 256> kPlainText = MakePlainText();
 
+// Line ends as XML counts them: CR LF, LF, or CR alone. `after_cr` says
+// whether the byte before `begin` was a CR (then an LF first is its
+// second half).
+uint64_t CountLineEnds(const char* begin, const char* end, bool after_cr) {
+  if (std::memchr(begin, '\r', static_cast<size_t>(end - begin)) == nullptr) {
+    const auto n = static_cast<uint64_t>(std::count(begin, end, '\n'));
+    return n - (after_cr && begin < end && *begin == '\n' ? 1 : 0);
+  }
+  uint64_t n = 0;
+  for (const char* p = begin; p < end; ++p) {
+    if (*p == '\r' || (*p == '\n' && !after_cr)) ++n;
+    after_cr = *p == '\r';
+  }
+  return n;
+}
+
 std::string Printable(std::string_view name) {
   std::string s(name.substr(0, 40));
   for (char& c : s) {
@@ -127,12 +143,14 @@ class XmlListReader : public ListReader, private XmlEvents {
   Conversions conversions_;
 
   // window_[pos_, end_) are the bytes read and not yet taken; window_[0]
-  // is byte window_base_ of the document, after lines_before_ line ends.
+  // is byte window_base_ of the document, after lines_before_ line ends
+  // (and a CR just before it when cr_before_).
   std::vector<char> window_;
   size_t pos_ = 0;
   size_t end_ = 0;
   uint64_t window_base_ = 0;
   uint64_t lines_before_ = 0;
+  bool cr_before_ = false;
   uint64_t line_at_pos_ = 1;  // in the fast path
   bool source_done_ = false;
 
@@ -175,6 +193,7 @@ class XmlListReader : public ListReader, private XmlEvents {
 
 bool XmlListReader::FillWindow() {
   if (pos_ > 0) {
+    cr_before_ = window_[pos_ - 1] == '\r';
     std::memmove(window_.data(), window_.data() + pos_, end_ - pos_);
     window_base_ += pos_;
     lines_before_ = line_at_pos_ - 1;
@@ -199,7 +218,8 @@ long XmlListReader::FeedParser(char* out, size_t size) {
   }
   if (pos_ == end_) {
     if (source_done_) return 0;
-    lines_before_ += static_cast<uint64_t>(std::count(window_.data(), window_.data() + end_, '\n'));
+    lines_before_ += CountLineEnds(window_.data(), window_.data() + end_, cr_before_);
+    if (end_ > 0) cr_before_ = window_[end_ - 1] == '\r';
     window_base_ += end_;
     pos_ = end_ = 0;
     const long n = source_->Read(window_.data(), window_.size());
@@ -233,8 +253,8 @@ void XmlListReader::BackToFastPath() {
   const uint64_t at = parser_start_ + static_cast<uint64_t>(resume_at_) - parser_root_.size();
   parser_.reset();
   pos_ = static_cast<size_t>(at - window_base_);
-  line_at_pos_ = 1 + lines_before_ +
-                 static_cast<uint64_t>(std::count(window_.data(), window_.data() + pos_, '\n'));
+  line_at_pos_ =
+      1 + lines_before_ + CountLineEnds(window_.data(), window_.data() + pos_, cr_before_);
   fast_ = true;
 }
 
@@ -381,7 +401,7 @@ XmlListReader::Fast XmlListReader::TryFast() {
   auto skip_blanks = [&]() -> bool {
     for (; p < end && IsBlank(*p); ++p) {
       if (*p == '\n') ++lines;
-      if (*p == '\r' && (p + 1 == end || p[1] != '\n')) return p + 1 == end;
+      if (*p == '\r' && (p + 1 == end || p[1] != '\n')) return false;
     }
     return true;
   };
