@@ -132,7 +132,8 @@ class XmlListReader : public ListReader, private XmlEvents {
   void FailInParser(const std::string& what);
 
   void BeginPlayer(uint64_t line);
-  void SetField(int column, std::string_view text);
+  // `ascii`: the text is known to hold no byte above 0x7F.
+  void SetField(int column, std::string_view text, bool ascii = false);
   void FinishPlayer();
   const char* Check();
 
@@ -185,6 +186,7 @@ class XmlListReader : public ListReader, private XmlEvents {
   uint32_t seen_ = 0;
   uint32_t columns_mask_ = 0;
   bool columns_known_ = false;
+  std::vector<std::string_view> element_names_;  // of info_.columns
   const char* damage_what_ = nullptr;
   std::string damage_text_;
 };
@@ -281,7 +283,10 @@ bool XmlListReader::Open(std::string* error) {
   const bool combined = (columns_mask_ & ((1u << Index(Column::kRapidRating)) |
                                           (1u << Index(Column::kBlitzRating)))) != 0;
   info_.layout = combined ? "FIDE combined list, XML" : "FIDE single list, XML";
-  for (Column c : info_.columns) info_.widths[Index(c)] = XmlColumnWidth(c);
+  for (Column c : info_.columns) {
+    info_.widths[Index(c)] = XmlColumnWidth(c);
+    element_names_.push_back(XmlElementName(c));
+  }
   have_first_ = true;
   return true;
 }
@@ -418,6 +423,7 @@ XmlListReader::Fast XmlListReader::TryFast() {
   if (p == end) return Fast::kMore;
   if (const int f = follows("<player>"); f <= 0) return f < 0 ? Fast::kMore : Fast::kNo;
   BeginPlayer(line_at_pos_ + lines);
+  size_t k = 0;
   for (;;) {
     if (!skip_blanks()) return Fast::kNo;
     if (end - p < 2) return Fast::kMore;
@@ -427,16 +433,33 @@ XmlListReader::Fast XmlListReader::TryFast() {
       break;
     }
     const char* name = ++p;
-    while (p < end && ((*p >= 'a' && *p <= 'z') || *p == '_')) ++p;
-    if (p == end) return Fast::kMore;
-    const std::string_view tag(name, static_cast<size_t>(p - name));
-    const int column = XmlColumnOf(tag);
-    if (column < 0) return Fast::kNo;
+    // Players list their elements in the first one's order: the name
+    // expected next is tried first.
+    std::string_view tag;
+    int column = -1;
+    if (k < element_names_.size()) {
+      const std::string_view expected = element_names_[k];
+      if (static_cast<size_t>(end - p) > expected.size() &&
+          std::memcmp(p, expected.data(), expected.size()) == 0 &&
+          (p[expected.size()] == '>' || p[expected.size()] == '/')) {
+        tag = expected;
+        column = static_cast<int>(Index(info_.columns[k]));
+        p += expected.size();
+      }
+    }
+    ++k;
+    if (column < 0) {
+      while (p < end && ((*p >= 'a' && *p <= 'z') || *p == '_')) ++p;
+      if (p == end) return Fast::kMore;
+      tag = std::string_view(name, static_cast<size_t>(p - name));
+      column = XmlColumnOf(tag);
+      if (column < 0) return Fast::kNo;
+    }
     if (*p == '/') {
       if (end - p < 2) return Fast::kMore;
       if (p[1] != '>') return Fast::kNo;
       p += 2;
-      SetField(column, {});
+      SetField(column, {}, true);
       continue;
     }
     if (*p != '>') return Fast::kNo;
@@ -451,7 +474,7 @@ XmlListReader::Fast XmlListReader::TryFast() {
       return Fast::kNo;
     }
     p += tag.size() + 3;
-    SetField(column, value);
+    SetField(column, value, true);
   }
   FinishPlayer();
   pos_ = static_cast<size_t>(p - window_.data());
@@ -470,7 +493,7 @@ void XmlListReader::BeginPlayer(uint64_t line) {
   damage_what_ = nullptr;
 }
 
-void XmlListReader::SetField(int column, std::string_view text) {
+void XmlListReader::SetField(int column, std::string_view text, bool ascii) {
   const uint32_t bit = 1u << column;
   if ((seen_ & bit) != 0) {
     damage_text_ =
@@ -489,8 +512,12 @@ void XmlListReader::SetField(int column, std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   std::string& value = current_->values[static_cast<size_t>(column)];
-  value.clear();
-  AppendAsCp850(text, &value, &conversions_);
+  if (ascii) {
+    value.assign(text);
+  } else {
+    value.clear();
+    AppendAsCp850(text, &value, &conversions_);
+  }
 }
 
 void XmlListReader::FinishPlayer() {
