@@ -272,20 +272,31 @@ INSTANTIATE_TEST_SUITE_P(
 // A list of made-up players, each written in one of the ways XML allows:
 // most as FIDE writes them (the fast path), some with what only the parser
 // reads (entities, letters above ASCII, comments, attributes, odd blanks,
-// line ends), in runs long enough to go back and forth between the two.
+// line ends), in runs long enough to go back and forth between the two;
+// and now and then a damaged one, reported at its line.
 TEST(XmlList, PlayersReadTheSameWhicheverWayTheyAreWritten) {
+  // The line where `xml` ends so far, as XML counts lines (CR LF, LF or CR).
+  auto line_now = [](const std::string& xml) {
+    uint64_t line = 1;
+    for (size_t i = 0; i < xml.size(); ++i) {
+      if (xml[i] == '\r' || (xml[i] == '\n' && (i == 0 || xml[i - 1] != '\r'))) ++line;
+    }
+    return line;
+  };
   std::mt19937 random(7);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<playerslist>\n";
   std::vector<std::pair<std::string, std::string>> expected;  // ID, name
+  std::vector<uint64_t> damaged_lines;
   for (int i = 1; i <= 2000; ++i) {
-    const std::string id = std::to_string(100000 + i);
+    const bool damaged = i % 97 == 0;
+    const std::string id = (damaged ? "x" : "") + std::to_string(100000 + i);
     std::string name = "Player" + std::to_string(i) + ", X";
     std::string written = name;
     const bool unusual = (i / 100) % 2 == 1 ? pick(2) == 0 : pick(40) == 0;
     std::string before = "<player>", between = "", after = "</player>\n";
     if (unusual) {
-      switch (pick(6)) {
+      switch (pick(7)) {
         case 0:
           written = "Player" + std::to_string(i) + " &amp; Co, X";
           name = "Player" + std::to_string(i) + " & Co, X";
@@ -306,11 +317,19 @@ TEST(XmlList, PlayersReadTheSameWhicheverWayTheyAreWritten) {
         case 5:
           after = "</player >\n";
           break;
+        case 6:  // a line end of its own to XML
+          before = "\r<player>";
+          break;
       }
     }
-    xml += before + "<fideid>" + id + "</fideid>" + between + "<name>" + written + "</name>" +
-           between + "<rating/>" + after;
-    expected.emplace_back(id, name);
+    xml += before.substr(0, before.find("<player"));
+    if (damaged) {
+      damaged_lines.push_back(line_now(xml));
+    } else {
+      expected.emplace_back(id, name);
+    }
+    xml += before.substr(before.find("<player")) + "<fideid>" + id + "</fideid>" + between +
+           "<name>" + written + "</name>" + between + "<rating/>" + after;
   }
   xml += "</playerslist>\n";
   for (const auto& [piece, way] :
@@ -322,7 +341,10 @@ TEST(XmlList, PlayersReadTheSameWhicheverWayTheyAreWritten) {
     for (size_t i = 0; i < expected.size(); ++i) {
       ASSERT_EQ(r.players[i][Column::kId], expected[i].first) << i;
       ASSERT_EQ(r.players[i][Column::kName], expected[i].second) << i;
-      ASSERT_EQ(r.players[i].line, i + 1);
+    }
+    ASSERT_EQ(r.damaged.size(), damaged_lines.size());
+    for (size_t i = 0; i < damaged_lines.size(); ++i) {
+      EXPECT_EQ(r.damaged[i].line, damaged_lines[i]) << i;
     }
   }
 }
