@@ -67,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
     Lists, SteadyStateTest,
     ::testing::Values(AllocationCase{"OldListFoundFromItsData", "jan03frl_slice.txt", 2, 20},
                       AllocationCase{"SingleListFromItsHeader", "rapid_feb14frl_slice.txt", 1, 20},
-                      AllocationCase{"ReportedCombinedListWithFoa", "reported_combined_foa.txt", 1, 400}),
+                      AllocationCase{"ReportedCombinedListWithFoa", "reported_combined_foa.txt", 1,
+                                     400}),
     [](const ::testing::TestParamInfo<AllocationCase>& info) {
       return std::string(info.param.label);
     });
