@@ -173,11 +173,11 @@ bool TextLineParser::Value(Kind kind, Column column, std::string_view t, std::st
       }
       return true;
     case Kind::kText:
-      out->assign(t);
+      out->append(t);
       if (HasHighByte(t)) conversions->converted += bytes_.ToCodePage850(out->data(), out->size());
       return true;
   }
-  out->assign(t);
+  out->append(t);
   return true;
 }
 
