@@ -74,7 +74,7 @@ std::string ScratchDir() {
 const std::string& BuiltIndex() {
   static const std::string path = [] {
     std::string p = ScratchDir() + "/seek.ntx";
-    BuildNtx(p, "UPPER(JUG)", kKey, kEntries, TheKeys().Source());
+    BuildNtx(tabrin::data::Env::Default(), p, "UPPER(JUG)", kKey, kEntries, TheKeys().Source());
     std::atexit([] {
       unlink((ScratchDir() + "/seek.ntx").c_str());
       rmdir(ScratchDir().c_str());
@@ -86,7 +86,7 @@ const std::string& BuiltIndex() {
 
 std::unique_ptr<NtxIndex> OpenIndex() {
   std::unique_ptr<NtxIndex> index;
-  NtxIndex::Open(BuiltIndex(), &index);
+  NtxIndex::Open(tabrin::data::Env::Default(), BuiltIndex(), &index);
   return index;
 }
 
@@ -143,7 +143,8 @@ void BM_NtxBuild1M(benchmark::State& state) {
   BuildOptions options;
   options.memory_budget = size_t(state.range(0)) << 20;
   for (auto _ : state) {
-    if (BuildNtx(path, "UPPER(JUG)", kKey, kEntries, keys.Source(), options) != BuildStatus::kOk) {
+    if (BuildNtx(tabrin::data::Env::Default(), path, "UPPER(JUG)", kKey, kEntries, keys.Source(),
+                 options) != BuildStatus::kOk) {
       state.SkipWithError("build failed");
       break;
     }

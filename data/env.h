@@ -149,14 +149,20 @@ class PendingFile {
   // refuses (kInUse) while one lives: Windows cannot name a file that
   // another handle holds open.
   virtual std::unique_ptr<ExclusiveFile> ReadBack() = 0;
-  // Puts the written bytes on disk (fdatasync, FlushFileBuffers), gives the
-  // file its final name, replacing any file of that name, and puts the name
-  // on disk too (the directory flushed), so that a power cut after Commit
-  // leaves the whole file under its name. False (status() says why: a
-  // failed flush is a write error, kNoSpace or kQuota where the system said
-  // so) when it cannot, and then nothing is left behind: neither the file
-  // nor, where the name was given before a flush of the directory failed,
-  // the name. Call once.
+  // Puts the bytes written so far on disk (fdatasync, FlushFileBuffers).
+  // False at a failure, as Append: a failed flush is a write error (kNoSpace
+  // or kQuota where the system said so, otherwise kOther). A caller that
+  // must know its files safe before it changes anything else (the importer,
+  // before it removes the old index) flushes them first; Commit alone is
+  // enough otherwise.
+  virtual bool Flush() = 0;
+  // Flushes the file (nothing to do when nothing was written since the last
+  // Flush), gives it its final name, replacing any file of that name, and
+  // puts the name on disk too (the directory flushed), so that a power cut
+  // after Commit leaves the whole file under its name. False (status() says
+  // why: a failed flush as for Flush) when it cannot, and then nothing is
+  // left behind: neither the file nor, where the name was given before a
+  // flush of the directory failed, the name. Call once.
   virtual bool Commit() = 0;
   virtual IoStatus status() const = 0;
 

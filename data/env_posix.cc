@@ -366,6 +366,7 @@ class PosixPendingFile final : public PendingFile {
     if (!status_.ok()) return false;
     if (const int err = WriteAllFd(fd_, data, size); err != 0) status_ = StatusOf(err);
     if (status_.ok()) size_ += size;
+    flushed_ = false;
     return status_.ok();
   }
 
@@ -376,6 +377,7 @@ class PosixPendingFile final : public PendingFile {
     } else if (const int err = WriteAtFd(fd_, offset, data, size); err != 0) {
       status_ = StatusOf(err);
     }
+    flushed_ = false;
     return status_.ok();
   }
 
@@ -383,6 +385,18 @@ class PosixPendingFile final : public PendingFile {
     const int fd = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) return nullptr;
     return std::make_unique<PosixExclusiveFile>(fd, false, views_);
+  }
+
+  bool Flush() override {
+    if (!status_.ok()) return false;
+    if (flushed_) return true;
+    int err = 0;
+    do {
+      err = fdatasync(fd_) == 0 ? 0 : errno;
+    } while (err == EINTR);
+    if (err != 0) status_ = StatusOf(err);
+    flushed_ = status_.ok();
+    return flushed_;
   }
 
   bool Commit() override {
@@ -393,14 +407,7 @@ class PosixPendingFile final : public PendingFile {
     }
     // The data first: a name given before it would survive a power cut
     // over a file without its contents.
-    int err = 0;
-    do {
-      err = fdatasync(fd_) == 0 ? 0 : errno;
-    } while (err == EINTR);
-    if (err != 0) {
-      status_ = StatusOf(err);
-      return false;
-    }
+    if (!Flush()) return false;
     if (!(hidden_path_.empty() ? CommitUnnamed() : CommitHidden())) {
       status_ = StatusOf(errno);
       return false;
@@ -453,6 +460,7 @@ class PosixPendingFile final : public PendingFile {
   std::string final_path_;
   std::string hidden_path_;  // the hidden name, while one exists
   uint64_t size_ = 0;        // bytes appended
+  bool flushed_ = false;     // on disk, nothing written since
   // Shared with every read view: more than one owner means a view lives.
   std::shared_ptr<const void> views_ = std::make_shared<int>(0);
   IoStatus status_;

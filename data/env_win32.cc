@@ -230,6 +230,7 @@ class Win32PendingFile final : public PendingFile {
       return false;
     }
     written_ += size;
+    flushed_ = false;
     return true;
   }
 
@@ -240,6 +241,7 @@ class Win32PendingFile final : public PendingFile {
     } else if (const DWORD err = WriteAtHandle(h_, offset, data, size); err != ERROR_SUCCESS) {
       status_ = StatusOf(err);
     }
+    flushed_ = false;
     return status_.ok();
   }
 
@@ -252,6 +254,13 @@ class Win32PendingFile final : public PendingFile {
     return std::make_unique<Win32ExclusiveFile>(view, false, views_);
   }
 
+  bool Flush() override {
+    if (!status_.ok()) return false;
+    if (!flushed_ && !FlushFileBuffers(h_)) return Fail();
+    flushed_ = true;
+    return true;
+  }
+
   bool Commit() override {
     if (!status_.ok()) return false;
     // A view's handle would keep the file open under its hidden name, and
@@ -260,7 +269,8 @@ class Win32PendingFile final : public PendingFile {
       status_ = StatusOf(ERROR_SHARING_VIOLATION);
       return false;
     }
-    if (!FlushFileBuffers(h_) || !SetDeletePending(h_, false)) return Fail();
+    if (!Flush()) return false;
+    if (!SetDeletePending(h_, false)) return Fail();
     CloseHandle(h_);
     h_ = INVALID_HANDLE_VALUE;
     if (!MoveFileExA(hidden_path_.c_str(), final_path_.c_str(),
@@ -284,6 +294,7 @@ class Win32PendingFile final : public PendingFile {
   std::string final_path_;
   std::string hidden_path_;
   uint64_t written_ = 0;
+  bool flushed_ = false;  // on disk, nothing written since
   // Shared with every read view: more than one owner means a view lives.
   std::shared_ptr<const void> views_ = std::make_shared<int>(0);
   IoStatus status_;

@@ -215,19 +215,20 @@ BuildStatus WriteStatusOf(const IoStatus& status, BuildStatus otherwise) {
   }
 }
 
-BuildStatus BuildNtx(const std::string& path, std::string_view key_expression, int key_length,
-                     uint32_t record_count, const KeySource& key_of, const BuildOptions& options) {
+BuildStatus BuildNtx(Env& env, const std::string& path, std::string_view key_expression,
+                     int key_length, uint32_t record_count, const KeySource& key_of,
+                     const BuildOptions& options) {
   const size_t k = size_t(std::max(key_length, 0));
   const KeyRangeSource in_order = [&key_of, k](uint32_t first, uint32_t count, char* out) {
     for (uint32_t i = 0; i < count; ++i) key_of(first + i, out + size_t{i} * k);
   };
   BuildOptions one_thread;
   one_thread.memory_budget = options.memory_budget;
-  return BuildNtx(path, key_expression, key_length, record_count, in_order, one_thread);
+  return BuildNtx(env, path, key_expression, key_length, record_count, in_order, one_thread);
 }
 
-BuildStatus BuildNtx(const std::string& path, std::string_view key_expression, int key_length,
-                     uint32_t record_count, const KeyRangeSource& keys_of,
+BuildStatus BuildNtx(Env& env, const std::string& path, std::string_view key_expression,
+                     int key_length, uint32_t record_count, const KeyRangeSource& keys_of,
                      const BuildOptions& options) {
   if (key_length < 1 || key_length > ntx::kMaxKeySize ||
       key_expression.size() >= ntx::kKeyExpressionSize) {
@@ -237,9 +238,10 @@ BuildStatus BuildNtx(const std::string& path, std::string_view key_expression, i
   // out of keys_of) removes what was made.
   try {
     IoStatus created;
-    std::unique_ptr<PendingFile> file = Env::Default().CreatePending(path, &created);
+    std::unique_ptr<PendingFile> file = env.CreatePending(path, &created);
     if (!file) return BuildStatus::kCannotCreate;
-    if (BuildStatus s = BuildNtx(*file, key_expression, key_length, record_count, keys_of, options);
+    if (BuildStatus s =
+            BuildNtx(env, *file, key_expression, key_length, record_count, keys_of, options);
         s != BuildStatus::kOk) {
       return s;
     }
@@ -252,7 +254,7 @@ BuildStatus BuildNtx(const std::string& path, std::string_view key_expression, i
   }
 }
 
-BuildStatus BuildNtx(PendingFile& out, std::string_view key_expression, int key_length,
+BuildStatus BuildNtx(Env& env, PendingFile& out, std::string_view key_expression, int key_length,
                      uint32_t record_count, const KeyRangeSource& keys_of,
                      const BuildOptions& options) {
   if (key_length < 1 || key_length > ntx::kMaxKeySize ||
@@ -262,7 +264,7 @@ BuildStatus BuildNtx(PendingFile& out, std::string_view key_expression, int key_
   // Every resource below is owned by an object on this frame, so any return
   // (or an exception out of keys_of) closes and removes what was made.
   try {
-    KeySorter sorter(key_length, options.memory_budget, DirectoryOf(out.final_path()));
+    KeySorter sorter(env, key_length, options.memory_budget, DirectoryOf(out.final_path()));
     if (BuildStatus s = FromSortStatus(sorter.Sort(record_count, keys_of, options.threads,
                                                    options.read_through, options.keys_of_records));
         s != BuildStatus::kOk) {
@@ -272,7 +274,9 @@ BuildStatus BuildNtx(PendingFile& out, std::string_view key_expression, int key_
     if (BuildStatus s = tree.Write(key_expression, record_count, sorter); s != BuildStatus::kOk) {
       return out.status().ok() ? s : WriteStatusOf(out.status());
     }
-    return BuildStatus::kOk;
+    // On disk before it is named: a flush that fails is a write error, not
+    // a name that cannot be given.
+    return out.Flush() ? BuildStatus::kOk : WriteStatusOf(out.status());
   } catch (const std::bad_alloc&) {
     return BuildStatus::kNoMemory;
   }

@@ -13,8 +13,8 @@
 // together).
 //
 // Temporary files (the sort's runs and the index itself until it is
-// complete) live in the index's directory and are the seam's scratch and
-// pending files (env.h): they have no name at all where the system allows
+// complete) live in the index's directory and are the scratch and pending
+// files of the Env given (env.h): they have no name at all where the system allows
 // it, so even a kill leaves nothing. Where it does not, a hidden name is used
 // instead, which a kill in the middle of the build can leave behind; never
 // the index's own name.
@@ -98,24 +98,24 @@ struct BuildOptions {
 // (and then, too, nothing is left behind). This form reads the keys one at a
 // time, in record-number order, on the calling thread; options.threads and
 // options.read_through are not used.
-BuildStatus BuildNtx(const std::string& path, std::string_view key_expression, int key_length,
-                     uint32_t record_count, const KeySource& key_of,
+BuildStatus BuildNtx(Env& env, const std::string& path, std::string_view key_expression,
+                     int key_length, uint32_t record_count, const KeySource& key_of,
                      const BuildOptions& options = {});
 
 // The same with keys read a range at a time, on options.threads threads.
 // Every thread is joined before it returns, whatever way the build ends; an
 // exception thrown by keys_of on any thread leaves BuildNtx on the calling
 // thread (nothing left behind).
-BuildStatus BuildNtx(const std::string& path, std::string_view key_expression, int key_length,
-                     uint32_t record_count, const KeyRangeSource& keys_of,
+BuildStatus BuildNtx(Env& env, const std::string& path, std::string_view key_expression,
+                     int key_length, uint32_t record_count, const KeyRangeSource& keys_of,
                      const BuildOptions& options);
 
-// The same written into `out`, which must be empty, and not committed: the
-// caller commits it (or drops it) when kOk. The sort's scratch files go in
+// The same written into `out`, which must be empty, and flushed (env.h) but
+// not committed: the caller commits it (or drops it) when kOk. The sort's scratch files go in
 // the directory of out.final_path(). kCannotCreate for the arguments above
 // (nothing written), kDiskFull, kQuotaExceeded or kWriteFailed when `out`
-// cannot be written (out.status() says why).
-BuildStatus BuildNtx(PendingFile& out, std::string_view key_expression, int key_length,
+// cannot be written or flushed (out.status() says why).
+BuildStatus BuildNtx(Env& env, PendingFile& out, std::string_view key_expression, int key_length,
                      uint32_t record_count, const KeyRangeSource& keys_of,
                      const BuildOptions& options);
 

@@ -82,7 +82,7 @@ BuildStatus BuildTableIndex(Env& env, const DbfTable& table, std::string_view ke
     if (table.lost() || (recno == count && table.Shrunk())) throw TableLost{};
   };
   try {
-    return BuildNtx(out, key_text, static_cast<int>(key.key_length), count, keys_of, options);
+    return BuildNtx(env, out, key_text, static_cast<int>(key.key_length), count, keys_of, options);
   } catch (const TableLost&) {
     return BuildStatus::kTableLost;
   }

@@ -5,7 +5,6 @@
 
 #include "data/engine_reports.h"
 #include "data/env.h"
-#include "data/file_names.h"
 #include "data/key_expression.h"
 #include "data/ntx_build.h"
 #include "data/table_index_build.h"
@@ -106,8 +105,8 @@ bool WorkArea::Impl::RankIndexEntries() {
 
 // ---- WorkArea ----------------------------------------------------------------
 
-bool WorkArea::FileExists(std::string_view file_name) {
-  return FindFileIgnoringCase(file_name).has_value();
+bool WorkArea::FileExists(std::string_view file_name) const {
+  return impl_->env_.FindFile(file_name).has_value();
 }
 
 void WorkArea::ClearIndexList() {
@@ -123,8 +122,9 @@ bool WorkArea::AddIndex(std::string_view base_name) {
   std::unique_ptr<NtxIndex> index;
   NtxIndex::OpenStatus status = NtxIndex::OpenStatus::kCannotOpen;
   auto attempt = [&] {
-    std::optional<std::string> found = FindFileIgnoringCase(file_name);
-    status = found ? NtxIndex::Open(*found, &index) : NtxIndex::OpenStatus::kCannotOpen;
+    std::optional<std::string> found = impl_->env_.FindFile(file_name);
+    status =
+        found ? NtxIndex::Open(impl_->env_, *found, &index) : NtxIndex::OpenStatus::kCannotOpen;
     return status != NtxIndex::OpenStatus::kCannotOpen && status != NtxIndex::OpenStatus::kCorrupt;
   };
   // An index whose pages cannot be read is a damaged file, reported as a
@@ -165,8 +165,8 @@ bool WorkArea::BuildIndex(std::string_view base_name, std::string_view key_text,
   BuildStatus status = CheckTableIndex(table, key_text);
   if (status == BuildStatus::kOk) {
     const std::string file_name = std::string(base_name) + ".ntx";
-    const std::string path = FindFileIgnoringCase(file_name).value_or(file_name);
-    Env& env = Env::Default();
+    Env& env = impl_->env_;
+    const std::string path = env.FindFile(file_name).value_or(file_name);
     // A killed build may have left its unfinished file under a hidden name;
     // holding the table for exclusive use, this is the one build that may
     // clear them.
@@ -181,7 +181,7 @@ bool WorkArea::BuildIndex(std::string_view base_name, std::string_view key_text,
     }
     if (status == BuildStatus::kOk) {
       std::unique_ptr<NtxIndex> index;
-      if (NtxIndex::Open(path, &index) != NtxIndex::OpenStatus::kOk) return false;
+      if (NtxIndex::Open(env, path, &index) != NtxIndex::OpenStatus::kOk) return false;
       impl_->UseIndexOrder(std::move(index), file_name);
       return impl_->TopOfNewIndex();
     }

@@ -149,6 +149,17 @@ bool TableReplacement::BuildIndex(std::string_view key_text, std::string* error)
 }
 
 bool TableReplacement::Commit(std::string* error) {
+  // Both new files on disk before anything old is touched: a failed flush
+  // (a full disk) leaves the old table and index as they are.
+  if (!table_->Flush()) {
+    *error = table_path_ + ": cannot be written: " + IoStatusText(table_->status());
+    return false;
+  }
+  if (index_ == nullptr || !index_->Flush()) {
+    *error = index_path_ + ": cannot be written" +
+             (index_ ? ": " + IoStatusText(index_->status()) : std::string());
+    return false;
+  }
   const data::IoStatus removed = env_.RemoveFile(index_path_);
   if (!removed.ok()) {
     *error = index_path_ + ": the old index cannot be removed: " + IoStatusText(removed) +
@@ -161,9 +172,8 @@ bool TableReplacement::Commit(std::string* error) {
              "; the old table stays, without its index";
     return false;
   }
-  if (index_ == nullptr || !index_->Commit()) {
-    *error = index_path_ + ": cannot be written" +
-             (index_ ? ": " + IoStatusText(index_->status()) : std::string()) +
+  if (!index_->Commit()) {
+    *error = index_path_ + ": cannot be written: " + IoStatusText(index_->status()) +
              "; the table is written, and tabrin builds its index at its start";
     return false;
   }

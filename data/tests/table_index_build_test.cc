@@ -10,6 +10,7 @@
 
 #include "data/dbf_table.h"
 #include "data/tests/table_fixture.h"
+#include "testsupport/unit_fault_env.h"
 
 namespace tabrin::data {
 namespace {
@@ -29,7 +30,7 @@ class TableIndexBuildTest : public TableTest {
  protected:
   static std::unique_ptr<PendingFile> Create(const std::string& final_path) {
     IoStatus status;
-    return Env::Default().CreatePending(final_path, &status);
+    return testsupport::SystemEnv().CreatePending(final_path, &status);
   }
 };
 
@@ -46,7 +47,7 @@ TEST_F(TableIndexBuildTest, AnIndexBuiltFromAPendingTableIsTheProgramsOwn) {
   ASSERT_TRUE(tools::WriteDbf("DIR/FIDEEN03.dbf", PlayerFields(), PlayerRecords({"Old, One"})));
   ASSERT_TRUE(ScopedTempDir::WriteFile("DIR/FIDEEN03.ntx", "old index"));
 
-  Env& env = Env::Default();
+  Env& env = testsupport::SystemEnv();
   env.RemoveLeftovers("DIR/FIDEEN03.dbf");
   env.RemoveLeftovers("DIR/FIDEEN03.ntx");
   auto table_file = Create("DIR/FIDEEN03.dbf");
@@ -92,7 +93,7 @@ TEST_F(TableIndexBuildTest, ATableFileReadBackIsCheckedAsAnOpenedOne) {
 
 TEST_F(TableIndexBuildTest, KeysThatCannotBeBuiltAreToldBeforeAnythingIsWritten) {
   WriteTable({"A", "B"});
-  auto table = DbfTable::Open("FIDEEN03", failures_, "TEST");
+  auto table = DbfTable::Open(env_, "FIDEEN03", failures_, "TEST");
   ASSERT_NE(table, nullptr);
   const struct {
     const char* key;
@@ -105,7 +106,7 @@ TEST_F(TableIndexBuildTest, KeysThatCannotBeBuiltAreToldBeforeAnythingIsWritten)
     EXPECT_EQ(CheckTableIndex(*table, c.key), c.status) << c.key;
     auto out = Create("X.ntx");
     ASSERT_NE(out, nullptr);
-    EXPECT_EQ(BuildTableIndex(Env::Default(), *table, c.key, *out), c.status) << c.key;
+    EXPECT_EQ(BuildTableIndex(testsupport::SystemEnv(), *table, c.key, *out), c.status) << c.key;
   }
   EXPECT_FALSE(std::filesystem::exists("X.ntx"));
 }

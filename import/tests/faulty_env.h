@@ -1,7 +1,8 @@
 // An Env that passes everything to the system's, except that the pending
-// files it makes fail as a full disk would: appends once a given number of
-// bytes is written, or the commit of one file. For the import's tests of
-// what a failed write leaves behind.
+// file of one name fails as a full disk would: its appends once a given
+// number of bytes is written, or its commit. For the import's tests of what
+// a failed write of the table or of the index leaves behind
+// (testsupport/unit_fault_env.h strikes every pending file alike).
 #ifndef TABRIN_IMPORT_TESTS_FAULTY_ENV_H_
 #define TABRIN_IMPORT_TESTS_FAULTY_ENV_H_
 
@@ -10,6 +11,7 @@
 #include <utility>
 
 #include "data/env.h"
+#include "testsupport/unit_fault_env.h"
 
 namespace tabrin::import {
 
@@ -71,6 +73,7 @@ class FaultyEnv : public data::Env {
       return !full_ && file_->WriteAt(offset, data, size);
     }
     std::unique_ptr<data::ExclusiveFile> ReadBack() override { return file_->ReadBack(); }
+    bool Flush() override { return !full_ && file_->Flush(); }
     bool Commit() override {
       if (fail_commit_ || full_) {
         full_ = true;
@@ -97,7 +100,7 @@ class FaultyEnv : public data::Env {
            s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
   }
 
-  data::Env& real_ = data::Env::Default();
+  data::Env& real_ = testsupport::SystemEnv();
   std::string append_suffix_;
   uint64_t append_limit_ = UINT64_MAX;
   std::string commit_suffix_;
