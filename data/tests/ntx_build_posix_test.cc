@@ -84,7 +84,8 @@ TEST(NtxBuildTest, KeyBufferThatCannotBeAllocatedGivesNoMemory) {
   BuildStatus status = BuildStatus::kOk;
   try {
     // About a terabyte of keys, with a budget that lets them all in memory.
-    status = BuildNtx(testsupport::SystemEnv(), dir.File("T.ntx"), "JUG", 256, UINT32_MAX, never, {SIZE_MAX / 2});
+    status = BuildNtx(testsupport::SystemEnv(), dir.File("T.ntx"), "JUG", 256, UINT32_MAX, never,
+                      {SIZE_MAX / 2});
   } catch (const std::runtime_error&) {
     FAIL() << "the key buffer was granted";
   }
@@ -141,8 +142,8 @@ TEST(NtxBuildTest, KilledBuildOnThreadsLeavesNoFileAtAll) {
     BuildOptions options;
     options.memory_budget = 1 << 20;
     options.threads = 4;
-    BuildNtx(testsupport::SystemEnv(), 
-        dir.File("T.ntx"), "UPPER(JUG)", 32, kRecords,
+    BuildNtx(
+        testsupport::SystemEnv(), dir.File("T.ntx"), "UPPER(JUG)", 32, kRecords,
         [&](uint32_t first, uint32_t count, char* out) {
           for (uint32_t i = 0; i < count; ++i) HashKey(first + i, out + size_t{i} * 32, 32);
           if (first <= kRecords / 2 && kRecords / 2 < first + count) {
@@ -170,8 +171,9 @@ TEST(NtxBuildTest, IndexTakesTheModeOfAPlainCreate) {
   ScratchDir dir;
   const std::string path = dir.File("X.ntx");
   auto keys = ntxtest::MakeKeys(100, 16);
-  ASSERT_EQ(BuildNtx(testsupport::SystemEnv(), path, "UPPER(JUG)", 16, 100, ntxtest::SourceOf(keys)),
-            BuildStatus::kOk);
+  ASSERT_EQ(
+      BuildNtx(testsupport::SystemEnv(), path, "UPPER(JUG)", 16, 100, ntxtest::SourceOf(keys)),
+      BuildStatus::kOk);
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   mode_t mask = umask(0);

@@ -51,10 +51,11 @@ inline Expected Corrupt(Corruption why) {
 }
 
 inline const Expected kMissing{"DBFNTX", 21,   "Open error", 1001,       "FIDEEN03.dbf",
-                        2,        true, true,         "OPENTABLE"};
+                               2,        true, true,         "OPENTABLE"};
 inline const Expected kInUse{"DBFNTX", 21,   "Open error", 1001,       "FIDEEN03.dbf",
-                      32,       true, true,         "OPENTABLE"};
-inline const Expected kMemo{"DBFNTX", 21, "Open error", 1001, "FIDEEN03.dbt", 0, true, true, "OPENTABLE"};
+                             32,       true, true,         "OPENTABLE"};
+inline const Expected kMemo{"DBFNTX", 21,   "Open error", 1001,       "FIDEEN03.dbt",
+                            0,        true, true,         "OPENTABLE"};
 
 inline const std::vector<std::string> kNames = {"Ann", "Bob", "Cid"};
 

@@ -40,17 +40,24 @@ struct BuildFault {
 
 const BuildFault kBuildFaults[] = {
     {"DiskFullAtTheFirstWrite",
-     [](testsupport::FaultEnv& e) { e.FailWrite(WrittenFile::kPending, 1, IoStatus::Kind::kNoSpace); },
+     [](testsupport::FaultEnv& e) {
+       e.FailWrite(WrittenFile::kPending, 1, IoStatus::Kind::kNoSpace);
+     },
      "Cannot write index file: disk full"},
     {"QuotaAtALaterWrite",
-     [](testsupport::FaultEnv& e) { e.FailWrite(WrittenFile::kPending, 2, IoStatus::Kind::kQuota); },
+     [](testsupport::FaultEnv& e) {
+       e.FailWrite(WrittenFile::kPending, 2, IoStatus::Kind::kQuota);
+     },
      "Cannot write index file: disk quota exceeded"},
     {"IoErrorAtAWrite",
-     [](testsupport::FaultEnv& e) { e.FailWrite(WrittenFile::kPending, 1, IoStatus::Kind::kOther); },
+     [](testsupport::FaultEnv& e) {
+       e.FailWrite(WrittenFile::kPending, 1, IoStatus::Kind::kOther);
+     },
      "Cannot write index file: write error"},
     {"FlushRefusedByTheDisk", [](testsupport::FaultEnv& e) { e.FailFlush(IoStatus::Kind::kOther); },
      "Cannot write index file: write error"},
-    {"FlushFindsTheDiskFull", [](testsupport::FaultEnv& e) { e.FailFlush(IoStatus::Kind::kNoSpace); },
+    {"FlushFindsTheDiskFull",
+     [](testsupport::FaultEnv& e) { e.FailFlush(IoStatus::Kind::kNoSpace); },
      "Cannot write index file: disk full"},
 };
 
