@@ -84,7 +84,7 @@ bool DbfTable::ReadStructure(Env* env, const std::string& table_name, const std:
     return why == Corruption::kNone;
   };
   if (!RetryWhileAsked(failures, read_header,
-                       [&] { return TableCorruption(routine, table_name, why); })) {
+                       [&] { return CorruptionReport(routine, table_name, why); })) {
     return false;
   }
 
@@ -100,13 +100,13 @@ bool DbfTable::ReadStructure(Env* env, const std::string& table_name, const std:
   const size_t descriptor_bytes = header_.descriptor_count() * kDbfDescriptorSize;
   if (!RetryWhileAsked(
           failures, [&] { return ReadExactly(*file_, kDbfHeaderSize, descriptor_bytes, &bytes); },
-          [&] { return TableCorruption(routine, table_name, Corruption::kDescriptorsShort); })) {
+          [&] { return CorruptionReport(routine, table_name, Corruption::kDescriptorsShort); })) {
     return false;
   }
 
   if (const Corruption field = ParseDbfFields(bytes, &header_); field != Corruption::kNone) {
     // Retry is offered but cannot help: the descriptor would read the same.
-    failures.Raise(TableCorruption(routine, table_name, field));
+    failures.Raise(CorruptionReport(routine, table_name, field));
     return false;
   }
 

@@ -29,7 +29,7 @@ FailureReport TableOpenError(std::string_view routine, std::string file_name, in
   return r;
 }
 
-FailureReport TableCorruption(std::string_view routine, std::string file_name, Corruption why) {
+FailureReport CorruptionReport(std::string_view routine, std::string file_name, Corruption why) {
   FailureReport r =
       Make("DBFNTX", kCodeCorruption, 1012, routine, true, true, std::move(file_name));
   r.corruption = why;
@@ -42,13 +42,6 @@ FailureReport RecordReadError(std::string_view routine) {
 
 FailureReport IndexOpenError(std::string_view routine, std::string file_name) {
   return Make("DBFNTX", kCodeOpen, 1003, routine, true, true, std::move(file_name));
-}
-
-FailureReport IndexCorruption(std::string_view routine, std::string file_name, Corruption why) {
-  FailureReport r =
-      Make("DBFNTX", kCodeCorruption, 1012, routine, true, true, std::move(file_name));
-  r.corruption = why;
-  return r;
 }
 
 FailureReport KeyWidthError(std::string_view routine) {

@@ -131,7 +131,7 @@ bool WorkArea::AddIndex(std::string_view base_name) {
   // damaged table is; one that cannot be opened at all, an open error.
   if (!RetryWhileAsked(impl_->failures_, attempt, [&] {
         return status == NtxIndex::OpenStatus::kCorrupt
-                   ? IndexCorruption("INDEXADD", file_name, Corruption::kIndexFile)
+                   ? CorruptionReport("INDEXADD", file_name, Corruption::kIndexFile)
                    : IndexOpenError("INDEXADD", file_name);
       })) {
     impl_->CloseIndexes();
