@@ -17,14 +17,14 @@ bool ReadExactly(ExclusiveFile& file, uint64_t offset, size_t size, std::string*
 // The operating-system code of the open error: 2 for a missing file or
 // folder, 32 for a file in use or access denied, otherwise the system's
 // own number.
-int OpenFailureCode(const IoStatus& status) {
-  switch (status.kind) {
-    case IoStatus::Kind::kNotFound:
+int OpenFailureCode(const Status& status) {
+  switch (status.code()) {
+    case Status::Code::kNotFound:
       return 2;
-    case IoStatus::Kind::kInUse:
+    case Status::Code::kInUse:
       return 32;
     default:
-      return status.system_code;
+      return status.system_code();
   }
 }
 
@@ -35,7 +35,7 @@ std::unique_ptr<ExclusiveFile> OpenNamed(Env& env, const std::string& name, int*
     *os_code = 2;
     return nullptr;
   }
-  IoStatus status;
+  Status status;
   std::unique_ptr<ExclusiveFile> file = env.OpenExclusive(*found, &status);
   if (!file) *os_code = OpenFailureCode(status);
   return file;

@@ -204,11 +204,11 @@ BuildStatus FromSortStatus(KeySorter::Status s) {
 
 }  // namespace
 
-BuildStatus WriteStatusOf(const IoStatus& status, BuildStatus otherwise) {
-  switch (status.kind) {
-    case IoStatus::Kind::kNoSpace:
+BuildStatus WriteStatusOf(const Status& status, BuildStatus otherwise) {
+  switch (status.code()) {
+    case Status::Code::kNoSpace:
       return BuildStatus::kDiskFull;
-    case IoStatus::Kind::kQuota:
+    case Status::Code::kQuota:
       return BuildStatus::kQuotaExceeded;
     default:
       return otherwise;
@@ -237,7 +237,7 @@ BuildStatus BuildNtx(Env& env, const std::string& path, std::string_view key_exp
   // The pending file is owned by this frame, so any return (or an exception
   // out of keys_of) removes what was made.
   try {
-    IoStatus created;
+    Status created;
     std::unique_ptr<PendingFile> file = env.CreatePending(path, &created);
     if (!file) return BuildStatus::kCannotCreate;
     if (BuildStatus s =

@@ -51,8 +51,7 @@ enum class BuildStatus {
 
 // Why a file of the build could not be written or named, from the seam's
 // answer: kDiskFull, kQuotaExceeded, otherwise `otherwise`.
-BuildStatus WriteStatusOf(const IoStatus& status,
-                          BuildStatus otherwise = BuildStatus::kWriteFailed);
+BuildStatus WriteStatusOf(const Status& status, BuildStatus otherwise = BuildStatus::kWriteFailed);
 
 // Writes key of record `recno` (exactly key_length bytes) to `out`.
 using KeySource = std::function<void(uint32_t recno, char* out)>;

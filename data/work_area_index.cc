@@ -171,7 +171,7 @@ bool WorkArea::BuildIndex(std::string_view base_name, std::string_view key_text,
     // holding the table for exclusive use, this is the one build that may
     // clear them.
     env.RemoveLeftovers(path);
-    IoStatus created;
+    Status created;
     std::unique_ptr<PendingFile> file = env.CreatePending(path, &created);
     status = file ? BuildTableIndex(env, table, key_text, *file) : BuildStatus::kCannotCreate;
     if (status == BuildStatus::kOk && !file->Commit()) {

@@ -281,11 +281,11 @@ KeySource HashKeys() {
 TEST(NtxBuildTest, IndexFileThatCannotBeWrittenOrFlushedSaysWhyAndLeavesNothing) {
   const struct {
     const char* name;
-    IoStatus::Kind why;
+    Status::Code why;
     BuildStatus status;
-  } kinds[] = {{"DiskFull", IoStatus::Kind::kNoSpace, BuildStatus::kDiskFull},
-               {"QuotaExceeded", IoStatus::Kind::kQuota, BuildStatus::kQuotaExceeded},
-               {"IoError", IoStatus::Kind::kOther, BuildStatus::kWriteFailed}};
+  } kinds[] = {{"DiskFull", Status::Code::kNoSpace, BuildStatus::kDiskFull},
+               {"QuotaExceeded", Status::Code::kQuota, BuildStatus::kQuotaExceeded},
+               {"IoError", Status::Code::kIoError, BuildStatus::kWriteFailed}};
   for (const auto& kind : kinds) {
     // The first write (the header and the first leaves), a later one, and
     // the flush before the name is given.
@@ -321,9 +321,9 @@ TEST(NtxBuildTest, SortScratchFileThatCannotBeMadeOrWrittenGivesNoTempFileAndLea
     ScratchDir dir;
     testsupport::FaultEnv env;
     if (nth == 0) {
-      env.RefuseCreate(testsupport::WrittenFile::kScratch, IoStatus::Kind::kOther);
+      env.RefuseCreate(testsupport::WrittenFile::kScratch, Status::Code::kIoError);
     } else {
-      env.FailWrite(testsupport::WrittenFile::kScratch, nth, IoStatus::Kind::kNoSpace);
+      env.FailWrite(testsupport::WrittenFile::kScratch, nth, Status::Code::kNoSpace);
     }
     EXPECT_EQ(BuildNtx(env, dir.File("T.ntx"), "JUG", 32, 50000, HashKeys(), {64 << 10}),
               BuildStatus::kNoTempFile);

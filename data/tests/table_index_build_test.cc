@@ -29,7 +29,7 @@ std::vector<std::string> Names(int n, const char* stem) {
 class TableIndexBuildTest : public TableTest {
  protected:
   static std::unique_ptr<PendingFile> Create(const std::string& final_path) {
-    IoStatus status;
+    Status status;
     return testsupport::SystemEnv().CreatePending(final_path, &status);
   }
 };

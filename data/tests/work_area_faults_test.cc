@@ -41,23 +41,20 @@ struct BuildFault {
 const BuildFault kBuildFaults[] = {
     {"DiskFullAtTheFirstWrite",
      [](testsupport::FaultEnv& e) {
-       e.FailWrite(WrittenFile::kPending, 1, IoStatus::Kind::kNoSpace);
+       e.FailWrite(WrittenFile::kPending, 1, Status::Code::kNoSpace);
      },
      "Cannot write index file: disk full"},
     {"QuotaAtALaterWrite",
-     [](testsupport::FaultEnv& e) {
-       e.FailWrite(WrittenFile::kPending, 2, IoStatus::Kind::kQuota);
-     },
+     [](testsupport::FaultEnv& e) { e.FailWrite(WrittenFile::kPending, 2, Status::Code::kQuota); },
      "Cannot write index file: disk quota exceeded"},
     {"IoErrorAtAWrite",
      [](testsupport::FaultEnv& e) {
-       e.FailWrite(WrittenFile::kPending, 1, IoStatus::Kind::kOther);
+       e.FailWrite(WrittenFile::kPending, 1, Status::Code::kIoError);
      },
      "Cannot write index file: write error"},
-    {"FlushRefusedByTheDisk", [](testsupport::FaultEnv& e) { e.FailFlush(IoStatus::Kind::kOther); },
+    {"FlushRefusedByTheDisk", [](testsupport::FaultEnv& e) { e.FailFlush(Status::Code::kIoError); },
      "Cannot write index file: write error"},
-    {"FlushFindsTheDiskFull",
-     [](testsupport::FaultEnv& e) { e.FailFlush(IoStatus::Kind::kNoSpace); },
+    {"FlushFindsTheDiskFull", [](testsupport::FaultEnv& e) { e.FailFlush(Status::Code::kNoSpace); },
      "Cannot write index file: disk full"},
 };
 
@@ -124,9 +121,9 @@ TEST_F(TableTest, TableInUseGivesCode32UntilItIsFree) {
 // of the system (its own code shown).
 TEST_F(TableTest, TableOpenRefusedOtherwiseGivesTheCodeOfTheKind) {
   WriteTable(kNames);
-  env_.RefuseOpen("FIDEEN03.dbf", IoStatus::Kind::kNotFound);
+  env_.RefuseOpen("FIDEEN03.dbf", Status::Code::kNotFound);
   EXPECT_FALSE(area_.Use("FIDEEN03"));
-  env_.RefuseOpen("FIDEEN03.dbf", IoStatus::Kind::kOther);
+  env_.RefuseOpen("FIDEEN03.dbf", Status::Code::kIoError);
   EXPECT_FALSE(area_.Use("FIDEEN03"));
   ASSERT_EQ(failures_.reports.size(), 2u);
   EXPECT_EQ(failures_.reports[0].os_code, 2);
