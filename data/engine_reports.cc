@@ -58,4 +58,23 @@ FailureReport WorkareaNotIndexed(std::string_view routine) {
   return Make("DBFNTX", kCodeNotIndexed, 1020, routine, false, true);
 }
 
+std::string IndexBuildFailureText(const Status& status) {
+  switch (status.code()) {
+    case Status::Code::kNoMemory:
+      return "Not enough room for index buffer";
+    case Status::Code::kNoTempFile:
+      return "Cannot create temp file";
+    // An index file that was made but could not be written whole: said as
+    // the sort's scratch file is, with the reason.
+    case Status::Code::kNoSpace:
+      return "Cannot write index file: disk full";
+    case Status::Code::kQuota:
+      return "Cannot write index file: disk quota exceeded";
+    case Status::Code::kIoError:
+      return "Cannot write index file: write error";
+    default:
+      return "";
+  }
+}
+
 }  // namespace tabrin::data

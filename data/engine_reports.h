@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "data/failure.h"
+#include "data/status.h"
 
 namespace tabrin::data {
 
@@ -33,6 +34,14 @@ FailureReport KeyWidthError(std::string_view routine);
 FailureReport WorkareaNotInUse(std::string_view step);
 // Seek without an index in use (1020). Default offered, retry not.
 FailureReport WorkareaNotIndexed(std::string_view routine);
+
+// The words of the unrecoverable failure (9000) that ends an index build
+// answered with `status`: no memory for the key buffer, a scratch file of
+// the sort, or the index file that could not be written whole, with the
+// reason. "" for the answers that are no such failure (kOk; an index that
+// cannot be made at all, which the build gives up without a word; the
+// failures raised as reports).
+std::string IndexBuildFailureText(const Status& status);
 
 // Runs `attempt` until it succeeds or the handler's answer is not retry;
 // `report` is raised after each failed attempt with `tries` counting the

@@ -28,23 +28,25 @@ class [[nodiscard]] Status {
     kQuota,     // the user's quota is exhausted
     kIoError,   // any other failure of a read, write, flush or call
     // The engine's.
-    kNoMemory,      // a buffer could not be allocated
-    kCannotCreate,  // a file cannot be made or named, or the format cannot
-                    // hold what it was asked to write
-    kNoTempFile,    // the sort's scratch file cannot be made, written or read
-    kUnusable,      // a file this engine cannot use (an index header it does
-                    // not understand)
-    kCorrupt,       // a damaged file
-    kUnusableKey,   // a key expression not understood, or naming no field
-    kKeyWidth,      // the key's field is 0 bytes wide
+    kNoMemory,         // a buffer could not be allocated
+    kCannotCreate,     // a file cannot be made or named, or the format cannot
+                       // hold what it was asked to write
+    kNoTempFile,       // the sort's scratch file cannot be made, written or read
+    kUnusable,         // a file this engine cannot use (an index header it does
+                       // not understand)
+    kCorrupt,          // a damaged file
+    kUnusableKey,      // a key expression not understood, or naming no field
+    kKeyWidth,         // the key's field is 0 bytes wide
     kTableIncomplete,  // the header counts records beyond the end of the file
     kTableLost,        // the table shrank under a pass over it
   };
 
   Status() = default;
   // `system_code`: errno or GetLastError, 0 when the failure is the
-  // engine's own; `file`: the path concerned, when there is one.
-  explicit Status(Code code, int system_code = 0, std::string file = {})
+  // engine's own; `file`: the path concerned, when there is one. A bare
+  // code converts, so that `return Status::Code::kNoMemory;` reads as it
+  // means.
+  Status(Code code, int system_code = 0, std::string file = {})  // NOLINT: implicit
       : code_(code), system_code_(system_code), file_(std::move(file)) {}
 
   bool ok() const { return code_ == Code::kOk; }
@@ -71,7 +73,9 @@ inline std::ostream& operator<<(std::ostream& os, const Status& s) {
   if (!s.file().empty()) os << " " << s.file();
   return os;
 }
-inline std::ostream& operator<<(std::ostream& os, Status::Code code) { return os << CodeName(code); }
+inline std::ostream& operator<<(std::ostream& os, Status::Code code) {
+  return os << CodeName(code);
+}
 
 }  // namespace tabrin::data
 

@@ -162,8 +162,8 @@ bool WorkArea::BuildIndex(std::string_view base_name, std::string_view key_text,
 
   // The checks come before any file is made: a key that cannot be built
   // says so even where no file could be.
-  BuildStatus status = CheckTableIndex(table, key_text);
-  if (status == BuildStatus::kOk) {
+  Status status = CheckTableIndex(table, key_text);
+  if (status == Status::Code::kOk) {
     const std::string file_name = std::string(base_name) + ".ntx";
     Env& env = impl_->env_;
     const std::string path = env.FindFile(file_name).value_or(file_name);
@@ -173,41 +173,34 @@ bool WorkArea::BuildIndex(std::string_view base_name, std::string_view key_text,
     env.RemoveLeftovers(path);
     Status created;
     std::unique_ptr<PendingFile> file = env.CreatePending(path, &created);
-    status = file ? BuildTableIndex(env, table, key_text, *file) : BuildStatus::kCannotCreate;
-    if (status == BuildStatus::kOk && !file->Commit()) {
+    status = file ? BuildTableIndex(env, table, key_text, *file) : Status::Code::kCannotCreate;
+    if (status == Status::Code::kOk && !file->Commit()) {
       // The name cannot be given (a folder in its place, say): the file
       // cannot be created, unless the file system ran out of room for it.
-      status = WriteStatusOf(file->status(), BuildStatus::kCannotCreate);
+      status = WriteStatusOf(file->status(), Status::Code::kCannotCreate);
     }
-    if (status == BuildStatus::kOk) {
+    if (status == Status::Code::kOk) {
       std::unique_ptr<NtxIndex> index;
       if (NtxIndex::Open(env, path, &index) != NtxIndex::OpenStatus::kOk) return false;
       impl_->UseIndexOrder(std::move(index), file_name);
       return impl_->TopOfNewIndex();
     }
   }
-  if (status == BuildStatus::kKeyWidth) impl_->failures_.Raise(KeyWidthError("INDEXBUILD"));
-  if (status == BuildStatus::kTableIncomplete) {
-    impl_->failures_.Raise(RecordReadError("INDEXBUILD"));
-  }
-  if (status == BuildStatus::kTableLost) impl_->PassLost();
-  if (status == BuildStatus::kNoMemory) {
-    impl_->failures_.Unrecoverable(9000, "Not enough room for index buffer", "INDEXBUILD");
-  }
-  if (status == BuildStatus::kNoTempFile) {
-    impl_->failures_.Unrecoverable(9000, "Cannot create temp file", "INDEXBUILD");
-  }
-  // An index file that was made but could not be written whole: said as the
-  // sort's scratch file is, with the reason.
-  if (status == BuildStatus::kDiskFull) {
-    impl_->failures_.Unrecoverable(9000, "Cannot write index file: disk full", "INDEXBUILD");
-  }
-  if (status == BuildStatus::kQuotaExceeded) {
-    impl_->failures_.Unrecoverable(9000, "Cannot write index file: disk quota exceeded",
-                                   "INDEXBUILD");
-  }
-  if (status == BuildStatus::kWriteFailed) {
-    impl_->failures_.Unrecoverable(9000, "Cannot write index file: write error", "INDEXBUILD");
+  switch (status.code()) {
+    case Status::Code::kKeyWidth:
+      impl_->failures_.Raise(KeyWidthError("INDEXBUILD"));
+      break;
+    case Status::Code::kTableIncomplete:
+      impl_->failures_.Raise(RecordReadError("INDEXBUILD"));
+      break;
+    case Status::Code::kTableLost:
+      impl_->PassLost();
+      break;
+    default:
+      if (const std::string text = IndexBuildFailureText(status); !text.empty()) {
+        impl_->failures_.Unrecoverable(9000, text, "INDEXBUILD");
+      }
+      break;
   }
   return false;
 }

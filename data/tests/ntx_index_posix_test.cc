@@ -27,7 +27,7 @@ TEST(NtxOpenPosixTest, AnIndexThatCannotBeOpenedGivesErrno) {
 
   const std::string path = dir.File("I.ntx");
   auto keys = ntxtest::MakeKeys(10, 8);
-  ASSERT_EQ(BuildNtx(env, path, "JUG", 8, 10, ntxtest::SourceOf(keys)), BuildStatus::kOk);
+  ASSERT_EQ(BuildNtx(env, path, "JUG", 8, 10, ntxtest::SourceOf(keys)), Status::Code::kOk);
   std::unique_ptr<NtxIndex> first;
   ASSERT_EQ(NtxIndex::Open(env, path, &first), NtxIndex::OpenStatus::kOk);
   EXPECT_EQ(NtxIndex::Open(env, path, &index, &err), NtxIndex::OpenStatus::kCannotOpen);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "data/engine_reports.h"
 #include "data/tests/table_fixture.h"
 #include "data/tests/table_open_reports.h"
 #include "testsupport/unit_fault_env.h"
@@ -83,6 +84,21 @@ TEST_P(IndexBuildFaultTest, EndsTheRunWithItsReasonAndLeavesNoIndex) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, IndexBuildFaultTest, ::testing::ValuesIn(kBuildFaults),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The builds that end the run say why in its words; the others end without
+// a word here (a report, or nothing at all).
+TEST(IndexBuildFailureText, WordsForTheBuildsThatEndTheRun) {
+  const std::pair<Status::Code, const char*> rows[] = {
+      {Status::Code::kNoMemory, "Not enough room for index buffer"},
+      {Status::Code::kNoTempFile, "Cannot create temp file"},
+      {Status::Code::kNoSpace, "Cannot write index file: disk full"},
+      {Status::Code::kOk, ""},
+      {Status::Code::kCannotCreate, ""},
+      {Status::Code::kUnusableKey, ""},
+      {Status::Code::kTableLost, ""},
+  };
+  for (const auto& [code, text] : rows) EXPECT_EQ(IndexBuildFailureText(code), text) << code;
+}
 
 TEST_F(TableTest, BuildWhoseFileCannotBeMadeLeavesNoIndexWithoutAWord) {
   OpenTable(ManyNames(10));
