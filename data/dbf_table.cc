@@ -17,14 +17,14 @@ bool ReadExactly(ExclusiveFile& file, uint64_t offset, size_t size, std::string*
 // The operating-system code of the open error: 2 for a missing file or
 // folder, 32 for a file in use or access denied, otherwise the system's
 // own number.
-int OpenFailureCode(const IoStatus& status) {
-  switch (status.kind) {
-    case IoStatus::Kind::kNotFound:
+int OpenFailureCode(const Status& status) {
+  switch (status.code()) {
+    case Status::Code::kNotFound:
       return 2;
-    case IoStatus::Kind::kInUse:
+    case Status::Code::kInUse:
       return 32;
     default:
-      return status.system_code;
+      return status.system_code();
   }
 }
 
@@ -35,7 +35,7 @@ std::unique_ptr<ExclusiveFile> OpenNamed(Env& env, const std::string& name, int*
     *os_code = 2;
     return nullptr;
   }
-  IoStatus status;
+  Status status;
   std::unique_ptr<ExclusiveFile> file = env.OpenExclusive(*found, &status);
   if (!file) *os_code = OpenFailureCode(status);
   return file;
@@ -84,7 +84,7 @@ bool DbfTable::ReadStructure(Env* env, const std::string& table_name, const std:
     return why == Corruption::kNone;
   };
   if (!RetryWhileAsked(failures, read_header,
-                       [&] { return TableCorruption(routine, table_name, why); })) {
+                       [&] { return CorruptionReport(routine, table_name, why); })) {
     return false;
   }
 
@@ -100,13 +100,13 @@ bool DbfTable::ReadStructure(Env* env, const std::string& table_name, const std:
   const size_t descriptor_bytes = header_.descriptor_count() * kDbfDescriptorSize;
   if (!RetryWhileAsked(
           failures, [&] { return ReadExactly(*file_, kDbfHeaderSize, descriptor_bytes, &bytes); },
-          [&] { return TableCorruption(routine, table_name, Corruption::kDescriptorsShort); })) {
+          [&] { return CorruptionReport(routine, table_name, Corruption::kDescriptorsShort); })) {
     return false;
   }
 
   if (const Corruption field = ParseDbfFields(bytes, &header_); field != Corruption::kNone) {
     // Retry is offered but cannot help: the descriptor would read the same.
-    failures.Raise(TableCorruption(routine, table_name, field));
+    failures.Raise(CorruptionReport(routine, table_name, field));
     return false;
   }
 

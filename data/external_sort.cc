@@ -497,7 +497,7 @@ void KeySorter::ReadAndSortChunk(const ChunkFill& fill, size_t size, uint32_t fi
 
 KeySorter::Status KeySorter::WriteRun(size_t size, unsigned threads) {
   if (!scratch_file_) {
-    IoStatus status;
+    data::Status status;
     scratch_file_ = env_.CreateScratch(temp_dir_, &status);
     if (!scratch_file_) return Status::kNoTempFile;
   }

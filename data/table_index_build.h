@@ -37,7 +37,7 @@ std::optional<KeySpec> KeySpecFor(const DbfTable& table, const KeyExpression& ex
 // Whether the index of `table` on `key_text` can be built: kOk, or
 // kUnusableKey, kKeyWidth or kTableIncomplete as below. Reads nothing but
 // the header.
-BuildStatus CheckTableIndex(const DbfTable& table, std::string_view key_text);
+Status CheckTableIndex(const DbfTable& table, std::string_view key_text);
 
 // Builds the index of `table` on `key_text` (a key expression) into `out`,
 // which must be empty, and flushes it without committing it. kOk, or why
@@ -48,8 +48,8 @@ BuildStatus CheckTableIndex(const DbfTable& table, std::string_view key_text);
 //     since are zeros: table.Shrunk() is then true);
 //   - the BuildNtx answers (kNoMemory, kNoTempFile, kDiskFull, ...).
 // `env` gives the processor count and the sort's scratch files.
-BuildStatus BuildTableIndex(Env& env, const DbfTable& table, std::string_view key_text,
-                            PendingFile& out);
+Status BuildTableIndex(Env& env, const DbfTable& table, std::string_view key_text,
+                       PendingFile& out);
 
 }  // namespace tabrin::data
 

@@ -197,7 +197,7 @@ bool WorkArea::Impl::Walk(Move move) {
         synced_ = false;
         return false;
       },
-      [&] { return IndexCorruption(routine_, index_file_, Corruption::kIndexPage); });
+      [&] { return CorruptionReport(routine_, index_file_, Corruption::kIndexPage); });
   if (!walked) walk_given_up_ = true;
   return walked;
 }

@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "data/env.h"
+#include "data/status.h"
 
 namespace tabrin::import {
 
@@ -61,8 +62,9 @@ class TableReplacement {
   std::unique_ptr<data::PendingFile> index_;
 };
 
-// Why the system refused, in words for a message ("the disk is full").
-std::string IoStatusText(const data::IoStatus& status);
+// Why the system (or the index build) refused, in words for a message
+// ("the disk is full").
+std::string StatusText(const data::Status& status);
 
 }  // namespace tabrin::import
 

@@ -9,17 +9,18 @@
 
 namespace tabrin::testsupport {
 
-using data::IoStatus;
+using data::Status;
 
 data::Env& SystemEnv() { return data::Env::Default(); }
 
 namespace {
 
-// One code for every injected fault: the tests look at kinds, and the
-// engine shows codes only for open errors, which it maps by kind.
+// One system code for every injected fault: the tests look at the status
+// codes, and the engine shows system codes only for open errors, which it
+// maps by status code.
 constexpr int kFaultCode = 5;
 
-IoStatus Fault(IoStatus::Kind kind) { return IoStatus{kind, kFaultCode}; }
+Status Fault(Status::Code kind) { return Status(kind, kFaultCode); }
 
 // The key faults by name are kept under: the last name part, upper-cased.
 std::string NameKey(const std::string& path) {
@@ -37,24 +38,24 @@ std::string NameKey(const std::string& path) {
 struct FaultEnv::State {
   struct Writes {
     int countdown = 0;  // 0: no fault; else the writes left until it
-    IoStatus::Kind why = IoStatus::Kind::kOk;
+    Status::Code why = Status::Code::kOk;
   };
   struct Named {
-    std::optional<IoStatus::Kind> refuse_open;
+    std::optional<Status::Code> refuse_open;
     std::optional<uint64_t> read_end;
     bool lost = false;
   };
 
   mutable std::mutex mu;
   Writes writes[2];
-  std::optional<IoStatus::Kind> refuse_create[2];
-  std::optional<IoStatus::Kind> fail_flush;
+  std::optional<Status::Code> refuse_create[2];
+  std::optional<Status::Code> fail_flush;
   std::map<std::string, Named> named;
   std::map<std::string, int> sweeps;
   unsigned processors = 0;
 
   // Whether this write fails; why in *status.
-  bool WriteFails(WrittenFile file, IoStatus* status) {
+  bool WriteFails(WrittenFile file, Status* status) {
     std::lock_guard<std::mutex> lock(mu);
     Writes& w = writes[static_cast<int>(file)];
     if (w.countdown == 0) return false;
@@ -145,7 +146,7 @@ class FaultPendingFile final : public data::PendingFile {
   }
   bool Flush() override { return Flushable() && base_->Flush(); }
   bool Commit() override { return Flushable() && base_->Commit(); }
-  IoStatus status() const override {
+  Status status() const override {
     if (!status_.ok() || !base_) return status_;
     return base_->status();
   }
@@ -155,7 +156,7 @@ class FaultPendingFile final : public data::PendingFile {
   // flushes fail.
   bool Flushable() {
     if (!base_ || !status_.ok()) return false;
-    std::optional<IoStatus::Kind> flush;
+    std::optional<Status::Code> flush;
     {
       std::lock_guard<std::mutex> lock(state_->mu);
       flush = state_->fail_flush;
@@ -173,7 +174,7 @@ class FaultPendingFile final : public data::PendingFile {
   std::unique_ptr<data::PendingFile> base_;
   std::shared_ptr<State> state_;
   std::string final_path_;
-  IoStatus status_;
+  Status status_;
 };
 
 class FaultScratchFile final : public data::ScratchFile {
@@ -181,7 +182,7 @@ class FaultScratchFile final : public data::ScratchFile {
   FaultScratchFile(std::unique_ptr<data::ScratchFile> base, std::shared_ptr<State> state)
       : base_(std::move(base)), state_(std::move(state)) {}
   bool Append(const void* data, size_t size) override {
-    IoStatus ignored;
+    Status ignored;
     if (failed_ || state_->WriteFails(WrittenFile::kScratch, &ignored)) {
       failed_ = true;
       return false;
@@ -203,22 +204,22 @@ class FaultScratchFile final : public data::ScratchFile {
 FaultEnv::FaultEnv(data::Env& base) : base_(base), state_(std::make_shared<State>()) {}
 FaultEnv::~FaultEnv() = default;
 
-void FaultEnv::FailWrite(WrittenFile file, int nth, IoStatus::Kind why) {
+void FaultEnv::FailWrite(WrittenFile file, int nth, Status::Code why) {
   std::lock_guard<std::mutex> lock(state_->mu);
   state_->writes[static_cast<int>(file)] = State::Writes{nth < 1 ? 1 : nth, why};
 }
 
-void FaultEnv::RefuseCreate(WrittenFile file, IoStatus::Kind why) {
+void FaultEnv::RefuseCreate(WrittenFile file, Status::Code why) {
   std::lock_guard<std::mutex> lock(state_->mu);
   state_->refuse_create[static_cast<int>(file)] = why;
 }
 
-void FaultEnv::FailFlush(IoStatus::Kind why) {
+void FaultEnv::FailFlush(Status::Code why) {
   std::lock_guard<std::mutex> lock(state_->mu);
   state_->fail_flush = why;
 }
 
-void FaultEnv::RefuseOpen(const std::string& name, IoStatus::Kind why) {
+void FaultEnv::RefuseOpen(const std::string& name, Status::Code why) {
   std::lock_guard<std::mutex> lock(state_->mu);
   state_->named[NameKey(name)].refuse_open = why;
 }
@@ -254,9 +255,9 @@ int FaultEnv::leftover_sweeps(const std::string& name) const {
 }
 
 std::unique_ptr<data::ExclusiveFile> FaultEnv::OpenExclusive(const std::string& path,
-                                                             IoStatus* status) {
+                                                             Status* status) {
   const std::string key = NameKey(path);
-  if (const std::optional<IoStatus::Kind> refuse = state_->NamedFaults(key).refuse_open) {
+  if (const std::optional<Status::Code> refuse = state_->NamedFaults(key).refuse_open) {
     *status = Fault(*refuse);
     return nullptr;
   }
@@ -270,7 +271,7 @@ std::optional<std::string> FaultEnv::FindFile(std::string_view file_name) {
 }
 
 std::unique_ptr<data::PendingFile> FaultEnv::CreatePending(const std::string& final_path,
-                                                           IoStatus* status) {
+                                                           Status* status) {
   {
     std::lock_guard<std::mutex> lock(state_->mu);
     if (const auto& refuse = state_->refuse_create[static_cast<int>(WrittenFile::kPending)]) {
@@ -291,10 +292,9 @@ void FaultEnv::RemoveLeftovers(const std::string& final_path) {
   base_.RemoveLeftovers(final_path);
 }
 
-IoStatus FaultEnv::RemoveFile(const std::string& path) { return base_.RemoveFile(path); }
+Status FaultEnv::RemoveFile(const std::string& path) { return base_.RemoveFile(path); }
 
-std::unique_ptr<data::ScratchFile> FaultEnv::CreateScratch(const std::string& dir,
-                                                           IoStatus* status) {
+std::unique_ptr<data::ScratchFile> FaultEnv::CreateScratch(const std::string& dir, Status* status) {
   {
     std::lock_guard<std::mutex> lock(state_->mu);
     if (const auto& refuse = state_->refuse_create[static_cast<int>(WrittenFile::kScratch)]) {

@@ -38,18 +38,18 @@ class FaultEnv final : public data::Env {
   // The `nth` write (Append or WriteAt, counted from 1 from this call on)
   // to a file of kind `file`, and every write to that file after it, fails
   // with `why` (kNoSpace: the disk is full; kQuota; kOther: an I/O error).
-  void FailWrite(WrittenFile file, int nth, data::IoStatus::Kind why);
+  void FailWrite(WrittenFile file, int nth, data::Status::Code why);
   // Creating a file of kind `file` is refused with `why` (kInUse: the
   // folder takes no new file; kOther: the file system makes no unnamed
   // file and no hidden one either).
-  void RefuseCreate(WrittenFile file, data::IoStatus::Kind why = data::IoStatus::Kind::kInUse);
+  void RefuseCreate(WrittenFile file, data::Status::Code why = data::Status::Code::kInUse);
   // Every pending file's Flush, and the flush of its Commit, is refused
   // with `why`: the file is dropped, as a failed flush leaves it (nothing
   // behind).
-  void FailFlush(data::IoStatus::Kind why = data::IoStatus::Kind::kOther);
+  void FailFlush(data::Status::Code why = data::Status::Code::kIoError);
   // OpenExclusive of `name` is refused with `why` (kInUse: another program
   // holds it).
-  void RefuseOpen(const std::string& name, data::IoStatus::Kind why = data::IoStatus::Kind::kInUse);
+  void RefuseOpen(const std::string& name, data::Status::Code why = data::Status::Code::kInUse);
   // Reads of `name` through ReadAt stop at byte `end`, as if the file
   // ended there; its size and mapping are unchanged.
   void CutReads(const std::string& name, uint64_t end);
@@ -67,14 +67,14 @@ class FaultEnv final : public data::Env {
   int leftover_sweeps(const std::string& name) const;
 
   std::unique_ptr<data::ExclusiveFile> OpenExclusive(const std::string& path,
-                                                     data::IoStatus* status) override;
+                                                     data::Status* status) override;
   std::optional<std::string> FindFile(std::string_view file_name) override;
   std::unique_ptr<data::PendingFile> CreatePending(const std::string& final_path,
-                                                   data::IoStatus* status) override;
+                                                   data::Status* status) override;
   void RemoveLeftovers(const std::string& final_path) override;
-  data::IoStatus RemoveFile(const std::string& path) override;
+  data::Status RemoveFile(const std::string& path) override;
   std::unique_ptr<data::ScratchFile> CreateScratch(const std::string& dir,
-                                                   data::IoStatus* status) override;
+                                                   data::Status* status) override;
   uint64_t FreePhysicalMemoryKb() override;
   unsigned Processors() override;
   bool WriteNewFile(const std::string& path, std::string_view bytes) override;

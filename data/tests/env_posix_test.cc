@@ -23,8 +23,8 @@ using testsupport::ScopedTempDir;
 
 class EnvPosixTest : public ::testing::Test {
  protected:
-  static std::unique_ptr<ExclusiveFile> Open(const std::string& name, IoStatus* status = nullptr) {
-    IoStatus ignored;
+  static std::unique_ptr<ExclusiveFile> Open(const std::string& name, Status* status = nullptr) {
+    Status ignored;
     return testsupport::SystemEnv().OpenExclusive(name, status ? status : &ignored);
   }
   ScopedTempDir dir_;
@@ -70,7 +70,7 @@ TEST_F(EnvPosixTest, SigbusOutsideItsMappingsGoesToTheHandlerBefore) {
   ASSERT_TRUE(ScopedTempDir::WriteFile("t.dbf", Pages(page, 3)));
   auto fault_outside = [page] {
     // The seam's handler goes in with the first mapping.
-    IoStatus status;
+    Status status;
     auto file = testsupport::SystemEnv().OpenExclusive("t.dbf", &status);
     auto map = file->Map();
     int fd = open("t.dbf", O_RDONLY);
@@ -98,7 +98,7 @@ TEST_F(EnvPosixTest, SigbusOutsideItsMappingsGoesToTheHandlerBefore) {
   EXPECT_EXIT(
       {
         signal(SIGBUS, SIG_DFL);
-        IoStatus status;
+        Status status;
         auto file = testsupport::SystemEnv().OpenExclusive("t.dbf", &status);
         auto map = file->Map();
         raise(SIGBUS);
@@ -160,9 +160,9 @@ TEST_F(EnvPosixTest, ExclusiveUseWithoutWriteAccessStillRefusesASecondHolder) {
   }
   char got[5];
   EXPECT_TRUE(first->ReadExactly(0, got, 5));
-  IoStatus status;
+  Status status;
   EXPECT_EQ(Open("t.dbf", &status), nullptr);
-  EXPECT_EQ(status.kind, IoStatus::Kind::kInUse);
+  EXPECT_EQ(status.code(), Status::Code::kInUse);
   first.reset();
   EXPECT_NE(Open("t.dbf"), nullptr);
 }
@@ -185,7 +185,7 @@ TEST_F(EnvPosixTest, LeftoversOfKilledBuildsAreRemovedAndNothingElse) {
 }
 
 TEST_F(EnvPosixTest, PendingFileAppearsOnlyAtCommit) {
-  IoStatus status;
+  Status status;
   auto pending = testsupport::SystemEnv().CreatePending("./I.ntx", &status);
   ASSERT_NE(pending, nullptr);
   ASSERT_TRUE(pending->Append("abc", 3));

@@ -31,11 +31,11 @@ int InChild(const std::function<int()>& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
-int WithFileSizeLimit(rlim_t bytes, const std::function<BuildStatus()>& build) {
+int WithFileSizeLimit(rlim_t bytes, const std::function<Status()>& build) {
   signal(SIGXFSZ, SIG_IGN);  // writes past the limit then fail with EFBIG
   rlimit limit{bytes, bytes};
   setrlimit(RLIMIT_FSIZE, &limit);
-  return int(build());
+  return int(build().code());
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -54,7 +54,7 @@ TEST(NtxBuildTest, SortTempFileThatCannotBeWrittenLeavesNothing) {
                       [](uint32_t r, char* out) { HashKey(r, out, 32); }, {64 << 10});
     });
   });
-  EXPECT_EQ(status, int(BuildStatus::kNoTempFile));
+  EXPECT_EQ(status, int(Status::Code::kNoTempFile));
   EXPECT_TRUE(dir.Names().empty());
 }
 
@@ -68,7 +68,7 @@ TEST(NtxBuildTest, IndexThatCannotBeWrittenLeavesNothing) {
   });
   // A write refused for the file size limit: neither a full disk nor a
   // quota.
-  EXPECT_EQ(status, int(BuildStatus::kWriteFailed));
+  EXPECT_EQ(status, int(Status::Code::kIoError));
   EXPECT_TRUE(dir.Names().empty());
 }
 
@@ -81,7 +81,7 @@ TEST(NtxBuildTest, KeyBufferThatCannotBeAllocatedGivesNoMemory) {
   }
   ScratchDir dir;
   auto never = [](uint32_t, char*) { throw std::runtime_error("a key was read"); };
-  BuildStatus status = BuildStatus::kOk;
+  Status status = Status::Code::kOk;
   try {
     // About a terabyte of keys, with a budget that lets them all in memory.
     status = BuildNtx(testsupport::SystemEnv(), dir.File("T.ntx"), "JUG", 256, UINT32_MAX, never,
@@ -89,7 +89,7 @@ TEST(NtxBuildTest, KeyBufferThatCannotBeAllocatedGivesNoMemory) {
   } catch (const std::runtime_error&) {
     FAIL() << "the key buffer was granted";
   }
-  EXPECT_EQ(status, BuildStatus::kNoMemory);
+  EXPECT_EQ(status, Status::Code::kNoMemory);
   EXPECT_TRUE(dir.Names().empty());
 }
 
@@ -106,15 +106,16 @@ TEST(NtxBuildTest, KilledBuildLeavesNoFileAtAll) {
     pid_t pid = fork();
     if (pid == 0) {
       close(fds[0]);
-      BuildNtx(testsupport::SystemEnv(), dir.File("T.ntx"), "UPPER(JUG)", 32, kRecords,
-               [&](uint32_t r, char* out) {
-                 HashKey(r, out, 32);
-                 if (r == signal_at) {
-                   char byte = 1;
-                   (void)!write(fds[1], &byte, 1);
-                 }
-               },
-               {1 << 20});
+      // Killed before it ends: no answer to look at.
+      (void)BuildNtx(testsupport::SystemEnv(), dir.File("T.ntx"), "UPPER(JUG)", 32, kRecords,
+                     [&](uint32_t r, char* out) {
+                       HashKey(r, out, 32);
+                       if (r == signal_at) {
+                         char byte = 1;
+                         (void)!write(fds[1], &byte, 1);
+                       }
+                     },
+                     {1 << 20});
       _exit(0);
     }
     close(fds[1]);
@@ -142,7 +143,8 @@ TEST(NtxBuildTest, KilledBuildOnThreadsLeavesNoFileAtAll) {
     BuildOptions options;
     options.memory_budget = 1 << 20;
     options.threads = 4;
-    BuildNtx(
+    // Killed before it ends: no answer to look at.
+    (void)BuildNtx(
         testsupport::SystemEnv(), dir.File("T.ntx"), "UPPER(JUG)", 32, kRecords,
         [&](uint32_t first, uint32_t count, char* out) {
           for (uint32_t i = 0; i < count; ++i) HashKey(first + i, out + size_t{i} * 32, 32);
@@ -173,7 +175,7 @@ TEST(NtxBuildTest, IndexTakesTheModeOfAPlainCreate) {
   auto keys = ntxtest::MakeKeys(100, 16);
   ASSERT_EQ(
       BuildNtx(testsupport::SystemEnv(), path, "UPPER(JUG)", 16, 100, ntxtest::SourceOf(keys)),
-      BuildStatus::kOk);
+      Status::Code::kOk);
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   mode_t mask = umask(0);

@@ -141,7 +141,7 @@ TEST_P(NtxBuildRoundTrip, EveryEntryOnceInOrderOnPagesOfTheWrittenLayout) {
   auto keys = ntxtest::MakeKeys(n, k, n * 31 + uint32_t(k));
   const auto expected = ntxtest::Sorted(keys);
   ASSERT_EQ(BuildNtx(testsupport::SystemEnv(), path, "UPPER(JUG)", k, n, ntxtest::SourceOf(keys)),
-            BuildStatus::kOk);
+            Status::Code::kOk);
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"T.ntx"});
 
   const std::string bytes = ntxtest::ReadFile(path);
@@ -187,7 +187,7 @@ TEST(NtxBuildTest, EmptyTableGivesOneEmptyRootLeaf) {
   const std::string path = dir.File("E.ntx");
   ASSERT_EQ(BuildNtx(testsupport::SystemEnv(), path, "UPPER(JUG)", 32, 0,
                      [](uint32_t, char*) { FAIL(); }),
-            BuildStatus::kOk);
+            Status::Code::kOk);
   const std::string bytes = ntxtest::ReadFile(path);
   ASSERT_EQ(bytes.size(), 2 * ntx::kPageSize);
   EXPECT_EQ(ntx::Load32(reinterpret_cast<const unsigned char*>(bytes.data()) + 4), 1024u);
@@ -212,7 +212,7 @@ TEST(NtxBuildTest, ReadsEveryKeyOnceInRecordOrder) {
     calls.clear();
     ASSERT_EQ(
         BuildNtx(testsupport::SystemEnv(), dir.File("R.ntx"), "JUG", 10, 777, source, {budget}),
-        BuildStatus::kOk);
+        Status::Code::kOk);
     ASSERT_EQ(calls.size(), 777u);
     for (uint32_t i = 0; i < 777; ++i) ASSERT_EQ(calls[i], i + 1);
   }
@@ -227,10 +227,10 @@ TEST(NtxBuildTest, ExternalSortGivesTheSameFileAsInMemory) {
     auto keys = ntxtest::MakeKeys(4000, k, 7);
     ASSERT_EQ(BuildNtx(testsupport::SystemEnv(), dir.File("a.ntx"), "UPPER(JUG)", k, 4000,
                        ntxtest::SourceOf(keys)),
-              BuildStatus::kOk);
+              Status::Code::kOk);
     ASSERT_EQ(BuildNtx(testsupport::SystemEnv(), dir.File("b.ntx"), "UPPER(JUG)", k, 4000,
                        ntxtest::SourceOf(keys), {3000}),
-              BuildStatus::kOk);
+              Status::Code::kOk);
     EXPECT_EQ(ntxtest::ReadFile(dir.File("a.ntx")), ntxtest::ReadFile(dir.File("b.ntx")));
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.ntx", "b.ntx"}));
   }
@@ -243,7 +243,7 @@ TEST(NtxBuildTest, ReplacesAnExistingFileAndLeavesNothingElse) {
   auto keys = ntxtest::MakeKeys(100, 16);
   ASSERT_EQ(
       BuildNtx(testsupport::SystemEnv(), path, "UPPER(JUG)", 16, 100, ntxtest::SourceOf(keys)),
-      BuildStatus::kOk);
+      Status::Code::kOk);
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"X.ntx"});
   auto index = ntxtest::OpenOk(path);
   ASSERT_TRUE(index);
@@ -255,19 +255,19 @@ TEST(NtxBuildTest, CannotCreate) {
   auto keys = ntxtest::MakeKeys(10, 8);
   auto source = ntxtest::SourceOf(keys);
   EXPECT_EQ(BuildNtx(testsupport::SystemEnv(), dir.File("missing/T.ntx"), "JUG", 8, 10, source),
-            BuildStatus::kCannotCreate);
+            Status::Code::kCannotCreate);
   // A directory of the index's name stays as it was.
   ASSERT_TRUE(std::filesystem::create_directory(dir.File("D.ntx")));
   EXPECT_EQ(BuildNtx(testsupport::SystemEnv(), dir.File("D.ntx"), "JUG", 8, 10, source),
-            BuildStatus::kCannotCreate);
+            Status::Code::kCannotCreate);
   // Key lengths and expressions the format cannot hold.
   EXPECT_EQ(BuildNtx(testsupport::SystemEnv(), dir.File("T.ntx"), "JUG", 0, 10, source),
-            BuildStatus::kCannotCreate);
+            Status::Code::kCannotCreate);
   EXPECT_EQ(BuildNtx(testsupport::SystemEnv(), dir.File("T.ntx"), "JUG", 257, 10, source),
-            BuildStatus::kCannotCreate);
+            Status::Code::kCannotCreate);
   EXPECT_EQ(
       BuildNtx(testsupport::SystemEnv(), dir.File("T.ntx"), std::string(256, 'J'), 8, 10, source),
-      BuildStatus::kCannotCreate);
+      Status::Code::kCannotCreate);
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"D.ntx"});
 }
 
@@ -281,11 +281,10 @@ KeySource HashKeys() {
 TEST(NtxBuildTest, IndexFileThatCannotBeWrittenOrFlushedSaysWhyAndLeavesNothing) {
   const struct {
     const char* name;
-    IoStatus::Kind why;
-    BuildStatus status;
-  } kinds[] = {{"DiskFull", IoStatus::Kind::kNoSpace, BuildStatus::kDiskFull},
-               {"QuotaExceeded", IoStatus::Kind::kQuota, BuildStatus::kQuotaExceeded},
-               {"IoError", IoStatus::Kind::kOther, BuildStatus::kWriteFailed}};
+    Status::Code why;  // the system's, and so the build's
+  } kinds[] = {{"DiskFull", Status::Code::kNoSpace},
+               {"QuotaExceeded", Status::Code::kQuota},
+               {"IoError", Status::Code::kIoError}};
   for (const auto& kind : kinds) {
     // The first write (the header and the first leaves), a later one, and
     // the flush before the name is given.
@@ -298,7 +297,7 @@ TEST(NtxBuildTest, IndexFileThatCannotBeWrittenOrFlushedSaysWhyAndLeavesNothing)
       } else {
         env.FailWrite(testsupport::WrittenFile::kPending, nth, kind.why);
       }
-      EXPECT_EQ(BuildNtx(env, dir.File("T.ntx"), "JUG", 32, 50000, HashKeys()), kind.status);
+      EXPECT_EQ(BuildNtx(env, dir.File("T.ntx"), "JUG", 32, 50000, HashKeys()), kind.why);
       EXPECT_TRUE(dir.Names().empty());
     }
   }
@@ -309,7 +308,7 @@ TEST(NtxBuildTest, IndexFileThatCannotBeMadeGivesCannotCreate) {
   testsupport::FaultEnv env;
   env.RefuseCreate(testsupport::WrittenFile::kPending);
   EXPECT_EQ(BuildNtx(env, dir.File("T.ntx"), "JUG", 32, 100, HashKeys()),
-            BuildStatus::kCannotCreate);
+            Status::Code::kCannotCreate);
   EXPECT_TRUE(dir.Names().empty());
 }
 
@@ -321,12 +320,12 @@ TEST(NtxBuildTest, SortScratchFileThatCannotBeMadeOrWrittenGivesNoTempFileAndLea
     ScratchDir dir;
     testsupport::FaultEnv env;
     if (nth == 0) {
-      env.RefuseCreate(testsupport::WrittenFile::kScratch, IoStatus::Kind::kOther);
+      env.RefuseCreate(testsupport::WrittenFile::kScratch, Status::Code::kIoError);
     } else {
-      env.FailWrite(testsupport::WrittenFile::kScratch, nth, IoStatus::Kind::kNoSpace);
+      env.FailWrite(testsupport::WrittenFile::kScratch, nth, Status::Code::kNoSpace);
     }
     EXPECT_EQ(BuildNtx(env, dir.File("T.ntx"), "JUG", 32, 50000, HashKeys(), {64 << 10}),
-              BuildStatus::kNoTempFile);
+              Status::Code::kNoTempFile);
     EXPECT_TRUE(dir.Names().empty());
   }
 }
@@ -351,7 +350,7 @@ TEST(NtxBuildTest, ThreadsWriteTheSameFileAsOneThread) {
       ScratchDir dir;
       ASSERT_EQ(BuildNtx(testsupport::SystemEnv(), dir.File("one.ntx"), "UPPER(JUG)", k, kCount,
                          ntxtest::SourceOf(keys), {budget}),
-                BuildStatus::kOk);
+                Status::Code::kOk);
       const std::string expected = ntxtest::ReadFile(dir.File("one.ntx"));
       for (auto [threads, in_parts] : {std::pair{2u, false},
                                        {3u, false},
@@ -369,7 +368,7 @@ TEST(NtxBuildTest, ThreadsWriteTheSameFileAsOneThread) {
         options.read_through = [&read_through](uint32_t r) { read_through.push_back(r); };
         ASSERT_EQ(BuildNtx(testsupport::SystemEnv(), dir.File("many.ntx"), "UPPER(JUG)", k, kCount,
                            ntxtest::RangeSourceOf(keys), options),
-                  BuildStatus::kOk);
+                  Status::Code::kOk);
         EXPECT_TRUE(ntxtest::ReadFile(dir.File("many.ntx")) == expected);
         ASSERT_FALSE(read_through.empty());
         EXPECT_TRUE(std::is_sorted(read_through.begin(), read_through.end()));

@@ -19,12 +19,10 @@ using ntxtest::Entry;
 using ntxtest::ForgeHeader;
 using ntxtest::ForgeItem;
 using ntxtest::ScratchDir;
-using Status = NtxIndex::OpenStatus;
-
-Status OpenStatusOf(const std::string& path, int* os_error = nullptr) {
+Status OpenStatusOf(const std::string& path) {
   std::unique_ptr<NtxIndex> index;
-  Status s = NtxIndex::Open(testsupport::SystemEnv(), path, &index, os_error);
-  EXPECT_EQ(s == Status::kOk, index != nullptr);
+  Status s = NtxIndex::Open(testsupport::SystemEnv(), path, &index);
+  EXPECT_EQ(s.ok(), index != nullptr);
   return s;
 }
 
@@ -86,31 +84,35 @@ class NtxOpenTest : public ::testing::Test {
 };
 
 TEST_F(NtxOpenTest, FileThatCannotBeOpenedGivesItsError) {
-  int err = 0;
-  EXPECT_EQ(OpenStatusOf(dir_.File("none.ntx"), &err), Status::kCannotOpen);
-  // The system's own codes (ntx_index_posix_test.cc has POSIX's).
-  EXPECT_NE(err, 0);
+  // With the system's own codes (ntx_index_posix_test.cc has POSIX's).
+  Status s = OpenStatusOf(dir_.File("none.ntx"));
+  EXPECT_TRUE(NtxIndex::CannotOpen(s)) << s;
+  EXPECT_EQ(s.code(), Status::Code::kNotFound);
+  EXPECT_NE(s.system_code(), 0);
+  EXPECT_EQ(s.file(), dir_.File("none.ntx"));
   ASSERT_TRUE(std::filesystem::create_directory(dir_.File("D.ntx")));
-  EXPECT_EQ(OpenStatusOf(dir_.File("D.ntx"), &err), Status::kCannotOpen);
-  EXPECT_NE(err, 0);
+  s = OpenStatusOf(dir_.File("D.ntx"));
+  EXPECT_TRUE(NtxIndex::CannotOpen(s)) << s;
+  EXPECT_NE(s.system_code(), 0);
 }
 
 TEST_F(NtxOpenTest, ExclusiveWhileOpen) {
   std::string path = Forged({});
   std::unique_ptr<NtxIndex> first;
-  ASSERT_EQ(NtxIndex::Open(testsupport::SystemEnv(), path, &first), Status::kOk);
-  int err = 0;
-  EXPECT_EQ(OpenStatusOf(path, &err), Status::kCannotOpen);
-  EXPECT_NE(err, 0);
+  ASSERT_EQ(NtxIndex::Open(testsupport::SystemEnv(), path, &first), Status::Code::kOk);
+  const Status s = OpenStatusOf(path);
+  EXPECT_EQ(s.code(), Status::Code::kInUse) << s;
+  EXPECT_NE(s.system_code(), 0);
   first.reset();
-  EXPECT_EQ(OpenStatusOf(path), Status::kOk);
+  EXPECT_EQ(OpenStatusOf(path), Status::Code::kOk);
 }
 
 TEST_F(NtxOpenTest, HeaderThatCannotBeReadWhole) {
-  EXPECT_EQ(OpenStatusOf(Write("")), Status::kUnusable);
-  EXPECT_EQ(OpenStatusOf(Write(ntxtest::ForgeHeaderPage({}).substr(0, 1023))), Status::kUnusable);
+  EXPECT_EQ(OpenStatusOf(Write("")), Status::Code::kUnusable);
+  EXPECT_EQ(OpenStatusOf(Write(ntxtest::ForgeHeaderPage({}).substr(0, 1023))),
+            Status::Code::kUnusable);
   // The header alone is whole, but its root lies outside the file.
-  EXPECT_EQ(OpenStatusOf(Write(ntxtest::ForgeHeaderPage({}))), Status::kCorrupt);
+  EXPECT_EQ(OpenStatusOf(Write(ntxtest::ForgeHeaderPage({}))), Status::Code::kCorrupt);
 }
 
 TEST_F(NtxOpenTest, HeaderThatCannotBeUnderstood) {
@@ -145,7 +147,7 @@ TEST_F(NtxOpenTest, HeaderThatCannotBeUnderstood) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(OpenStatusOf(Forged(c.h)), Status::kUnusable);
+    EXPECT_EQ(OpenStatusOf(Forged(c.h)), Status::Code::kUnusable);
   }
 }
 
@@ -176,14 +178,14 @@ TEST_F(NtxOpenTest, HeaderValuesAsStored) {
   // Max item below what fits is fine when the pages match it.
   index.reset();
   h.max_item = 5;
-  EXPECT_EQ(OpenStatusOf(Forged(h)), Status::kOk);
+  EXPECT_EQ(OpenStatusOf(Forged(h)), Status::Code::kOk);
 }
 
 TEST_F(NtxOpenTest, ReadingNeverWritesTheFile) {
   std::string path = dir_.File("B.ntx");
   auto keys = ntxtest::MakeKeys(500, 12);
   ASSERT_EQ(BuildNtx(testsupport::SystemEnv(), path, "JUG", 12, 500, ntxtest::SourceOf(keys)),
-            BuildStatus::kOk);
+            Status::Code::kOk);
   // An old modification time, so that any write would show.
   const auto old_time = std::filesystem::last_write_time(path) - std::chrono::hours(24 * 365);
   std::filesystem::last_write_time(path, old_time);
@@ -226,7 +228,7 @@ TEST_P(NtxSeekTest, FirstMatchInOrderAndItsNeighbours) {
   const auto entries = ntxtest::Sorted(keys);
   ASSERT_EQ(BuildNtx(testsupport::SystemEnv(), dir.File("S.ntx"), "UPPER(JUG)", k,
                      uint32_t(keys.size()), ntxtest::SourceOf(keys)),
-            BuildStatus::kOk);
+            Status::Code::kOk);
   auto index = ntxtest::OpenOk(dir.File("S.ntx"));
   ASSERT_TRUE(index);
 
@@ -274,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(KeySizes, NtxSeekTest, ::testing::Values(1, 8, 32, 256)
 // An index of `keys` (20 bytes each) built in `dir`, open; null if either fails.
 std::unique_ptr<NtxIndex> CursorIndex(const ScratchDir& dir, const std::vector<std::string>& keys) {
   if (BuildNtx(testsupport::SystemEnv(), dir.File("C.ntx"), "JUG", 20, uint32_t(keys.size()),
-               ntxtest::SourceOf(keys)) != BuildStatus::kOk) {
+               ntxtest::SourceOf(keys)) != Status::Code::kOk) {
     return nullptr;
   }
   return ntxtest::OpenOk(dir.File("C.ntx"));
@@ -500,7 +502,7 @@ class NtxDamageTest : public ::testing::Test {
     entries_ = ntxtest::Sorted(keys_);
     ASSERT_EQ(BuildNtx(testsupport::SystemEnv(), dir_.File("G.ntx"), "JUG", kKey, kCount,
                        ntxtest::SourceOf(keys_)),
-              BuildStatus::kOk);
+              Status::Code::kOk);
     good_ = ntxtest::ReadFile(dir_.File("G.ntx"));
     ASSERT_EQ(good_.size(), 6 * 1024u);
     ASSERT_EQ(ntx::Load32(U(good_, 4)), kRoot);
@@ -626,16 +628,16 @@ TEST_F(NtxDamageTest, RootThatCannotBeReadMakesTheFileCorrupt) {
   for (uint32_t root : {0u, 6u * 1024, 1000u, 0xFFFFFFFFu}) {
     std::string bytes = good_;
     ntx::Store32(U(bytes, 4), root);
-    EXPECT_EQ(OpenDamaged(bytes), Status::kCorrupt) << root;
+    EXPECT_EQ(OpenDamaged(bytes), Status::Code::kCorrupt) << root;
   }
   // Cut off after the leaves: the root lies past the end.
-  EXPECT_EQ(OpenDamaged(good_.substr(0, 5 * 1024)), Status::kCorrupt);
+  EXPECT_EQ(OpenDamaged(good_.substr(0, 5 * 1024)), Status::Code::kCorrupt);
   // One byte short: not whole pages.
-  EXPECT_EQ(OpenDamaged(good_.substr(0, good_.size() - 1)), Status::kCorrupt);
+  EXPECT_EQ(OpenDamaged(good_.substr(0, good_.size() - 1)), Status::Code::kCorrupt);
   // A root page whose count cannot be.
   std::string bytes = good_;
   ntx::Store16(U(bytes, kRoot), 1000);
-  EXPECT_EQ(OpenDamaged(bytes), Status::kCorrupt);
+  EXPECT_EQ(OpenDamaged(bytes), Status::Code::kCorrupt);
 }
 
 TEST_F(NtxDamageTest, CyclesStopTheWalkAsDamage) {

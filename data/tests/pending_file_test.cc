@@ -20,9 +20,9 @@ using testsupport::ScopedTempDir;
 class PendingFileTest : public ::testing::Test {
  protected:
   static std::unique_ptr<PendingFile> Create(const std::string& final_path) {
-    IoStatus status;
+    Status status;
     auto pending = testsupport::SystemEnv().CreatePending(final_path, &status);
-    EXPECT_TRUE(status.ok()) << status.system_code;
+    EXPECT_TRUE(status.ok()) << status.system_code();
     return pending;
   }
   static size_t Entries(const std::string& dir = ".") {
@@ -63,7 +63,7 @@ TEST_F(PendingFileTest, WriteAtPastWhatWasAppendedFailsAndLeavesNothing) {
     ASSERT_NE(pending, nullptr);
     ASSERT_TRUE(pending->Append("abcde", 5));
     EXPECT_FALSE(pending->WriteAt(c.offset, "xy", c.size));
-    EXPECT_EQ(pending->status().kind, IoStatus::Kind::kOther);
+    EXPECT_EQ(pending->status().code(), Status::Code::kIoError);
     EXPECT_FALSE(pending->Append("f", 1));
     EXPECT_FALSE(pending->Commit());
     pending.reset();
@@ -110,7 +110,7 @@ TEST_F(PendingFileTest, CommitWhileAViewLivesIsRefusedAndLeavesNothing) {
   auto view = pending->ReadBack();
   ASSERT_NE(view, nullptr);
   EXPECT_FALSE(pending->Commit());
-  EXPECT_EQ(pending->status().kind, IoStatus::Kind::kInUse);
+  EXPECT_EQ(pending->status().code(), Status::Code::kInUse);
   view.reset();
   pending.reset();
   EXPECT_EQ(ScopedTempDir::ReadFile("T.dbf"), "old");
@@ -149,11 +149,11 @@ TEST_F(PendingFileTest, LeftoversOfATableAndItsIndexElsewhereAreRemovedAndNothin
 TEST_F(PendingFileTest, ATableInAnotherDirectoryIsHeldForExclusiveUse) {
   std::filesystem::create_directory("DIR");
   ASSERT_TRUE(ScopedTempDir::WriteFile("DIR/FIDEEN03.dbf", "table"));
-  IoStatus status;
+  Status status;
   auto held = testsupport::SystemEnv().OpenExclusive("DIR/FIDEEN03.dbf", &status);
   ASSERT_NE(held, nullptr);
   EXPECT_EQ(testsupport::SystemEnv().OpenExclusive("DIR/FIDEEN03.dbf", &status), nullptr);
-  EXPECT_EQ(status.kind, IoStatus::Kind::kInUse);
+  EXPECT_EQ(status.code(), Status::Code::kInUse);
   held.reset();
   EXPECT_NE(testsupport::SystemEnv().OpenExclusive("DIR/FIDEEN03.dbf", &status), nullptr);
 }

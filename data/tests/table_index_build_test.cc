@@ -29,7 +29,7 @@ std::vector<std::string> Names(int n, const char* stem) {
 class TableIndexBuildTest : public TableTest {
  protected:
   static std::unique_ptr<PendingFile> Create(const std::string& final_path) {
-    IoStatus status;
+    Status status;
     return testsupport::SystemEnv().CreatePending(final_path, &status);
   }
 };
@@ -66,7 +66,7 @@ TEST_F(TableIndexBuildTest, AnIndexBuiltFromAPendingTableIsTheProgramsOwn) {
     ASSERT_NE(table, nullptr);
     EXPECT_TRUE(failures.reports.empty());
     EXPECT_EQ(table->record_count(), 3000u);
-    ASSERT_EQ(BuildTableIndex(env, *table, "UPPER(JUG)", *index_file), BuildStatus::kOk);
+    ASSERT_EQ(BuildTableIndex(env, *table, "UPPER(JUG)", *index_file), Status::Code::kOk);
   }
   EXPECT_EQ(ScopedTempDir::ReadFile("DIR/FIDEEN03.ntx"), "old index");
   ASSERT_TRUE(env.RemoveFile("DIR/FIDEEN03.ntx").ok());
@@ -97,11 +97,11 @@ TEST_F(TableIndexBuildTest, KeysThatCannotBeBuiltAreToldBeforeAnythingIsWritten)
   ASSERT_NE(table, nullptr);
   const struct {
     const char* key;
-    BuildStatus status;
-  } cases[] = {{"UPPER(JUG)", BuildStatus::kOk},
-               {"JUG", BuildStatus::kOk},
-               {"UPPER(NOPE)", BuildStatus::kUnusableKey},
-               {"JUG+ELO", BuildStatus::kUnusableKey}};
+    Status::Code status;
+  } cases[] = {{"UPPER(JUG)", Status::Code::kOk},
+               {"JUG", Status::Code::kOk},
+               {"UPPER(NOPE)", Status::Code::kUnusableKey},
+               {"JUG+ELO", Status::Code::kUnusableKey}};
   for (const auto& c : cases) {
     EXPECT_EQ(CheckTableIndex(*table, c.key), c.status) << c.key;
     auto out = Create("X.ntx");

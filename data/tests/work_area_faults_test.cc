@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "data/engine_reports.h"
 #include "data/tests/table_fixture.h"
 #include "data/tests/table_open_reports.h"
 #include "testsupport/unit_fault_env.h"
@@ -41,23 +42,20 @@ struct BuildFault {
 const BuildFault kBuildFaults[] = {
     {"DiskFullAtTheFirstWrite",
      [](testsupport::FaultEnv& e) {
-       e.FailWrite(WrittenFile::kPending, 1, IoStatus::Kind::kNoSpace);
+       e.FailWrite(WrittenFile::kPending, 1, Status::Code::kNoSpace);
      },
      "Cannot write index file: disk full"},
     {"QuotaAtALaterWrite",
-     [](testsupport::FaultEnv& e) {
-       e.FailWrite(WrittenFile::kPending, 2, IoStatus::Kind::kQuota);
-     },
+     [](testsupport::FaultEnv& e) { e.FailWrite(WrittenFile::kPending, 2, Status::Code::kQuota); },
      "Cannot write index file: disk quota exceeded"},
     {"IoErrorAtAWrite",
      [](testsupport::FaultEnv& e) {
-       e.FailWrite(WrittenFile::kPending, 1, IoStatus::Kind::kOther);
+       e.FailWrite(WrittenFile::kPending, 1, Status::Code::kIoError);
      },
      "Cannot write index file: write error"},
-    {"FlushRefusedByTheDisk", [](testsupport::FaultEnv& e) { e.FailFlush(IoStatus::Kind::kOther); },
+    {"FlushRefusedByTheDisk", [](testsupport::FaultEnv& e) { e.FailFlush(Status::Code::kIoError); },
      "Cannot write index file: write error"},
-    {"FlushFindsTheDiskFull",
-     [](testsupport::FaultEnv& e) { e.FailFlush(IoStatus::Kind::kNoSpace); },
+    {"FlushFindsTheDiskFull", [](testsupport::FaultEnv& e) { e.FailFlush(Status::Code::kNoSpace); },
      "Cannot write index file: disk full"},
 };
 
@@ -86,6 +84,21 @@ TEST_P(IndexBuildFaultTest, EndsTheRunWithItsReasonAndLeavesNoIndex) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, IndexBuildFaultTest, ::testing::ValuesIn(kBuildFaults),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The builds that end the run say why in its words; the others end without
+// a word here (a report, or nothing at all).
+TEST(IndexBuildFailureText, WordsForTheBuildsThatEndTheRun) {
+  const std::pair<Status::Code, const char*> rows[] = {
+      {Status::Code::kNoMemory, "Not enough room for index buffer"},
+      {Status::Code::kNoTempFile, "Cannot create temp file"},
+      {Status::Code::kNoSpace, "Cannot write index file: disk full"},
+      {Status::Code::kOk, ""},
+      {Status::Code::kCannotCreate, ""},
+      {Status::Code::kUnusableKey, ""},
+      {Status::Code::kTableLost, ""},
+  };
+  for (const auto& [code, text] : rows) EXPECT_EQ(IndexBuildFailureText(code), text) << code;
+}
 
 TEST_F(TableTest, BuildWhoseFileCannotBeMadeLeavesNoIndexWithoutAWord) {
   OpenTable(ManyNames(10));
@@ -124,9 +137,9 @@ TEST_F(TableTest, TableInUseGivesCode32UntilItIsFree) {
 // of the system (its own code shown).
 TEST_F(TableTest, TableOpenRefusedOtherwiseGivesTheCodeOfTheKind) {
   WriteTable(kNames);
-  env_.RefuseOpen("FIDEEN03.dbf", IoStatus::Kind::kNotFound);
+  env_.RefuseOpen("FIDEEN03.dbf", Status::Code::kNotFound);
   EXPECT_FALSE(area_.Use("FIDEEN03"));
-  env_.RefuseOpen("FIDEEN03.dbf", IoStatus::Kind::kOther);
+  env_.RefuseOpen("FIDEEN03.dbf", Status::Code::kIoError);
   EXPECT_FALSE(area_.Use("FIDEEN03"));
   ASSERT_EQ(failures_.reports.size(), 2u);
   EXPECT_EQ(failures_.reports[0].os_code, 2);

@@ -27,23 +27,23 @@ class FaultyEnv : public data::Env {
   void FailCommitOf(std::string suffix) { commit_suffix_ = std::move(suffix); }
 
   std::unique_ptr<data::ExclusiveFile> OpenExclusive(const std::string& path,
-                                                     data::IoStatus* status) override {
+                                                     data::Status* status) override {
     return real_.OpenExclusive(path, status);
   }
   std::optional<std::string> FindFile(std::string_view name) override {
     return real_.FindFile(name);
   }
   std::unique_ptr<data::PendingFile> CreatePending(const std::string& final_path,
-                                                   data::IoStatus* status) override {
+                                                   data::Status* status) override {
     std::unique_ptr<data::PendingFile> file = real_.CreatePending(final_path, status);
     if (file == nullptr) return file;
     const uint64_t limit = EndsWith(final_path, append_suffix_) ? append_limit_ : UINT64_MAX;
     return std::make_unique<Faulty>(std::move(file), limit, EndsWith(final_path, commit_suffix_));
   }
   void RemoveLeftovers(const std::string& path) override { real_.RemoveLeftovers(path); }
-  data::IoStatus RemoveFile(const std::string& path) override { return real_.RemoveFile(path); }
+  data::Status RemoveFile(const std::string& path) override { return real_.RemoveFile(path); }
   std::unique_ptr<data::ScratchFile> CreateScratch(const std::string& dir,
-                                                   data::IoStatus* status) override {
+                                                   data::Status* status) override {
     return real_.CreateScratch(dir, status);
   }
   uint64_t FreePhysicalMemoryKb() override { return real_.FreePhysicalMemoryKb(); }
@@ -82,8 +82,8 @@ class FaultyEnv : public data::Env {
       }
       return file_->Commit();
     }
-    data::IoStatus status() const override {
-      if (full_) return {data::IoStatus::Kind::kNoSpace, 28};
+    data::Status status() const override {
+      if (full_) return data::Status(data::Status::Code::kNoSpace, 28);
       return file_->status();
     }
 

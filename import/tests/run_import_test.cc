@@ -147,7 +147,7 @@ TEST_F(RunImportTest, ReplaceTakesTheNewTableAndItsOwnIndex) {
 
 TEST_F(RunImportTest, TableHeldByAnotherProgramIsNeverReplaced) {
   ASSERT_TRUE(testsupport::ScopedTempDir::WriteFile("FIDEEN03.dbf", "old table"));
-  data::IoStatus status;
+  data::Status status;
   std::unique_ptr<data::ExclusiveFile> held =
       testsupport::SystemEnv().OpenExclusive("FIDEEN03.dbf", &status);
   ASSERT_NE(held, nullptr);
