@@ -51,9 +51,19 @@ class TextLineParser {
  private:
   // How a column's value is checked and written, decided once per column.
   enum class Kind : uint8_t { kId, kRating, kCount, kBirthYear, kBirthDate, kText };
+  enum class Fault : uint8_t {
+    kNone,
+    kNoId,
+    kIdNotANumber,
+    kNotANumber,
+    kOutOfRange,
+    kNotAYear,
+    kNotADate,
+  };
   // `trimmed` is the column's bytes without the blanks around them.
-  bool Value(Kind kind, Column column, std::string_view trimmed, std::string* out, std::string* why,
-             Conversions* conversions) const;
+  Fault Value(Kind kind, std::string_view trimmed, std::string* out,
+              Conversions* conversions) const;
+  static void Describe(Fault fault, Column column, std::string_view value, std::string* why);
   bool BirthDate(std::string_view text, std::string* out) const;
 
   static Kind KindOf(Column column);
