@@ -28,9 +28,10 @@
 #                        of table, and as much again for the comparisons)
 #   TABRIN_BENCH_RUNS    runs of each figure (default 5; the figures of
 #                        microseconds take three times as many)
-#   TABRIN_BENCH_FAR_DEPTH  how far down the name order the first match of
-#                        the common text lies in the far-match table
-#                        (default 10000)
+#   TABRIN_BENCH_FAR_DEPTHS  how far down the name order the first match of
+#                        the common text lies in the far-match tables
+#                        (default "9000 10000": each side of where a walk
+#                        at 10M turns, today, to a pass over the table)
 #   TABRIN_BENCH_DIR     scratch directory (default <build dir>/bench-data)
 #   TABRIN_BENCH_KEEP=1  keep the generated files
 #   TABRIN_BENCH_WINDOWS_DRIVER  the Windows build of the driver (make bench
@@ -62,7 +63,7 @@ if [ "${TABRIN_BENCH_10M:-1}" = 0 ]; then
   sizes=$(echo "$sizes" | tr ' ' '\n' | grep -vx 10000000 | tr '\n' ' ')
 fi
 runs=${TABRIN_BENCH_RUNS:-5}
-far_depth=${TABRIN_BENCH_FAR_DEPTH:-10000}
+far_depths=${TABRIN_BENCH_FAR_DEPTHS:-"9000 10000"}
 common=EZ     # a common text: in about one name of thirty
 nomatch=QQQQ  # in no name
 
@@ -355,17 +356,23 @@ for n in $sizes; do
   fi
 
   # Last, as it changes the table: the F8 with a common text whose first
-  # match lies far down the name order, and its floor.
-  line=$("$driver" far-match "$dir" "$common" "$far_depth") || die "far-match failed"
-  keep "$n" farm_ "$line"
-  "$driver" build "$dir" >/dev/null || die "the build of the far-match table failed"
-  drive "$micro" "$n" far_ locate "$dir" "$common"
-  drive "$runs" "$n" "" floor-walk "$dir" "$common"
-  echo "F8 common text ($common), first match far down: $(info "$n" farm_changed_names) names changed, the first match at entry" \
-    "$(info "$n" farm_first_match_entry) of all records ($(info "$n" far_first_match_entry) as the program counts, deleted records left out)"
-  echo "  first question             $(fig "$n" far_locate_seconds 1000) ms, each N $(fig "$n" far_continue_us) us"
-  echo "  floor: the same walk through a mapping, first $(fig "$n" walk_first_seconds 1000) ms, later $(fig "$n" walk_seconds 1000) ms" \
-    "  first question/floor $(ratio "$(med "$n" far_locate_seconds)" "$(med "$n" walk_first_seconds)")"
+  # match lies far down the name order, and its floor; each depth pushes
+  # the first match further down the same table.
+  for depth in $far_depths; do
+    f=far${depth}_
+    line=$("$driver" far-match "$dir" "$common" "$depth") || die "far-match failed"
+    keep "$n" "${f}m_" "$line"
+    "$driver" build "$dir" >/dev/null || die "the build of the far-match table failed"
+    drive "$micro" "$n" "$f" locate "$dir" "$common"
+    drive "$runs" "$n" "$f" floor-walk "$dir" "$common"
+    echo "F8 common text ($common), first match $depth down: $(info "$n" "${f}m_changed_names") names changed," \
+      "the first match at entry $(info "$n" "${f}m_first_match_entry") of all records" \
+      "($(info "$n" "${f}first_match_entry") as the program counts, deleted records left out)"
+    echo "  first question             $(fig "$n" "${f}locate_seconds" 1000) ms, each N $(fig "$n" "${f}continue_us") us"
+    echo "  floor: the same walk through a mapping, first $(fig "$n" "${f}walk_first_seconds" 1000) ms," \
+      "later $(fig "$n" "${f}walk_seconds" 1000) ms" \
+      "  first question/floor $(ratio "$(med "$n" "${f}locate_seconds")" "$(med "$n" "${f}walk_first_seconds")")"
+  done
   echo "(load average at the end: $(load))"
   echo
   record "$n"
@@ -373,7 +380,7 @@ for n in $sizes; do
 done
 
 # Summary: every figure by size, then the targets with whether each is met.
-awk -v sizes="$sizes" -v cores="$cores" "$awk_fmt"'
+awk -v sizes="$sizes" -v cores="$cores" -v depths="$far_depths" "$awk_fmt"'
   $3 == "FAILED" { bad[$1, $2] = 1; next }
   { m[$1, $2] = $3; lo[$1, $2] = $4; hi[$1, $2] = $5 }
   function cell(s, k, scale) {
@@ -413,18 +420,22 @@ awk -v sizes="$sizes" -v cores="$cores" "$awk_fmt"'
   }
   END {
     ns = split(sizes, n, " ")
+    nd = split(depths, depth, " ")
     for (i = 1; i <= ns; i++) have[n[i]] = 1
     printf "%-52s", "summary (" cores " processors), median [min-max]"
     for (i = 1; i <= ns; i++) printf "  %-24s", n[i]; printf "\n"
     row("F8 common text, first question (ms)", "common_locate_seconds", 1000)
     small_row("  / the same at the smallest table", "common_locate_seconds")
     row("  each N (us)", "common_continue_us", 1)
-    row("F8 common text far down, first question (ms)", "far_locate_seconds", 1000)
-    row("  first match at entry", "far_first_match_entry", 1)
-    row("  each N (us)", "far_continue_us", 1)
-    row("  floor: the same walk in a mapping, first (ms)", "walk_first_seconds", 1000)
-    row("  floor: the same walk in a mapping, later (ms)", "walk_seconds", 1000)
-    ratio_row("  first question / the first walk", "far_locate_seconds", "walk_first_seconds")
+    for (d = 1; d <= nd; d++) {
+      f = "far" depth[d] "_"
+      row("F8 common text " depth[d] " down, first question (ms)", f "locate_seconds", 1000)
+      row("  first match at entry (as the program counts)", f "first_match_entry", 1)
+      row("  each N (us)", f "continue_us", 1)
+      row("  floor: the same walk in a mapping, first (ms)", f "walk_first_seconds", 1000)
+      row("  floor: the same walk in a mapping, later (ms)", f "walk_seconds", 1000)
+      ratio_row("  first question / the first walk", f "locate_seconds", f "walk_first_seconds")
+    }
     row("F8 no match, first search of a session (ms)", "nm_locate_seconds", 1000)
     row("F8 no match, a later search (ms)", "nm_again_seconds", 1000)
     row("  floor: 16-byte vector scan, one thread (ms)", "f16_floor_scan_seconds", 1000)
@@ -476,8 +487,11 @@ awk -v sizes="$sizes" -v cores="$cores" "$awk_fmt"'
     seven = cores == 7 ? "" : "(a target for 7 processors; this run has " cores ")"
     target("F8 no match at 10M, a later search / 32-byte floor", M, r(md(M, "nm_again_seconds"), md(M, "f32_floor_scan_seconds")), "1.0")
     target("F8 no match at 10M, first search of a session / 32-byte floor", M, r(md(M, "nm_locate_seconds"), md(M, "f32_floor_scan_seconds")), "1.2")
-    target("F8 common text far down at 10M, first question / first walk", M, r(md(M, "far_locate_seconds"), md(M, "walk_first_seconds")), "1.1",
-           "(within 0.1x of the floor)")
+    for (d = 1; d <= nd; d++) {
+      f = "far" depth[d] "_"
+      target("F8 common text " depth[d] " down at 10M, first question / first walk", M,
+             r(md(M, f "locate_seconds"), md(M, f "walk_first_seconds")), "1.1", "(within 0.1x of the floor)")
+    }
     target("index build at 10M (s)", M, md(M, "build_seconds"), "0.6", seven)
     target("index build at 10M / GNU sort, the same threads", M, r(md(M, "build_seconds"), md(M, "sort")), "0.12", seven)
     printf "%-66s %10s %8s  %s\n", "index build at 10M, anonymous memory (MiB)", (M, "peak_anon_kib") in m ? sprintf("%.0f", m[M, "peak_anon_kib"] / 1024) : "-", "as today", "(compare with the figure before)"
