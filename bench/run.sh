@@ -287,7 +287,7 @@ for n in $sizes; do
     echo "  Windows build under Wine   $(fig "$n" winbuild_proc) s whole process (its own figure $(fig "$n" win_build_seconds) s);" \
       "Wine's start alone $(fig "$n" winstart) s, the driver's native start $(fig "$n" native_start) s"
     aside=$(awk -v w="$(med "$n" winbuild_proc)" -v s="$(med "$n" winstart)" -v b="$(med "$n" build_proc)" -v ns="$(med "$n" native_start)" \
-      'BEGIN { if (w ~ /FAILED/ || s ~ /FAILED/) print "FAILED"; else if (b - ns > 0) printf "%.2f", (w - s) / (b - ns); else print "-" }')
+      'BEGIN { if (w ~ /FAILED/ || s ~ /FAILED/) print "FAILED"; else if (b - ns > 0 && w - s > 0) printf "%.2f", (w - s) / (b - ns); else print "-" }')
     echo "    under Wine / native, whole process $(ratio "$(med "$n" winbuild_proc)" "$(med "$n" build_proc)"), Wine's start aside $aside"
   fi
 
@@ -350,7 +350,7 @@ for n in $sizes; do
     timed "$runs" "$n" locate_proc "F8 no match, one search" - "$driver" locate "$dir" "$nomatch" 1
     timed "$runs" "$n" winlocate_proc "F8 under Wine" win_ "$wine" "$win_driver" locate "$dir" "$nomatch" 1
     aside=$(awk -v w="$(med "$n" winlocate_proc)" -v s="$(med "$n" winstart)" -v b="$(med "$n" locate_proc)" -v ns="$(med "$n" native_start)" \
-      'BEGIN { if (w ~ /FAILED/ || s ~ /FAILED/) print "FAILED"; else if (b - ns > 0) printf "%.2f", (w - s) / (b - ns); else print "-" }')
+      'BEGIN { if (w ~ /FAILED/ || s ~ /FAILED/) print "FAILED"; else if (b - ns > 0 && w - s > 0) printf "%.2f", (w - s) / (b - ns); else print "-" }')
     echo "  Windows build under Wine   one search, whole process $(fig "$n" winlocate_proc 1000) ms (its own figure $(fig "$n" win_locate_seconds 1000) ms);" \
       "native $(fig "$n" locate_proc 1000) ms; under Wine / native $(ratio "$(med "$n" winlocate_proc)" "$(med "$n" locate_proc)"), Wine's start aside $aside"
   fi
@@ -395,7 +395,9 @@ awk -v sizes="$sizes" -v cores="$cores" -v depths="$far_depths" "$awk_fmt"'
   }
   function aside(s, w, ws, nat, ns) {
     if (md(s, w) == "FAILED" || md(s, ws) == "FAILED" || md(s, nat) == "FAILED") return "FAILED"
-    if (md(s, w) == "" || md(s, nat) == "" || md(s, nat) - md(s, ns) <= 0) return "-"
+    # The start of Wine varies by tens of milliseconds: where it is not below
+    # the median of the whole run, there is nothing left to compare.
+    if (md(s, w) == "" || md(s, nat) == "" || md(s, nat) - md(s, ns) <= 0 || md(s, w) - md(s, ws) <= 0) return "-"
     return sprintf("%.2f", (md(s, w) - md(s, ws)) / (md(s, nat) - md(s, ns)))
   }
   function row(label, k, scale,   i) {
