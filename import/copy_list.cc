@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "import/copy_list_threaded.h"
+
 namespace tabrin::import {
 
 void DamageTally::Add(const ListReader::Damage& damage) {
@@ -33,8 +35,11 @@ std::string CopyResult::Reason() const {
   return "";
 }
 
-CopyResult CopyList(ListReader& reader, TableLayout& layout, tools::DbfWriter& writer,
-                    const std::function<void(uint64_t players)>& progress) {
+namespace {
+
+// The copy player by player, up to the list's end or the first failure.
+CopyResult CopyOnOneThread(ListReader& reader, TableLayout& layout, tools::DbfWriter& writer,
+                           const ProgressCallback& progress) {
   using Outcome = CopyResult::Outcome;
   CopyResult result;
   Player player;
@@ -62,8 +67,21 @@ CopyResult CopyList(ListReader& reader, TableLayout& layout, tools::DbfWriter& w
       return result;
     }
     ++result.players;
-    if (progress && result.players % kProgressStride == 0) progress(result.players);
+    if (progress && result.players % kProgressStride == 0) {
+      progress({result.players, reader.source().consumed(), reader.source().total()});
+    }
   }
+  return result;
+}
+
+}  // namespace
+
+CopyResult CopyList(ListReader& reader, TableLayout& layout, tools::DbfWriter& writer,
+                    const ProgressCallback& progress, unsigned threads) {
+  using Outcome = CopyResult::Outcome;
+  CopyResult result = threads > 1 ? CopyListOnThreads(reader, layout, writer, progress, threads)
+                                  : CopyOnOneThread(reader, layout, writer, progress);
+  if (result.outcome != Outcome::kDone) return result;
   if (result.players == 0) {
     result.outcome = Outcome::kNoPlayers;
   } else if (result.damage.TooMany(result.players)) {

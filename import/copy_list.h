@@ -57,12 +57,30 @@ struct CopyResult {
 // How many players pass between two calls of the progress callback.
 inline constexpr uint64_t kProgressStride = 1024;
 
+// Where a copy has come, for the progress line: the players written, and
+// the reader's source as ByteSource::consumed() and total() gave it when
+// they were read.
+struct CopyProgress {
+  uint64_t players = 0;
+  uint64_t consumed = 0;
+  uint64_t total = 0;
+};
+using ProgressCallback = std::function<void(const CopyProgress&)>;
+
+// The most threads a copy is given: past them the reading thread and the
+// writes bound it, not the making of records.
+inline constexpr unsigned kMaxCopyThreads = 8;
+
 // Reads `reader` to its end (or its failure), handing each player to
-// `writer` through `layout`; `progress`, when set, is called with the
-// players so far every kProgressStride players. The writer is not
+// `writer` through `layout`; `progress`, when set, is called every
+// kProgressStride players, on the calling thread. The writer is not
 // finished.
+//
+// `threads` above 1 reads, makes records and writes them on that many
+// threads (copy_list_threaded.h): the same table, result and counts as one
+// thread gives, byte for byte.
 CopyResult CopyList(ListReader& reader, TableLayout& layout, tools::DbfWriter& writer,
-                    const std::function<void(uint64_t players)>& progress = nullptr);
+                    const ProgressCallback& progress = nullptr, unsigned threads = 1);
 
 }  // namespace tabrin::import
 

@@ -12,6 +12,8 @@
 
 namespace tabrin::import {
 
+class SplitLines;
+
 class ListReader {
  public:
   enum class Result {
@@ -39,6 +41,10 @@ class ListReader {
   virtual const Conversions& conversions() const = 0;
   // The source being read, for the progress line.
   virtual const ByteSource& source() const = 0;
+  // Where each player is made from one line, its lines and the making of
+  // them apart (split_lines.h), so that several threads make players;
+  // null for a reader that can only be read through Next().
+  virtual SplitLines* split_lines() { return nullptr; }
 
  protected:
   ListReader() = default;

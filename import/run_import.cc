@@ -1,5 +1,6 @@
 #include "import/run_import.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -46,10 +47,13 @@ int RunImport(const ImportRequest& request, const TableNames& names, ImportIo& i
                           TableLayout::kLanguageDriver);
   std::unique_ptr<ProgressLine> progress;
   if (io.err_is_terminal) progress = std::make_unique<ProgressLine>(io.clock, io.err);
-  const ByteSource& source = reader->source();
-  CopyResult copied = CopyList(*reader, layout, writer, [&](uint64_t players) {
-    if (progress) progress->Update(players, source.consumed(), source.total());
-  });
+  const unsigned threads = std::clamp(io.env.Processors(), 1u, kMaxCopyThreads);
+  CopyResult copied = CopyList(
+      *reader, layout, writer,
+      [&](const CopyProgress& at) {
+        if (progress) progress->Update(at.players, at.consumed, at.total);
+      },
+      threads);
   if (progress) progress->Clear();
   const bool written = copied.outcome == CopyResult::Outcome::kDone && writer.Finish();
   if (!written) {

@@ -86,6 +86,16 @@ TableLayout::TableLayout(const ListInfo& info) : sex_column_(Has(info, Column::k
 }
 
 void TableLayout::Fill(const Player& player, std::vector<std::string_view>* values) {
+  Fill(player, values, &cuts_);
+}
+
+void TableLayout::AddCuts(const std::vector<uint64_t>& counted) {
+  for (size_t i = 0; i < cuts_.size() && i < counted.size(); ++i) cuts_[i] += counted[i];
+}
+
+void TableLayout::Fill(const Player& player, std::vector<std::string_view>* values,
+                       std::vector<uint64_t>* cuts) const {
+  cuts->resize(fields_.size());
   values->resize(fields_.size());
   for (size_t i = 0; i < slots_.size(); ++i) {
     std::string_view& out = (*values)[i];
@@ -110,7 +120,7 @@ void TableLayout::Fill(const Player& player, std::vector<std::string_view>* valu
         out = player[Column::kFlag].find('i') != std::string::npos ? "F" : "T";
         break;
     }
-    if (out.size() > static_cast<size_t>(fields_[i].width)) ++cuts_[i];
+    if (out.size() > static_cast<size_t>(fields_[i].width)) ++(*cuts)[i];
   }
 }
 

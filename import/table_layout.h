@@ -58,6 +58,12 @@ class TableLayout {
   // order, and counts the values too long for their field. The views are
   // into `player` (or constants): valid while it is unchanged.
   void Fill(const Player& player, std::vector<std::string_view>* values);
+  // The same, counting the values cut into `cuts` (one per field, in
+  // fields() order) instead: safe on several threads at once, each with
+  // its own counts, which AddCuts then adds to cuts().
+  void Fill(const Player& player, std::vector<std::string_view>* values,
+            std::vector<uint64_t>* cuts) const;
+  void AddCuts(const std::vector<uint64_t>& counted);
   // For each field in fields() order: how many values were cut to its width.
   const std::vector<uint64_t>& cuts() const { return cuts_; }
   uint64_t total_cuts() const;

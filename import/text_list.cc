@@ -20,6 +20,7 @@
 
 #include "import/data_columns.h"
 #include "import/header_columns.h"
+#include "import/split_lines.h"
 #include "import/text_layout.h"
 #include "import/text_line_parser.h"
 #include "import/text_lines.h"
@@ -71,7 +72,7 @@ std::string AtLine(uint64_t line, const std::string& what) {
   return "line " + std::to_string(line) + ": " + what;
 }
 
-class TextListReader : public ListReader {
+class TextListReader : public ListReader, private SplitLines {
  public:
   TextListReader(std::unique_ptr<TextLines> lines, TextLayout layout, std::string sample,
                  std::vector<std::pair<uint64_t, size_t>> sample_lines, size_t longest)
@@ -87,16 +88,29 @@ class TextListReader : public ListReader {
   const std::string& error() const override { return error_; }
   const Conversions& conversions() const override { return conversions_; }
   const ByteSource& source() const override { return lines_->source(); }
+  SplitLines* split_lines() override { return this; }
 
-  Result Next(Player* out) override {
+  ListReader::Result Next(Player* out) override {
     out->Clear();
     std::string_view line;
     uint64_t number = 0;
+    switch (NextLine(&line, &number)) {
+      case SplitLines::Result::kEnd:
+        return ListReader::Result::kEnd;
+      case SplitLines::Result::kFailed:
+        return ListReader::Result::kFailed;
+      case SplitLines::Result::kLine:
+        break;
+    }
+    return ParseLine(line, number, out, &damage_, &conversions_);
+  }
+
+  SplitLines::Result NextLine(std::string_view* line, uint64_t* number) override {
     for (;;) {
       if (replayed_ < sample_lines_.size()) {
         size_t from = replayed_ == 0 ? 0 : sample_lines_[replayed_ - 1].second;
-        number = sample_lines_[replayed_].first;
-        line = std::string_view(sample_).substr(from, sample_lines_[replayed_].second - from);
+        *number = sample_lines_[replayed_].first;
+        *line = std::string_view(sample_).substr(from, sample_lines_[replayed_].second - from);
         ++replayed_;
       } else {
         if (!sample_lines_.empty()) {
@@ -105,22 +119,33 @@ class TextListReader : public ListReader {
           std::vector<std::pair<uint64_t, size_t>>().swap(sample_lines_);
           replayed_ = 0;
         }
-        TextLines::Result r = lines_->Next(&line);
-        if (r == TextLines::Result::kEnd) return Result::kEnd;
+        TextLines::Result r = lines_->Next(line);
+        if (r == TextLines::Result::kEnd) return SplitLines::Result::kEnd;
         if (r == TextLines::Result::kFailed) {
           error_ = lines_->error();
-          return Result::kFailed;
+          return SplitLines::Result::kFailed;
         }
-        number = lines_->line_number();
+        *number = lines_->line_number();
       }
-      if (!IsBlank(line)) break;
+      if (!IsBlank(*line)) return SplitLines::Result::kLine;
     }
+  }
+
+  ListReader::Result ParseLine(std::string_view line, uint64_t number, Player* out, Damage* damage,
+                               Conversions* conversions) const override {
+    out->Clear();
     out->line = number;
-    if (!parser_.Parse(line, out, &damage_.what, &conversions_)) {
-      damage_.line = number;
-      return Result::kDamaged;
+    if (!parser_.Parse(line, out, &damage->what, conversions)) {
+      damage->line = number;
+      return ListReader::Result::kDamaged;
     }
-    return Result::kPlayer;
+    return ListReader::Result::kPlayer;
+  }
+
+  void AddConversions(const Conversions& counted) override {
+    conversions_.converted += counted.converted;
+    conversions_.transliterated += counted.transliterated;
+    conversions_.unmappable += counted.unmappable;
   }
 
  private:

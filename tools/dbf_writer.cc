@@ -131,14 +131,15 @@ void DbfWriter::Drain() {
 
 namespace {
 
-// The stored bytes of one record into `out`: a blank record, each value
-// copied in at its field's place (cut to the width, numbers to the right),
-// the same bytes as AppendFormatted without a pass of padding per field.
+// The stored bytes of one record at `out` (`length` of them): a blank
+// record, each value copied in at its field's place (cut to the width,
+// numbers to the right), the same bytes as AppendFormatted without a pass
+// of padding per field.
 template <typename Values>
 void FormatRecord(const std::vector<DbfField>& fields, size_t length, const Values& values,
-                  bool deleted, std::string* out) {
-  out->assign(length, ' ');
-  if (deleted) (*out)[0] = '*';
+                  bool deleted, char* out) {
+  std::memset(out, ' ', length);
+  if (deleted) out[0] = '*';
   size_t at = 1;
   for (size_t i = 0; i < fields.size(); ++i) {
     const size_t width = static_cast<size_t>(fields[i].width);
@@ -146,7 +147,7 @@ void FormatRecord(const std::vector<DbfField>& fields, size_t length, const Valu
       const std::string_view v(values[i]);
       const size_t n = std::min(v.size(), width);
       const size_t to = fields[i].type == 'N' ? at + width - n : at;
-      if (n > 0) std::memcpy(&(*out)[to], v.data(), n);
+      if (n > 0) std::memcpy(out + to, v.data(), n);
     }
     at += width;
   }
@@ -156,16 +157,36 @@ void FormatRecord(const std::vector<DbfField>& fields, size_t length, const Valu
 
 void DbfWriter::Add(const DbfRecord& record) {
   if (!ok_) return;
-  FormatRecord(fields_, record_length_, record.values, record.deleted, &buffer_);
+  buffer_.resize(record_length_);
+  FormatRecord(fields_, record_length_, record.values, record.deleted, buffer_.data());
   Put(buffer_.data(), buffer_.size());
   ++count_;
 }
 
 void DbfWriter::Add(const std::vector<std::string_view>& values) {
   if (!ok_) return;
-  FormatRecord(fields_, record_length_, values, false, &buffer_);
+  buffer_.resize(record_length_);
+  FormatRecord(fields_, record_length_, values, false, buffer_.data());
   Put(buffer_.data(), buffer_.size());
   ++count_;
+}
+
+void DbfWriter::AppendRecord(const std::vector<std::string_view>& values, std::string* out) const {
+  const size_t at = out->size();
+  out->resize(at + record_length_);
+  FormatRecord(fields_, record_length_, values, false, out->data() + at);
+}
+
+void DbfWriter::AddRecords(std::string_view records, uint32_t count) {
+  if (!ok_) return;
+  if (pending_.size() + records.size() < kDrainAt) {
+    pending_.append(records);
+  } else {
+    // A large run goes to the sink as it is, not through pending_.
+    Drain();
+    if (ok_ && !records.empty()) ok_ = sink_->Append(records.data(), records.size());
+  }
+  count_ += count;
 }
 
 bool DbfWriter::Finish() {

@@ -68,9 +68,19 @@ class DbfWriter {
   // The same for a record that is not deleted, from views of its values
   // (which need to live only for the call).
   void Add(const std::vector<std::string_view>& values);
+  // The stored bytes of a record that is not deleted, from views of its
+  // values, appended to *out: the bytes Add(values) writes. Safe on
+  // several threads at once (it changes nothing of the writer), so that
+  // records are made apart from their writing.
+  void AppendRecord(const std::vector<std::string_view>& values, std::string* out) const;
+  // Adds `count` records that AppendRecord made, one after the other in
+  // `records`: the same table as Add for each.
+  void AddRecords(std::string_view records, uint32_t count);
   // Writes the end-of-file byte and the record count, and closes the sink.
   // True when every byte of the table was written. Call once.
   bool Finish();
+  // The bytes of one record, its deletion byte included.
+  size_t record_length() const { return record_length_; }
   // Records added so far.
   uint32_t count() const { return count_; }
 

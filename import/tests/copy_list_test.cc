@@ -139,7 +139,7 @@ TEST_F(CopyListTest, ProgressIsCalledEveryStrideOfPlayers) {
   Players(static_cast<int>(3 * kProgressStride + 5));
   std::vector<uint64_t> calls;
   tools::DbfWriter writer(sink_, layout_.fields());
-  CopyList(reader_, layout_, writer, [&](uint64_t players) { calls.push_back(players); });
+  CopyList(reader_, layout_, writer, [&](const CopyProgress& at) { calls.push_back(at.players); });
   EXPECT_EQ(calls,
             (std::vector<uint64_t>{kProgressStride, 2 * kProgressStride, 3 * kProgressStride}));
 }

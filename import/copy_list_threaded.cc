@@ -1,0 +1,357 @@
+#include "import/copy_list_threaded.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/on_threads.h"
+#include "import/split_lines.h"
+
+namespace tabrin::import {
+namespace {
+
+// A block holds at most about this many bytes of lines, of values read and
+// of records made: a line, a value or a record may be far longer than
+// usual, and the blocks in flight must stay small whatever they hold.
+constexpr size_t kBlockBytes = size_t{1} << 18;
+// Players read by a reader without split_lines() keep the storage of their
+// values from block to block; a value of more than this (far more than
+// FIDE's longest) gives its storage back once its record is made.
+constexpr size_t kKeptValueBytes = 64;
+
+struct Block {
+  struct Line {
+    size_t end;  // in text
+    uint64_t number;
+  };
+
+  uint64_t sequence = 0;
+  // Read: the lines one after the other (a reader with split_lines()), or
+  // the players (any other reader), and the damaged lines among them.
+  std::string text;
+  std::vector<Line> lines;
+  std::vector<Player> players;
+  size_t player_count = 0;
+  std::vector<ListReader::Damage> damages;  // in the list's order
+  bool last = false;                        // the list ends, or fails, in this block
+  bool failed = false;
+  std::string error;
+  uint64_t consumed = 0;
+  uint64_t total = 0;
+  // Made from them: the records' bytes, and what was counted on the way.
+  std::string records;
+  uint32_t record_count = 0;
+  std::vector<uint64_t> cuts;
+  Conversions conversions;
+
+  void Reset() {
+    text.clear();
+    lines.clear();
+    player_count = 0;
+    damages.clear();
+    last = failed = false;
+    error.clear();
+    records.clear();
+    record_count = 0;
+    std::fill(cuts.begin(), cuts.end(), 0);
+    conversions = Conversions();
+  }
+};
+
+// What a thread that makes records keeps from block to block.
+struct Scratch {
+  Player player;
+  std::vector<std::string_view> values;
+};
+
+class Pipeline {
+ public:
+  Pipeline(ListReader& reader, TableLayout& layout, tools::DbfWriter& writer,
+           const ProgressCallback& progress, unsigned threads)
+      : reader_(reader),
+        split_(reader.split_lines()),
+        layout_(layout),
+        writer_(writer),
+        progress_(progress),
+        makers_(threads > 2 ? threads - 2 : 0) {
+    const size_t record = std::max<size_t>(1, writer.record_length());
+    items_ = std::clamp<size_t>(kBlockBytes / record, 1, kBlockItems);
+    const size_t count = std::max<size_t>(4, kBlocksPerThread * threads);
+    for (size_t i = 0; i < count; ++i) {
+      blocks_.push_back(std::make_unique<Block>());
+      free_.push_back(blocks_.back().get());
+    }
+    made_.assign(count, nullptr);
+  }
+
+  CopyResult Run() {
+    CopyResult result;
+    data::OnThreads(makers_ + 2, [&](unsigned t) {
+      try {
+        if (t == 0) {
+          Write(&result);
+        } else if (t == 1) {
+          Read();
+        } else {
+          Make();
+        }
+      } catch (...) {
+        Stop();
+        throw;
+      }
+    });
+    return result;
+  }
+
+ private:
+  void Stop() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+    free_cv_.notify_all();
+    read_cv_.notify_all();
+    made_cv_.notify_all();
+  }
+
+  // Waits on `cv` until `ready`, counted in *waiting meanwhile: a thread
+  // that hands a block on wakes another only where one waits, which spares
+  // a system call for most blocks.
+  template <typename Ready>
+  static void Wait(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+                   unsigned* waiting, Ready ready) {
+    while (!ready()) {
+      ++*waiting;
+      cv.wait(lock);
+      --*waiting;
+    }
+  }
+
+  // The reading thread.
+  void Read() {
+    Scratch scratch;
+    for (uint64_t sequence = 0;; ++sequence) {
+      Block* block;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        Wait(free_cv_, lock, &free_waiting_, [&] { return stop_ || !free_.empty(); });
+        if (stop_) return;
+        block = free_.back();
+        free_.pop_back();
+      }
+      block->Reset();
+      block->sequence = sequence;
+      if (split_ != nullptr) {
+        ReadLines(block);
+      } else {
+        ReadPlayers(block);
+      }
+      block->consumed = reader_.source().consumed();
+      block->total = reader_.source().total();
+      if (makers_ == 0) MakeRecords(block, &scratch);
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (makers_ == 0) {
+        made_[block->sequence % made_.size()] = block;
+        if (made_waiting_ > 0) made_cv_.notify_one();
+      } else {
+        read_.push_back(block);
+        if (read_waiting_ > 0) read_cv_.notify_one();
+      }
+      if (block->last) {
+        reading_done_ = true;
+        read_cv_.notify_all();
+        return;
+      }
+    }
+  }
+
+  void ReadLines(Block* block) {
+    while (block->lines.size() < items_ && block->text.size() < kBlockBytes) {
+      std::string_view line;
+      uint64_t number = 0;
+      switch (split_->NextLine(&line, &number)) {
+        case SplitLines::Result::kLine:
+          block->text.append(line);
+          block->lines.push_back({block->text.size(), number});
+          continue;
+        case SplitLines::Result::kFailed:
+          block->failed = true;
+          block->error = reader_.error();
+          break;
+        case SplitLines::Result::kEnd:
+          break;
+      }
+      block->last = true;
+      return;
+    }
+  }
+
+  void ReadPlayers(Block* block) {
+    size_t bytes = 0;
+    while (block->player_count + block->damages.size() < items_ && bytes < kBlockBytes) {
+      if (block->players.size() == block->player_count) block->players.emplace_back();
+      Player& player = block->players[block->player_count];
+      switch (reader_.Next(&player)) {
+        case ListReader::Result::kPlayer:
+          for (const std::string& v : player.values) bytes += v.size();
+          ++block->player_count;
+          continue;
+        case ListReader::Result::kDamaged:
+          block->damages.push_back(reader_.damage());
+          continue;
+        case ListReader::Result::kFailed:
+          block->failed = true;
+          block->error = reader_.error();
+          break;
+        case ListReader::Result::kEnd:
+          break;
+      }
+      block->last = true;
+      return;
+    }
+  }
+
+  // A thread that makes records.
+  void Make() {
+    Scratch scratch;
+    for (;;) {
+      Block* block;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        Wait(read_cv_, lock, &read_waiting_,
+             [&] { return stop_ || !read_.empty() || reading_done_; });
+        if (stop_ || read_.empty()) return;
+        block = read_.front();
+        read_.pop_front();
+      }
+      MakeRecords(block, &scratch);
+      std::lock_guard<std::mutex> lock(mutex_);
+      made_[block->sequence % made_.size()] = block;
+      if (made_waiting_ > 0) made_cv_.notify_one();
+    }
+  }
+
+  void AddRecord(const Player& player, Block* block, Scratch* scratch) {
+    layout_.Fill(player, &scratch->values, &block->cuts);
+    writer_.AppendRecord(scratch->values, &block->records);
+    ++block->record_count;
+  }
+
+  void MakeRecords(Block* block, Scratch* scratch) {
+    block->records.reserve(items_ * writer_.record_length());
+    if (split_ != nullptr) {
+      size_t from = 0;
+      for (const Block::Line& line : block->lines) {
+        const std::string_view text(block->text.data() + from, line.end - from);
+        from = line.end;
+        ListReader::Damage damage;
+        if (split_->ParseLine(text, line.number, &scratch->player, &damage,
+                              &block->conversions) == ListReader::Result::kPlayer) {
+          AddRecord(scratch->player, block, scratch);
+        } else {
+          block->damages.push_back(std::move(damage));
+        }
+      }
+      return;
+    }
+    for (size_t i = 0; i < block->player_count; ++i) {
+      Player& player = block->players[i];
+      AddRecord(player, block, scratch);
+      for (std::string& v : player.values) {
+        if (v.capacity() > kKeptValueBytes) std::string().swap(v);
+      }
+    }
+  }
+
+  // The calling thread: the blocks in their order.
+  void Write(CopyResult* result) {
+    for (uint64_t sequence = 0;; ++sequence) {
+      Block* block;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        Block*& slot = made_[sequence % made_.size()];
+        Wait(made_cv_, lock, &made_waiting_, [&] { return stop_ || slot != nullptr; });
+        if (stop_) return;
+        block = slot;
+        slot = nullptr;
+      }
+      const bool ended = Take(*block, result);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        free_.push_back(block);
+        if (free_waiting_ > 0) free_cv_.notify_one();
+      }
+      if (ended) {
+        Stop();
+        return;
+      }
+    }
+  }
+
+  // Takes one block as CopyList takes its players and damaged lines on one
+  // thread; true when the copy ends with it.
+  bool Take(const Block& block, CopyResult* result) {
+    using Outcome = CopyResult::Outcome;
+    for (const ListReader::Damage& damage : block.damages) result->damage.Add(damage);
+    if (result->players + block.record_count > UINT32_MAX) {
+      result->outcome = Outcome::kTooMany;
+      return true;
+    }
+    writer_.AddRecords(block.records, block.record_count);
+    if (!writer_.ok()) {
+      result->outcome = Outcome::kWriteFailed;
+      return true;
+    }
+    layout_.AddCuts(block.cuts);
+    if (split_ != nullptr) split_->AddConversions(block.conversions);
+    const uint64_t before = result->players;
+    result->players += block.record_count;
+    if (progress_) {
+      for (uint64_t at = (before / kProgressStride + 1) * kProgressStride; at <= result->players;
+           at += kProgressStride) {
+        progress_({at, block.consumed, block.total});
+      }
+    }
+    if (block.failed) {
+      result->outcome = Outcome::kListFailed;
+      result->error = block.error;
+      return true;
+    }
+    return block.last;
+  }
+
+  ListReader& reader_;
+  SplitLines* split_;
+  TableLayout& layout_;
+  tools::DbfWriter& writer_;
+  const ProgressCallback& progress_;
+  const unsigned makers_;  // threads that only make records
+  size_t items_ = 0;       // the most players (and damaged lines) in a block
+
+  std::vector<std::unique_ptr<Block>> blocks_;
+  std::mutex mutex_;
+  std::condition_variable free_cv_;  // a block is free, or stop_
+  std::condition_variable read_cv_;  // a block is read, or reading_done_, or stop_
+  std::condition_variable made_cv_;  // a block's records are made, or stop_
+  std::vector<Block*> free_;
+  std::deque<Block*> read_;
+  std::vector<Block*> made_;  // at sequence % size
+  unsigned free_waiting_ = 0;
+  unsigned read_waiting_ = 0;
+  unsigned made_waiting_ = 0;
+  bool reading_done_ = false;
+  bool stop_ = false;
+};
+
+}  // namespace
+
+CopyResult CopyListOnThreads(ListReader& reader, TableLayout& layout, tools::DbfWriter& writer,
+                             const ProgressCallback& progress, unsigned threads) {
+  return Pipeline(reader, layout, writer, progress, std::max(threads, 2u)).Run();
+}
+
+}  // namespace tabrin::import
