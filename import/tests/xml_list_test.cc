@@ -89,6 +89,12 @@ TEST(XmlList, ReportedCombinedXmlReadsEveryColumn) {
   EXPECT_EQ(r.players[1][Column::kRapidRating], "");
 }
 
+TEST(XmlList, BlanksBeforeTheListAreNoMatter) {
+  const Read r = ReadAll("\r\n  " + Fixture("reported_single.xml"));
+  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(r.players.size(), 2u);
+}
+
 TEST(XmlList, ReportedSingleXmlHasNoRapidOrBlitzColumns) {
   const Read r = ReadAll(Fixture("reported_single.xml"));
   ASSERT_EQ(r.error, "");
@@ -128,6 +134,29 @@ TEST(XmlList, ValuesCutAcrossReadsComeOutWhole) {
     ASSERT_EQ(r.players.size(), whole.players.size()) << piece;
     for (size_t i = 0; i < r.players.size(); ++i) {
       EXPECT_EQ(r.players[i].values, whole.players[i].values) << piece;
+    }
+  }
+}
+
+// Names made of letters of two and three bytes, half a megabyte of them:
+// wherever a read (ours or the parser's own) ends, no letter is cut in two.
+TEST(XmlList, LettersCutAcrossReadsComeOutWhole) {
+  std::string letters, expected;
+  for (int i = 0; i < 30; ++i) letters += "\xC3\xA9\xE2\x80\x99\xC5\x81", expected += "\x82'L";
+  std::string xml = "<playerslist>\n";
+  for (int i = 0; i < 3000; ++i) {
+    xml += "<player><fideid>" + std::to_string(i + 1) + "</fideid><name>" +
+           std::string(static_cast<size_t>(i % 5), 'a') + letters + "</name></player>\n";
+  }
+  xml += "</playerslist>\n";
+  for (size_t piece : {SIZE_MAX, size_t{7}}) {
+    const Read r = ReadAll(xml, piece);
+    ASSERT_EQ(r.error, "");
+    ASSERT_EQ(r.players.size(), 3000u);
+    for (int i = 0; i < 3000; ++i) {
+      ASSERT_EQ(r.players[i][Column::kName],
+                std::string(static_cast<size_t>(i % 5), 'a') + expected)
+          << i;
     }
   }
 }
