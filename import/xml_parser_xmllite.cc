@@ -58,6 +58,14 @@ class InputStream : public ISequentialStream {
   HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
 
   bool failed() const { return failed_; }
+  const std::string& error() const { return error_; }
+  // Whether the document holds any byte (after a byte order mark): Wine's
+  // XmlLite fails an assertion on one that holds none.
+  bool Empty() {
+    while (!started_ && !ended_ && !failed_) Convert();
+    while (ascii_.size() - ascii_taken_ <= 3 && !ended_ && !failed_) Convert();
+    return ascii_.size() - ascii_taken_ <= 3 && ended_;
+  }
 
   // Whether the last bytes read close the root element `root`: its end
   // tag, the end of it as an empty element, or a comment or processing
@@ -99,6 +107,7 @@ class InputStream : public ISequentialStream {
     utf8_.resize(held + kPiece);
     const long n = input_->Read(utf8_.data() + held, kPiece);
     if (n < 0) {
+      error_ = input_->error();
       failed_ = true;
       return;
     }
@@ -118,9 +127,18 @@ class InputStream : public ISequentialStream {
     const size_t whole = utf8_.size() - (ended_ ? 0 : CutCharacter(utf8_.data(), utf8_.size()));
     const auto* b = reinterpret_cast<const unsigned char*>(utf8_.data());
     for (size_t i = 0; i < whole;) {
+      if (b[i] < 0x20 && b[i] != '\t' && b[i] != '\r' && b[i] != '\n') {
+        // No document holds one, and Wine's XmlLite fails an assertion on
+        // some.
+        error_ = "not well-formed (a control character)";
+        failed_ = true;
+        return;
+      }
       if (b[i] < 0x80) {
         const size_t start = i;
-        while (i < whole && b[i] < 0x80) ++i;
+        while (i < whole && b[i] < 0x80 &&
+               (b[i] >= 0x20 || b[i] == '\t' || b[i] == '\r' || b[i] == '\n'))
+          ++i;
         ascii_.append(utf8_.data() + start, i - start);
         continue;
       }
@@ -147,6 +165,7 @@ class InputStream : public ISequentialStream {
   bool ended_ = false;
 
   ByteSource* input_;
+  std::string error_;
   std::string tail_;
   ULONG references_ = 1;
   bool failed_ = false;
@@ -188,6 +207,10 @@ class XmlLiteParser : public XmlParser {
 
   Status Run() override {
     if (failed_) return Status::kFailed;
+    if (!checked_empty_) {
+      checked_empty_ = true;
+      if (stream_.Empty()) return Fail(stream_.failed() ? stream_.error() : "no element found");
+    }
     suspend_ = false;
     for (;;) {
       XmlNodeType type;
@@ -209,7 +232,7 @@ class XmlLiteParser : public XmlParser {
       // Wine's XmlLite, cut off inside an entity reference, reports the same
       // text node for ever: two nodes of one kind never start at one place.
       if (type == last_type_ && line == last_line_ && column == last_column_) {
-        return Fail(stream_.failed() ? input_->error() : "the document ends too early");
+        return Fail(stream_.failed() ? stream_.error() : "the document ends too early");
       }
       last_type_ = type, last_line_ = line, last_column_ = column;
       Report(type);
@@ -266,7 +289,7 @@ class XmlLiteParser : public XmlParser {
     }
   }
   std::string Message(HRESULT hr) const {
-    if (stream_.failed()) return input_->error();
+    if (stream_.failed()) return stream_.error();
     if (hr == static_cast<HRESULT>(MX_E_INPUTEND)) return "the document ends too early";
     char text[64];
     std::snprintf(text, sizeof text, "not well-formed (XmlLite error 0x%08lX)",
@@ -293,6 +316,7 @@ class XmlLiteParser : public XmlParser {
   bool suspend_ = false;
   bool failed_ = false;
   bool seen_root_ = false;
+  bool checked_empty_ = false;
   std::string root_;
   int64_t open_ = 0;  // elements started and not ended
   std::string name_;
