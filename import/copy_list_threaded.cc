@@ -20,10 +20,6 @@ namespace {
 // of records made: a line, a value or a record may be far longer than
 // usual, and the blocks in flight must stay small whatever they hold.
 constexpr size_t kBlockBytes = size_t{1} << 18;
-// Players read by a reader without split_lines() keep the storage of their
-// values from block to block; a value of more than this (far more than
-// FIDE's longest) gives its storage back once its record is made.
-constexpr size_t kKeptValueBytes = 64;
 
 struct Block {
   struct Line {
@@ -33,10 +29,14 @@ struct Block {
 
   uint64_t sequence = 0;
   // Read: the lines one after the other (a reader with split_lines()), or
-  // the players (any other reader), and the damaged lines among them.
+  // the values of the players (any other reader: each player's
+  // kColumnCount values one after the other, in `text` up to their ends),
+  // and the damaged lines among them. Packed so rather than as Players: the
+  // reading thread writes one run of bytes, not a Player of strings in
+  // memory that another thread had last.
   std::string text;
   std::vector<Line> lines;
-  std::vector<Player> players;
+  std::vector<uint32_t> value_ends;
   size_t player_count = 0;
   std::vector<ListReader::Damage> damages;  // in the list's order
   bool last = false;                        // the list ends, or fails, in this block
@@ -53,6 +53,7 @@ struct Block {
   void Reset() {
     text.clear();
     lines.clear();
+    value_ends.clear();
     player_count = 0;
     damages.clear();
     last = failed = false;
@@ -64,9 +65,10 @@ struct Block {
   }
 };
 
-// What a thread that makes records keeps from block to block.
+// What a thread that reads or makes records keeps from block to block.
 struct Scratch {
   Player player;
+  TableLayout::PlayerViews views;
   std::vector<std::string_view> values;
 };
 
@@ -148,7 +150,7 @@ class Pipeline {
       if (split_ != nullptr) {
         ReadLines(block);
       } else {
-        ReadPlayers(block);
+        ReadPlayers(block, &scratch);
       }
       block->consumed = reader_.source().consumed();
       block->total = reader_.source().total();
@@ -190,14 +192,15 @@ class Pipeline {
     }
   }
 
-  void ReadPlayers(Block* block) {
-    size_t bytes = 0;
-    while (block->player_count + block->damages.size() < items_ && bytes < kBlockBytes) {
-      if (block->players.size() == block->player_count) block->players.emplace_back();
-      Player& player = block->players[block->player_count];
-      switch (reader_.Next(&player)) {
+  void ReadPlayers(Block* block, Scratch* scratch) {
+    while (block->player_count + block->damages.size() < items_ &&
+           block->text.size() < kBlockBytes) {
+      switch (reader_.Next(&scratch->player)) {
         case ListReader::Result::kPlayer:
-          for (const std::string& v : player.values) bytes += v.size();
+          for (const std::string& v : scratch->player.values) {
+            block->text.append(v);
+            block->value_ends.push_back(static_cast<uint32_t>(block->text.size()));
+          }
           ++block->player_count;
           continue;
         case ListReader::Result::kDamaged:
@@ -235,7 +238,8 @@ class Pipeline {
     }
   }
 
-  void AddRecord(const Player& player, Block* block, Scratch* scratch) {
+  template <typename Values>
+  void AddRecord(const Values& player, Block* block, Scratch* scratch) {
     layout_.Fill(player, &scratch->values, &block->cuts);
     writer_.AppendRecord(scratch->values, &block->records);
     ++block->record_count;
@@ -249,8 +253,8 @@ class Pipeline {
         const std::string_view text(block->text.data() + from, line.end - from);
         from = line.end;
         ListReader::Damage damage;
-        if (split_->ParseLine(text, line.number, &scratch->player, &damage,
-                              &block->conversions) == ListReader::Result::kPlayer) {
+        if (split_->ParseLine(text, line.number, &scratch->player, &damage, &block->conversions) ==
+            ListReader::Result::kPlayer) {
           AddRecord(scratch->player, block, scratch);
         } else {
           block->damages.push_back(std::move(damage));
@@ -258,12 +262,14 @@ class Pipeline {
       }
       return;
     }
+    size_t from = 0;
+    const uint32_t* end = block->value_ends.data();
     for (size_t i = 0; i < block->player_count; ++i) {
-      Player& player = block->players[i];
-      AddRecord(player, block, scratch);
-      for (std::string& v : player.values) {
-        if (v.capacity() > kKeptValueBytes) std::string().swap(v);
+      for (std::string_view& v : scratch->views) {
+        v = std::string_view(block->text.data() + from, *end - from);
+        from = *end++;
       }
+      AddRecord(scratch->views, block, scratch);
     }
   }
 

@@ -95,6 +95,18 @@ void TableLayout::AddCuts(const std::vector<uint64_t>& counted) {
 
 void TableLayout::Fill(const Player& player, std::vector<std::string_view>* values,
                        std::vector<uint64_t>* cuts) const {
+  FillFrom(player.values, values, cuts);
+}
+
+void TableLayout::Fill(const PlayerViews& player, std::vector<std::string_view>* values,
+                       std::vector<uint64_t>* cuts) const {
+  FillFrom(player, values, cuts);
+}
+
+template <typename Values>
+void TableLayout::FillFrom(const Values& player, std::vector<std::string_view>* values,
+                           std::vector<uint64_t>* cuts) const {
+  auto at = [&](Column c) { return std::string_view(player[Index(c)]); };
   cuts->resize(fields_.size());
   values->resize(fields_.size());
   for (size_t i = 0; i < slots_.size(); ++i) {
@@ -102,22 +114,21 @@ void TableLayout::Fill(const Player& player, std::vector<std::string_view>* valu
     const Slot& slot = slots_[i];
     switch (slot.source) {
       case Source::kColumn:
-        out = player[slot.column];
+        out = at(slot.column);
         break;
       case Source::kBirthYear:
-        out = !player[Column::kBirthYear].empty()
-                  ? std::string_view(player[Column::kBirthYear])
-                  : std::string_view(player[Column::kBirthDate]).substr(0, 4);
+        out = !at(Column::kBirthYear).empty() ? at(Column::kBirthYear)
+                                              : at(Column::kBirthDate).substr(0, 4);
         break;
       case Source::kSex:
         if (sex_column_) {
-          out = player[Column::kSex];
+          out = at(Column::kSex);
         } else {
-          out = player[Column::kFlag].find('w') != std::string::npos ? "F" : "M";
+          out = at(Column::kFlag).find('w') != std::string_view::npos ? "F" : "M";
         }
         break;
       case Source::kActive:
-        out = player[Column::kFlag].find('i') != std::string::npos ? "F" : "T";
+        out = at(Column::kFlag).find('i') != std::string_view::npos ? "F" : "T";
         break;
     }
     if (out.size() > static_cast<size_t>(fields_[i].width)) ++(*cuts)[i];

@@ -33,6 +33,7 @@
 #ifndef TABRIN_IMPORT_TABLE_LAYOUT_H_
 #define TABRIN_IMPORT_TABLE_LAYOUT_H_
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -63,12 +64,20 @@ class TableLayout {
   // its own counts, which AddCuts then adds to cuts().
   void Fill(const Player& player, std::vector<std::string_view>* values,
             std::vector<uint64_t>* cuts) const;
+  // A player's values as views, in Column order.
+  using PlayerViews = std::array<std::string_view, kColumnCount>;
+  void Fill(const PlayerViews& player, std::vector<std::string_view>* values,
+            std::vector<uint64_t>* cuts) const;
   void AddCuts(const std::vector<uint64_t>& counted);
   // For each field in fields() order: how many values were cut to its width.
   const std::vector<uint64_t>& cuts() const { return cuts_; }
   uint64_t total_cuts() const;
 
  private:
+  template <typename Values>
+  void FillFrom(const Values& player, std::vector<std::string_view>* values,
+                std::vector<uint64_t>* cuts) const;
+
   enum class Source : uint8_t { kColumn, kBirthYear, kSex, kActive };
   struct Slot {
     Source source;

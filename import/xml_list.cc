@@ -79,6 +79,16 @@ uint64_t CountLineEnds(const char* begin, const char* end, bool after_cr) {
   return n;
 }
 
+// Whether the `n` bytes at `a` and `b` are the same: for the short tag
+// names of the fast path, compared in place rather than by a call of
+// memcmp for each of a player's forty tags.
+inline bool SameBytes(const char* a, const char* b, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 std::string Printable(std::string_view name) {
   std::string s(name.substr(0, 40));
   for (char& c : s) {
@@ -403,7 +413,7 @@ XmlListReader::Fast XmlListReader::TryFast() {
   // ends first.
   auto follows = [&](std::string_view text) -> int {
     const size_t have = static_cast<size_t>(end - p);
-    if (std::memcmp(p, text.data(), std::min(have, text.size())) != 0) return 0;
+    if (!SameBytes(p, text.data(), std::min(have, text.size()))) return 0;
     if (have < text.size()) return -1;
     p += text.size();
     return 1;
@@ -429,7 +439,7 @@ XmlListReader::Fast XmlListReader::TryFast() {
     if (k < element_names_.size()) {
       const std::string_view expected = element_names_[k];
       if (static_cast<size_t>(end - p) > expected.size() &&
-          std::memcmp(p, expected.data(), expected.size()) == 0 &&
+          SameBytes(p, expected.data(), expected.size()) &&
           (p[expected.size()] == '>' || p[expected.size()] == '/')) {
         tag = expected;
         column = static_cast<int>(Index(info_.columns[k]));
@@ -458,8 +468,7 @@ XmlListReader::Fast XmlListReader::TryFast() {
     if (*p != '<') return Fast::kNo;
     const std::string_view value(text, static_cast<size_t>(p - text));
     if (end - p < static_cast<long>(tag.size()) + 3) return Fast::kMore;
-    if (p[1] != '/' || std::memcmp(p + 2, tag.data(), tag.size()) != 0 ||
-        p[2 + tag.size()] != '>') {
+    if (p[1] != '/' || !SameBytes(p + 2, tag.data(), tag.size()) || p[2 + tag.size()] != '>') {
       return Fast::kNo;
     }
     p += tag.size() + 3;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,18 +17,46 @@ class CopyListTest : public ::testing::Test {
  protected:
   CopyListTest() : reader_(Standard2003Info()), layout_(reader_.info()) {}
 
+  // Players of names and IDs of their own, numbered on from the last.
   void Players(int n, uint64_t first_line = 3) {
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i, ++made_) {
       reader_.AddPlayer(first_line + static_cast<uint64_t>(i),
-                        {{Column::kId, std::to_string(1000 + i)},
-                         {Column::kName, "Player " + std::to_string(i)}});
+                        {{Column::kId, std::to_string(1000 + made_)},
+                         {Column::kName, "Player " + std::to_string(made_)}});
     }
   }
+  // The copy on one thread into sink_; and on 2 and 8 threads, each
+  // checked to write the same table and give the same result (but for
+  // how far a failing write came).
   CopyResult Copy() {
-    tools::DbfWriter writer(sink_, layout_.fields());
-    CopyResult r = CopyList(reader_, layout_, writer);
-    writer.Finish();
-    return r;
+    CopyResult one;
+    for (unsigned threads : {1u, 2u, 8u}) {
+      std::unique_ptr<ScriptedListReader> reader = reader_.Clone();
+      StringSink sink;
+      sink.fail_after = sink_.fail_after;
+      TableLayout layout(reader->info());
+      tools::DbfWriter writer(sink, layout.fields());
+      CopyResult r = CopyList(*reader, layout, writer, nullptr, threads);
+      writer.Finish();
+      if (threads == 1) {
+        one = r;
+        sink_.bytes = sink.bytes;
+        layout_cuts_ = layout.cuts();
+        continue;
+      }
+      SCOPED_TRACE(std::to_string(threads) + " threads");
+      EXPECT_EQ(r.outcome, one.outcome);
+      EXPECT_EQ(r.Reason(), one.Reason());
+      if (one.outcome == CopyResult::Outcome::kWriteFailed) continue;
+      EXPECT_EQ(r.players, one.players);
+      EXPECT_EQ(r.damage.lines, one.damage.lines);
+      EXPECT_EQ(r.damage.first, one.damage.first);
+      EXPECT_EQ(r.damage.first_damage.line, one.damage.first_damage.line);
+      EXPECT_EQ(r.damage.first_damage.what, one.damage.first_damage.what);
+      EXPECT_EQ(layout.cuts(), layout_cuts_);
+      EXPECT_TRUE(sink.bytes == sink_.bytes) << "the tables differ";
+    }
+    return one;
   }
   // The names of the records written, in record order.
   std::vector<std::string> Names() const {
@@ -46,6 +75,8 @@ class CopyListTest : public ::testing::Test {
   ScriptedListReader reader_;
   TableLayout layout_;
   StringSink sink_;
+  std::vector<uint64_t> layout_cuts_;
+  int made_ = 0;
 };
 
 TEST_F(CopyListTest, PlayersAreWrittenInTheListsOrderDuplicatesKept) {
@@ -137,11 +168,53 @@ TEST_F(CopyListTest, WriteFailureStopsTheCopy) {
 
 TEST_F(CopyListTest, ProgressIsCalledEveryStrideOfPlayers) {
   Players(static_cast<int>(3 * kProgressStride + 5));
-  std::vector<uint64_t> calls;
-  tools::DbfWriter writer(sink_, layout_.fields());
-  CopyList(reader_, layout_, writer, [&](const CopyProgress& at) { calls.push_back(at.players); });
-  EXPECT_EQ(calls,
-            (std::vector<uint64_t>{kProgressStride, 2 * kProgressStride, 3 * kProgressStride}));
+  reader_.set_total(5000);
+  for (unsigned threads : {1u, 2u, 8u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    std::unique_ptr<ScriptedListReader> reader = reader_.Clone();
+    std::vector<uint64_t> calls;
+    uint64_t consumed = 0;
+    StringSink sink;
+    tools::DbfWriter writer(sink, layout_.fields());
+    CopyList(
+        *reader, layout_, writer,
+        [&](const CopyProgress& at) {
+          calls.push_back(at.players);
+          // The source read at least as far as the players written.
+          EXPECT_GE(at.consumed, at.players);
+          EXPECT_GE(at.consumed, consumed);
+          EXPECT_EQ(at.total, 5000u);
+          consumed = at.consumed;
+        },
+        threads);
+    EXPECT_EQ(calls,
+              (std::vector<uint64_t>{kProgressStride, 2 * kProgressStride, 3 * kProgressStride}));
+  }
+}
+
+TEST_F(CopyListTest, DamagedLinesAmongManyBlocksKeepTheirOrder) {
+  // Far more players than a block of a threaded copy holds, the damaged
+  // lines among them: their count and first numbers as one thread sees
+  // them (Copy compares).
+  uint64_t line = 2;
+  for (int i = 0; i < 20000; ++i) {
+    if (i % 997 == 500) reader_.AddDamaged(line++, "the rating 99 is out of range");
+    Players(1, line++);
+  }
+  const CopyResult r = Copy();
+  EXPECT_EQ(r.outcome, CopyResult::Outcome::kDone);
+  EXPECT_EQ(r.players, 20000u);
+  EXPECT_EQ(r.damage.lines, 20u);
+  EXPECT_EQ(r.damage.first, (std::vector<uint64_t>{502, 1500, 2498, 3496, 4494}));
+}
+
+TEST_F(CopyListTest, ReaderFailureFarIntoTheListStopsWithItsLine) {
+  Players(5000);
+  reader_.AddFailure("line 5003: a line of more than 4096 bytes");
+  Players(3000, 5004);
+  const CopyResult r = Copy();
+  EXPECT_EQ(r.outcome, CopyResult::Outcome::kListFailed);
+  EXPECT_EQ(r.Reason(), "line 5003: a line of more than 4096 bytes");
 }
 
 }  // namespace

@@ -59,6 +59,13 @@ class ScriptedListReader : public ListReader {
     steps_.push_back(std::move(step));
   }
   void set_total(uint64_t total) { source_.total_ = total; }
+  // A reader of the same script from its start.
+  std::unique_ptr<ScriptedListReader> Clone() const {
+    auto copy = std::make_unique<ScriptedListReader>(info_);
+    copy->steps_ = steps_;
+    copy->source_.total_ = source_.total_;
+    return copy;
+  }
 
   const ListInfo& info() const override { return info_; }
   Result Next(Player* out) override {
