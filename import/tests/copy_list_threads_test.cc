@@ -103,8 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                           ListFile{"Rapid2014Slice", "rapid_feb14frl_slice.txt", false},
                           ListFile{"Reported2005To2012", "reported_2005_2012.txt", false},
                           ListFile{"ReportedCombinedFoa", "reported_combined_foa.txt", false},
-                          ListFile{"ReportedCombinedLegacy", "reported_combined_legacy.txt",
-                                   false},
+                          ListFile{"ReportedCombinedLegacy", "reported_combined_legacy.txt", false},
                           ListFile{"ReportedSingleFoa", "reported_single_foa.txt", false},
                           ListFile{"ReportedCombinedXml", "reported_combined.xml", false},
                           ListFile{"ReportedSingleXml", "reported_single.xml", false},
@@ -138,8 +137,8 @@ std::string LongList(const std::string& ending) {
   }
   for (size_t n = 0; n < 25 * lines.size(); ++n) {
     std::string line = lines[n % lines.size()];
-    if (n % 250 == 5) line[3] = 'x';     // the ID is not a number
-    if (n % 700 == 9) line.resize(20);   // cut short
+    if (n % 250 == 5) line[3] = 'x';      // the ID is not a number
+    if (n % 700 == 9) line.resize(20);    // cut short
     if (n % 900 == 3) text += "   \r\n";  // blank
     text += line + "\r\n";
   }
@@ -172,12 +171,12 @@ TEST_P(LongListTest, DamageAndFailuresAsOnOneThread) {
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, LongListTest,
-    ::testing::Combine(
-        ::testing::Values(Ending{"ListEnds", ""},
-                          Ending{"LastLineWithoutEnd", " 1006274  't Jong, Ewoud"},
-                          Ending{"LineFarTooLong", std::string(5000, 'x') + "\r\n"},
-                          Ending{"TooManyDamagedLines", Repeated("1234 cut short\r\n", 60)}),
-        ::testing::Values(2u, 8u)),
+    ::testing::Combine(::testing::Values(Ending{"ListEnds", ""},
+                                         Ending{"LastLineWithoutEnd", " 1006274  't Jong, Ewoud"},
+                                         Ending{"LineFarTooLong", std::string(5000, 'x') + "\r\n"},
+                                         Ending{"TooManyDamagedLines",
+                                                Repeated("1234 cut short\r\n", 60)}),
+                       ::testing::Values(2u, 8u)),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).label) + "On" +
              std::to_string(std::get<1>(info.param)) + "Threads";
