@@ -1,8 +1,10 @@
 #include "import/copy_list_threaded.h"
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -81,7 +83,7 @@ class Pipeline {
         layout_(layout),
         writer_(writer),
         progress_(progress),
-        makers_(threads > 2 ? threads - 2 : 0) {
+        makers_(threads - 2) {
     const size_t record = std::max<size_t>(1, writer.record_length());
     items_ = std::clamp<size_t>(kBlockBytes / record, 1, kBlockItems);
     const size_t count = std::max<size_t>(4, kBlocksPerThread * threads);
@@ -126,11 +128,13 @@ class Pipeline {
   template <typename Ready>
   static void Wait(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
                    unsigned* waiting, Ready ready) {
-    while (!ready()) {
-      ++*waiting;
-      cv.wait(lock);
-      --*waiting;
-    }
+    while (!ready()) WaitOnce(cv, lock, waiting);
+  }
+  static void WaitOnce(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+                       unsigned* waiting) {
+    ++*waiting;
+    cv.wait(lock);
+    --*waiting;
   }
 
   // The reading thread.
@@ -140,7 +144,9 @@ class Pipeline {
       Block* block;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        Wait(free_cv_, lock, &free_waiting_, [&] { return stop_ || !free_.empty(); });
+        while (!stop_ && free_.empty()) {
+          if (!MakeOneRead(lock, &scratch)) WaitOnce(free_cv_, lock, &free_waiting_);
+        }
         if (stop_) return;
         block = free_.back();
         free_.pop_back();
@@ -154,14 +160,14 @@ class Pipeline {
       }
       block->consumed = reader_.source().consumed();
       block->total = reader_.source().total();
-      if (makers_ == 0) MakeRecords(block, &scratch);
       std::lock_guard<std::mutex> lock(mutex_);
-      if (makers_ == 0) {
-        made_[block->sequence % made_.size()] = block;
-        if (made_waiting_ > 0) made_cv_.notify_one();
-      } else {
-        read_.push_back(block);
-        if (read_waiting_ > 0) read_cv_.notify_one();
+      read_.push_back(block);
+      // A thread that only makes records takes it where one waits, else
+      // the writing thread does while it waits.
+      if (read_waiting_ > 0) {
+        read_cv_.notify_one();
+      } else if (made_waiting_ > 0) {
+        made_cv_.notify_one();
       }
       if (block->last) {
         reading_done_ = true;
@@ -197,11 +203,7 @@ class Pipeline {
            block->text.size() < kBlockBytes) {
       switch (reader_.Next(&scratch->player)) {
         case ListReader::Result::kPlayer:
-          for (const std::string& v : scratch->player.values) {
-            block->text.append(v);
-            block->value_ends.push_back(static_cast<uint32_t>(block->text.size()));
-          }
-          ++block->player_count;
+          Pack(scratch->player, block);
           continue;
         case ListReader::Result::kDamaged:
           block->damages.push_back(reader_.damage());
@@ -216,6 +218,24 @@ class Pipeline {
       block->last = true;
       return;
     }
+  }
+
+  // The player's values behind the block's others, in one copy each.
+  static void Pack(const Player& player, Block* block) {
+    size_t bytes = 0;
+    for (const std::string& v : player.values) bytes += v.size();
+    size_t at = block->text.size();
+    block->text.resize(at + bytes);
+    char* out = block->text.data();
+    std::array<uint32_t, kColumnCount> ends;
+    for (size_t i = 0; i < kColumnCount; ++i) {
+      const std::string& v = player.values[i];
+      std::memcpy(out + at, v.data(), v.size());
+      at += v.size();
+      ends[i] = static_cast<uint32_t>(at);
+    }
+    block->value_ends.insert(block->value_ends.end(), ends.begin(), ends.end());
+    ++block->player_count;
   }
 
   // A thread that makes records.
@@ -233,9 +253,29 @@ class Pipeline {
       }
       MakeRecords(block, &scratch);
       std::lock_guard<std::mutex> lock(mutex_);
-      made_[block->sequence % made_.size()] = block;
-      if (made_waiting_ > 0) made_cv_.notify_one();
+      Made(block);
     }
+  }
+
+  void Made(Block* block) {
+    made_[block->sequence % made_.size()] = block;
+    if (made_waiting_ > 0) made_cv_.notify_one();
+  }
+
+  // With `lock` held: makes the records of the block read first whose
+  // records no thread makes yet, if there is one, for a thread that would
+  // otherwise wait (every thread does, so that two threads on two
+  // processors share the making as several do on several). Holds the lock
+  // again when it returns.
+  bool MakeOneRead(std::unique_lock<std::mutex>& lock, Scratch* scratch) {
+    if (read_.empty()) return false;
+    Block* block = read_.front();
+    read_.pop_front();
+    lock.unlock();
+    MakeRecords(block, scratch);
+    lock.lock();
+    Made(block);
+    return true;
   }
 
   template <typename Values>
@@ -275,12 +315,15 @@ class Pipeline {
 
   // The calling thread: the blocks in their order.
   void Write(CopyResult* result) {
+    Scratch scratch;
     for (uint64_t sequence = 0;; ++sequence) {
       Block* block;
       {
         std::unique_lock<std::mutex> lock(mutex_);
         Block*& slot = made_[sequence % made_.size()];
-        Wait(made_cv_, lock, &made_waiting_, [&] { return stop_ || slot != nullptr; });
+        while (!stop_ && slot == nullptr) {
+          if (!MakeOneRead(lock, &scratch)) WaitOnce(made_cv_, lock, &made_waiting_);
+        }
         if (stop_) return;
         block = slot;
         slot = nullptr;

@@ -8,8 +8,9 @@
 //     players themselves (an XML parser runs on one thread);
 //   - the others make each block's records: its lines parsed into players
 //     (where the reader only cut them), the players through the table
-//     layout into the bytes the writer stores. With two threads, the
-//     reading thread does this too;
+//     layout into the bytes the writer stores. The reading and the
+//     writing thread make records too where they would otherwise wait, so
+//     that two threads share the making as more do;
 //   - the calling thread writes the blocks in the order they were read,
 //     with the damaged lines, the 1 % rule, the count of players and the
 //     progress taken block by block in that order: every count and every

@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -80,9 +81,18 @@ uint64_t CountLineEnds(const char* begin, const char* end, bool after_cr) {
 }
 
 // Whether the `n` bytes at `a` and `b` are the same: for the short tag
-// names of the fast path, compared in place rather than by a call of
-// memcmp for each of a player's forty tags.
+// names of the fast path, compared in place (in two words that may
+// overlap, from 4 bytes on) rather than by a call of memcmp for each of a
+// player's forty tags.
 inline bool SameBytes(const char* a, const char* b, size_t n) {
+  auto same = [&](auto word, size_t at) {
+    decltype(word) x, y;
+    std::memcpy(&x, a + at, sizeof x);
+    std::memcpy(&y, b + at, sizeof y);
+    return x == y;
+  };
+  if (n >= 8 && n <= 16) return same(uint64_t{}, 0) && same(uint64_t{}, n - 8);
+  if (n >= 4 && n < 8) return same(uint32_t{}, 0) && same(uint32_t{}, n - 4);
   for (size_t i = 0; i < n; ++i) {
     if (a[i] != b[i]) return false;
   }
