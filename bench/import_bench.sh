@@ -37,6 +37,7 @@ build=${1:-build/bench}
 root=$(cd "$(dirname "$0")/.." && pwd)
 import=$build/import/tabrin-import
 floor=$build/bench/import_floor
+driver=$build/bench/tabrin_bench_driver
 players=${TABRIN_BENCH_IMPORT_PLAYERS:-2000000}
 runs=${TABRIN_BENCH_IMPORT_RUNS:-5}
 slow_runs=${TABRIN_BENCH_IMPORT_SLOW_RUNS:-1}
@@ -47,6 +48,7 @@ for tool in "$import" "$floor"; do
 done
 import=$(cd "$(dirname "$import")" && pwd)/$(basename "$import")
 floor=$(cd "$(dirname "$floor")" && pwd)/$(basename "$floor")
+driver=$(cd "$(dirname "$driver")" && pwd)/$(basename "$driver")
 rm -rf "$work"
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
@@ -73,8 +75,8 @@ echo "== tabrin-import: $players players of a combined list with FOA, made from 
 mib_of() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.0f MiB", b / 1048576 }'; }
 results=$work/results.txt
 : >"$results"
-# record <row> <key> <value>
-record() { echo "$1 $2 $3" >>"$results"; }
+# record <row> <key> <value>: one word a value (its blanks kept as 0x1F).
+record() { printf '%s %s %s\n' "$1" "$2" "$(printf '%s' "$3" | tr ' \n' '\037\037')" >>"$results"; }
 field() { echo "$2" | tr ' ' '\n' | sed -n "s/^$1=//p"; }
 
 # measure <row> <read bytes> <command...>: one run; its wall time, memory
@@ -85,7 +87,7 @@ measure() {
   shift 2
   line=$("$python" "$root/bench/measure_run.py" "$bytes" "$work/$row.out" "$@")
   if [ "$(field status "$line")" != 0 ]; then
-    record "$row" failed "$(head -1 "$work/$row.out" | tr ' ' '_' | cut -c1-200)"
+    record "$row" failed "$(head -1 "$work/$row.out" | cut -c1-200)"
     return 1
   fi
   record "$row" ms "$(field ms "$line")"
@@ -101,12 +103,12 @@ import_run() {
   index_s=$(echo "$summary" | sed -n 's/.*, the index \([0-9.]*\) s$/\1/p')
   read_s=$(echo "$summary" | sed -n 's/.*; \([0-9.]*\) s, the index [0-9.]* s$/\1/p')
   if [ -z "$index_s" ] || ! echo "$summary" | tr -d , | grep -q " $players players written"; then
-    record "$row" failed "no_summary_of_${players}_players:_$(tail -1 "$work/$row.out" | tr ' ' '_' | cut -c1-160)"
+    record "$row" failed "no summary of ${players} players: $(tail -1 "$work/$row.out" | cut -c1-160)"
     return 1
   fi
   record "$row" index_ms "$(awk -v s="$index_s" 'BEGIN { printf "%d", s * 1000 }')"
   record "$row" read_ms "$(awk -v s="$read_s" 'BEGIN { printf "%d", s * 1000 }')"
-  record "$row" summary "$(echo "$summary" | tr ' ' '_')"
+  record "$row" summary "$summary"
 }
 # repeat <n> <command...>: n runs, the rest left out after a failure.
 repeat() {
@@ -122,21 +124,51 @@ repeat() {
 mkdir -p "$work/out"
 # A first import gives the table whose shape the floor and the peers copy
 # (and warms the page cache and the program).
+# The table each import wrote is the shape its floor writes (the XML's
+# fields have widths of their own) and, the text's, the peers' too.
 import_run text "$list" || true
 : >"$results"
+model="" xml_model=""
 repeat "$runs" import_run text "$list"
-repeat "$runs" import_run xml "$xml"
-repeat "$runs" import_run zip "$zip"
-model=""
-if [ -f "$work/out/FIDEEN03.dbf" ]; then
+if ! grep -q '^text failed' "$results"; then
   model=$work/model.dbf
   cp "$work/out/FIDEEN03.dbf" "$model"
-  record table bytes "$(stat -c %s "$model")"
 fi
+repeat "$runs" import_run xml "$xml"
+if ! grep -q '^xml failed' "$results"; then
+  xml_model=$work/xml_model.dbf
+  cp "$work/out/FIDEEN03.dbf" "$xml_model"
+fi
+repeat "$runs" import_run zip "$zip"
+# The index build alone, timed to the millisecond by the benchmark driver
+# (the program's own build of the table the text import wrote), beside the
+# tenths of the import's summary.
+index_alone() {
+  [ -n "$model" ] && [ -x "$driver" ] || {
+    record index_alone failed "no table of the text import, or no $(basename "$driver")"
+    return 1
+  }
+  mkdir -p "$work/index"
+  cp "$model" "$work/index/FIDEEN03.dbf"
+  line=$("$driver" build "$work/index" 2>&1 || true)
+  s=$(field build_seconds "$line")
+  if [ -z "$s" ]; then
+    record index_alone failed "$(echo "$line" | head -1 | cut -c1-160)"
+    return 1
+  fi
+  record index_alone ms "$(awk -v s="$s" 'BEGIN { printf "%d", s * 1000 }')"
+  record index_alone anon_kib "$(field peak_anon_kib "$line")"
+}
+repeat "$runs" index_alone
+rm -rf "$work/index"
 
+if [ -n "$xml_model" ]; then
+  repeat "$runs" measure floor_xml 0 "$floor" "$xml" "$xml_model" "$work/floor.dbf"
+else
+  record floor_xml failed "no table of the XML import to take its shape from"
+fi
 if [ -n "$model" ]; then
   repeat "$runs" measure floor_text 0 "$floor" "$list" "$model" "$work/floor.dbf"
-  repeat "$runs" measure floor_xml 0 "$floor" "$xml" "$model" "$work/floor.dbf"
   rm -f "$work/floor.dbf"
 
   # The CSV's types for GDAL: the widths of the import's own table.
@@ -160,14 +192,14 @@ EOF
       measure ogr2ogr 0 ogr2ogr -f "ESRI Shapefile" -lco ENCODING=CP850 "$work/ogr" "$csv" || return 1
       dbf=$work/ogr/$(basename "${csv%.csv}").dbf
       if [ "$(stat -c %s "$dbf" 2>/dev/null || echo 0)" != "$(stat -c %s "$model")" ]; then
-        record ogr2ogr failed "its_table_is_not_the_size_of_the_import's:_$(stat -c %s "$dbf" 2>/dev/null || echo none)_bytes"
+        record ogr2ogr failed "its table is not the size of the import's: $(stat -c %s "$dbf" 2>/dev/null || echo none) bytes"
         return 1
       fi
     }
     repeat "$runs" ogr
     rm -rf "$work/ogr"
   else
-    record ogr2ogr failed "ogr2ogr_is_not_installed_(tools/ensure-deps.sh_bench)"
+    record ogr2ogr failed "ogr2ogr is not installed (tools/ensure-deps.sh bench)"
   fi
   if "$python" -c "import dbf" 2>/dev/null; then
     pydbf() {
@@ -177,12 +209,20 @@ EOF
     repeat "$slow_runs" pydbf
     rm -f "$work/pydbf.dbf"
   else
-    record python3_dbf failed "the_python3-dbf_package_is_not_installed_(tools/ensure-deps.sh_bench)"
+    record python3_dbf failed "the python3-dbf package is not installed (tools/ensure-deps.sh bench)"
   fi
+else
+  for row in floor_text ogr2ogr python3_dbf; do
+    record "$row" failed "no table of the text import to take its shape from"
+  done
 fi
 
+shape() {  # shape <table>: its size and record length, as a reader of the bench wants them
+  [ -n "$1" ] || { echo "none"; return; }
+  "$python" -c "import struct, sys; d = open(sys.argv[1], 'rb').read(12); print('%.0f MiB, %d bytes a record' % (struct.unpack_from('<I', d, 4)[0] * struct.unpack_from('<H', d, 10)[0] / 1048576, struct.unpack_from('<H', d, 10)[0]))" "$1"
+}
 echo "(the list: $(mib_of "$list") of text, $(mib_of "$xml") of XML, $(mib_of "$zip") zipped;" \
-  "a table of $(awk -v b="$(awk '$1 == "table" { print $3 }' "$results")" 'BEGIN { printf "%.0f", b / 1048576 }') MiB)"
+  "the table from the text: $(shape "$model"); from the XML: $(shape "$xml_model"))"
 awk -v runs="$runs" -v slow_runs="$slow_runs" '
   { v[$1, $2] = v[$1, $2] (v[$1, $2] == "" ? "" : " ") $3 }
   function sorted(row, key, out,   n, i, j, t) {
@@ -211,7 +251,7 @@ awk -v runs="$runs" -v slow_runs="$slow_runs" '
   function line(label, row, key, mem_key, note,   n, s) {
     if (failed(row)) {
       t = v[row, "failed"]
-      gsub("_", " ", t)
+      gsub("\037", " ", t)
       printf "%-46s FAILED: %s\n", label, t
       return
     }
@@ -236,6 +276,7 @@ awk -v runs="$runs" -v slow_runs="$slow_runs" '
     line("tabrin-import, text, its index build aside", "text", "aside", "anon_reading_kib", "(anonymous memory while it reads the list)")
     line("  its index build (from its summary)", "text", "index_ms", "anon_kib", "(the whole run, index build included)")
     line("  reading and writing (its summary)", "text", "read_ms", "", "(the table not yet flushed)")
+    line("  the index build alone (tabrin_bench_driver)", "index_alone", "ms", "anon_kib", "(the same builder, timed to the ms)")
     line("tabrin-import, XML, its index build aside", "xml", "aside", "anon_reading_kib", "")
     line("  its index build (from its summary)", "xml", "index_ms", "anon_kib", "")
     line("tabrin-import, zip, its index build aside", "zip", "aside", "anon_reading_kib", "")
@@ -258,6 +299,6 @@ awk -v runs="$runs" -v slow_runs="$slow_runs" '
     memory_target("anonymous MiB reading the text", "text")
     memory_target("anonymous MiB reading the XML", "xml")
     memory_target("anonymous MiB reading the zip", "zip")
-    if (!failed("text")) { s = v["text", "summary"]; sub(" .*", "", s); gsub("_", " ", s); print "(its summary: " s ")" }
+    if (!failed("text")) { s = v["text", "summary"]; sub(" .*", "", s); gsub("\037", " ", s); print "(its summary: " s ")" }
   }' "$results"
 [ "${TABRIN_BENCH_KEEP:-0}" = 1 ] || rm -rf "$work"

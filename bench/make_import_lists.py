@@ -3,6 +3,8 @@
 three forms holding the same players: the text layout of players_list_foa.txt
 (162 columns, CRLF, its header line), its XML form, and a CSV of the table's
 fields in the table's order (for the tools that write a .dbf from a CSV).
+The XML has each element on a line of its own: FIDE's 856 MB for 1.93
+million players (443 bytes a player) is what that layout gives.
 
 Each player is a real line of one of the published lists given (the layouts
 of 2001, 2001 with birthday and sex, 2002-2004, and the single lists of
@@ -144,8 +146,8 @@ def main():
                      sr, sg, sk, rr, rg, rk, br, bg, bk, year or "0000", p["flag"]))
         values = [fid, p["name"], p["fed"], p["sex"], p["tit"], p["wtit"], p["otit"], "", sr, sg,
                   sk, rr, rg, rk, br, bg, bk, year, p["flag"]]
-        xml.write("<player>" + "".join("<%s>%s</%s>" % (t, xml_text(v), t)
-                                       for t, v in zip(XML_TAGS, values)) + "</player>\n")
+        xml.write("<player>\n" + "".join("<%s>%s</%s>\n" % (t, xml_text(v), t)
+                                         for t, v in zip(XML_TAGS, values)) + "</player>\n")
         act = "F" if "i" in p["flag"] else "T"
         row = [p["name"], p["tit"], p["fed"], sr, sg, year, p["sex"], act, fid, p["wtit"],
                p["otit"], "", sk, rr, rg, rk, br, bg, bk, p["flag"]]
