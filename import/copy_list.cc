@@ -1,5 +1,8 @@
 #include "import/copy_list.h"
 
+#include <string_view>
+#include <vector>
+
 namespace tabrin::import {
 
 void DamageTally::Add(const ListReader::Damage& damage) {
@@ -35,7 +38,7 @@ CopyResult CopyList(ListReader& reader, TableLayout& layout, tools::DbfWriter& w
   using Outcome = CopyResult::Outcome;
   CopyResult result;
   Player player;
-  tools::DbfRecord record;
+  std::vector<std::string_view> record;
   for (;;) {
     const ListReader::Result r = reader.Next(&player);
     if (r == ListReader::Result::kEnd) break;

@@ -9,7 +9,15 @@ std::string Count(uint64_t n, const char* one, const char* many) {
   return GroupedNumber(n) + " " + (n == 1 ? one : many);
 }
 
+// Hundredths below ten seconds (a small list takes a few of them), tenths
+// above.
 std::string Seconds(uint64_t ms) {
+  if (ms < 9995) {
+    const uint64_t hundredths = (ms + 5) / 10;
+    const uint64_t frac = hundredths % 100;
+    return std::to_string(hundredths / 100) + (frac < 10 ? ".0" : ".") + std::to_string(frac) +
+           " s";
+  }
   const uint64_t tenths = (ms + 50) / 100;
   return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
 }

@@ -3,7 +3,7 @@
 //
 //   tabrin-import: 45,016 players written to FIDEEN03.dbf from FIDE standard
 //   list, 2002-2004 layout, JAN03; 17 characters converted to code page 850;
-//   no lines skipped; 0.4 s, the index 0.1 s
+//   no lines skipped; 0.42 s, the index 0.10 s
 //
 // (one line: wrapped here only). Damaged lines name the first few line
 // numbers; values cut to their field name the fields; nothing changed or

@@ -85,31 +85,29 @@ TableLayout::TableLayout(const ListInfo& info) : sex_column_(Has(info, Column::k
   cuts_.assign(fields_.size(), 0);
 }
 
-void TableLayout::Fill(const Player& player, tools::DbfRecord* record) {
-  record->deleted = false;
-  record->values.resize(fields_.size());
+void TableLayout::Fill(const Player& player, std::vector<std::string_view>* values) {
+  values->resize(fields_.size());
   for (size_t i = 0; i < slots_.size(); ++i) {
-    std::string& out = record->values[i];
-    out.clear();
+    std::string_view& out = (*values)[i];
     const Slot& slot = slots_[i];
     switch (slot.source) {
       case Source::kColumn:
-        out.append(player[slot.column]);
+        out = player[slot.column];
         break;
       case Source::kBirthYear:
-        out.append(!player[Column::kBirthYear].empty()
-                       ? std::string_view(player[Column::kBirthYear])
-                       : std::string_view(player[Column::kBirthDate]).substr(0, 4));
+        out = !player[Column::kBirthYear].empty()
+                  ? std::string_view(player[Column::kBirthYear])
+                  : std::string_view(player[Column::kBirthDate]).substr(0, 4);
         break;
       case Source::kSex:
         if (sex_column_) {
-          out.append(player[Column::kSex]);
+          out = player[Column::kSex];
         } else {
-          out.push_back(player[Column::kFlag].find('w') != std::string::npos ? 'F' : 'M');
+          out = player[Column::kFlag].find('w') != std::string::npos ? "F" : "M";
         }
         break;
       case Source::kActive:
-        out.push_back(player[Column::kFlag].find('i') != std::string::npos ? 'F' : 'T');
+        out = player[Column::kFlag].find('i') != std::string::npos ? "F" : "T";
         break;
     }
     if (out.size() > static_cast<size_t>(fields_[i].width)) ++cuts_[i];

@@ -35,6 +35,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "import/player.h"
@@ -53,9 +54,10 @@ class TableLayout {
   explicit TableLayout(const ListInfo& info);
 
   const std::vector<tools::DbfField>& fields() const { return fields_; }
-  // Fills `record` (reusing its storage) with `player`'s values in fields()
-  // order, and counts the values too long for their field.
-  void Fill(const Player& player, tools::DbfRecord* record);
+  // Fills `values` (reusing its storage) with `player`'s values in fields()
+  // order, and counts the values too long for their field. The views are
+  // into `player` (or constants): valid while it is unchanged.
+  void Fill(const Player& player, std::vector<std::string_view>* values);
   // For each field in fields() order: how many values were cut to its width.
   const std::vector<uint64_t>& cuts() const { return cuts_; }
   uint64_t total_cuts() const;

@@ -1,6 +1,7 @@
 // One line of a text list into a Player, by the table of its layout.
 //
-// What each value becomes (every value is trimmed; "" where blank):
+// What each value becomes (every value has the blanks around it trimmed;
+// "" where blank):
 //   ID            digits, at most 10; anything else damages the line.
 //   ratings       digits, 0 (kept as "0": some years write a missing rating
 //                 so, others leave it blank, and the table keeps what the
@@ -19,8 +20,10 @@
 #ifndef TABRIN_IMPORT_TEXT_LINE_PARSER_H_
 #define TABRIN_IMPORT_TEXT_LINE_PARSER_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "import/name_bytes.h"
 #include "import/player.h"
@@ -34,7 +37,7 @@ inline constexpr int kYoungest = 5;
 
 class TextLineParser {
  public:
-  explicit TextLineParser(TextLayout layout) : layout_(std::move(layout)) {}
+  explicit TextLineParser(TextLayout layout);
 
   const TextLayout& layout() const { return layout_; }
 
@@ -43,11 +46,28 @@ class TextLineParser {
   bool Parse(std::string_view line, Player* out, std::string* why, Conversions* conversions) const;
 
  private:
-  bool Value(Column column, std::string_view text, std::string* out, std::string* why,
+  // How a column's value is checked and written, decided once per column.
+  enum class Kind : uint8_t { kId, kRating, kCount, kBirthYear, kBirthDate, kText };
+  // `trimmed` is the column's bytes without the blanks around them.
+  bool Value(Kind kind, Column column, std::string_view trimmed, std::string* out, std::string* why,
              Conversions* conversions) const;
   bool BirthDate(std::string_view text, std::string* out) const;
 
+  static Kind KindOf(Column column);
+
+  // A column of layout_ as the loop over a line wants it.
+  struct Cut {
+    size_t begin;
+    size_t end;
+    Column column;
+    Kind kind;
+    bool to_line_end;
+    bool pushed_begin;  // moves right with an overflowing entry before it
+    bool pushed_end;    // the overflow column itself, or one after it
+  };
+
   TextLayout layout_;
+  std::vector<Cut> cuts_;  // of layout_.columns, one for one
   NameBytes bytes_;
 };
 

@@ -3,9 +3,9 @@
 // The first line that is not blank decides:
 //   - a header whose every label is known (the lists since 2012): the
 //     columns are the header's (header_columns.h);
-//   - a header of the lists of 2001-2012 ("ID_NUMBER", "CODE", "ID number"
-//     with its labels run together), or no header at all but a line that
-//     starts with an ID: the columns are found from the data
+//   - another header of the lists of 2001-2012 ("ID_NUMBER", "CODE", "ID
+//     number" with labels run together), or no header at all but a line
+//     that starts with an ID: the columns are found from the data
 //     (data_columns.h). The reader reads ahead kSampleLines lines, finds
 //     the columns from them, then hands those lines over as it does the
 //     rest;
@@ -45,16 +45,12 @@ bool StartsWithId(std::string_view line) {
   return !w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// A header of the lists of 2001-2012, whose labels are not to be trusted
-// for positions.
+// A header of the lists of 2001-2012 ("ID_NUMBER", "CODE", or "ID number"
+// with labels run together such as "TitlFed"), whose labels are not to be
+// trusted for positions. A header of the lists since 2012 is tried first.
 bool IsOldHeader(std::string_view line) {
   std::string_view w = FirstWord(line);
-  if (w == "ID_NUMBER" || w == "CODE") return true;
-  size_t b = line.find_first_not_of(' ');
-  std::string_view rest = line.substr(b);
-  return (rest.substr(0, 9) == "ID number" || rest.substr(0, 9) == "ID Number") &&
-         (rest.find("TitlFed") != std::string_view::npos ||
-          rest.find("GamesBorn") != std::string_view::npos);
+  return w == "ID_NUMBER" || w == "CODE" || w == "ID";
 }
 
 std::string PeriodIn(std::string_view header) {

@@ -63,6 +63,22 @@ constexpr std::array<bool, 256> MakePlainText() {
 }
 constexpr std::array<bool, 256> kPlainText = MakePlainText();
 
+// Line ends as XML counts them: CR LF, LF, or CR alone. `after_cr` says
+// whether the byte before `begin` was a CR (then an LF first is its
+// second half).
+uint64_t CountLineEnds(const char* begin, const char* end, bool after_cr) {
+  if (std::memchr(begin, '\r', static_cast<size_t>(end - begin)) == nullptr) {
+    const auto n = static_cast<uint64_t>(std::count(begin, end, '\n'));
+    return n - (after_cr && begin < end && *begin == '\n' ? 1 : 0);
+  }
+  uint64_t n = 0;
+  for (const char* p = begin; p < end; ++p) {
+    if (*p == '\r' || (*p == '\n' && !after_cr)) ++n;
+    after_cr = *p == '\r';
+  }
+  return n;
+}
+
 std::string Printable(std::string_view name) {
   std::string s(name.substr(0, 40));
   for (char& c : s) {
@@ -73,8 +89,8 @@ std::string Printable(std::string_view name) {
 
 class XmlListReader : public ListReader, private XmlEvents {
  public:
-  explicit XmlListReader(std::unique_ptr<ByteSource> source)
-      : source_(std::move(source)), window_(kWindow), input_(this) {}
+  XmlListReader(std::unique_ptr<ByteSource> source, bool fast_path)
+      : source_(std::move(source)), window_(kWindow), input_(this), fast_allowed_(fast_path) {}
 
   bool Open(std::string* error);
 
@@ -116,7 +132,8 @@ class XmlListReader : public ListReader, private XmlEvents {
   void FailInParser(const std::string& what);
 
   void BeginPlayer(uint64_t line);
-  void SetField(int column, std::string_view text);
+  // `ascii`: the text is known to hold no byte above 0x7F.
+  void SetField(int column, std::string_view text, bool ascii = false);
   void FinishPlayer();
   const char* Check();
 
@@ -127,16 +144,19 @@ class XmlListReader : public ListReader, private XmlEvents {
   Conversions conversions_;
 
   // window_[pos_, end_) are the bytes read and not yet taken; window_[0]
-  // is byte window_base_ of the document, after lines_before_ line ends.
+  // is byte window_base_ of the document, after lines_before_ line ends
+  // (and a CR just before it when cr_before_).
   std::vector<char> window_;
   size_t pos_ = 0;
   size_t end_ = 0;
   uint64_t window_base_ = 0;
   uint64_t lines_before_ = 0;
+  bool cr_before_ = false;
   uint64_t line_at_pos_ = 1;  // in the fast path
   bool source_done_ = false;
 
   ParserInput input_;
+  bool fast_allowed_;
   std::unique_ptr<XmlParser> parser_;
   std::string_view parser_root_;  // the root tag given to the parser, still to feed
   size_t root_fed_ = 0;
@@ -146,7 +166,6 @@ class XmlListReader : public ListReader, private XmlEvents {
   int parser_players_ = 0;
   bool fast_ = false;
   uint64_t end_line_ = 0;
-  bool fast_allowed_ = true;
 
   // The element the parser is in.
   int depth_ = 0;
@@ -167,6 +186,7 @@ class XmlListReader : public ListReader, private XmlEvents {
   uint32_t seen_ = 0;
   uint32_t columns_mask_ = 0;
   bool columns_known_ = false;
+  std::vector<std::string_view> element_names_;  // of info_.columns
   const char* damage_what_ = nullptr;
   std::string damage_text_;
 };
@@ -175,6 +195,7 @@ class XmlListReader : public ListReader, private XmlEvents {
 
 bool XmlListReader::FillWindow() {
   if (pos_ > 0) {
+    cr_before_ = window_[pos_ - 1] == '\r';
     std::memmove(window_.data(), window_.data() + pos_, end_ - pos_);
     window_base_ += pos_;
     lines_before_ = line_at_pos_ - 1;
@@ -199,7 +220,8 @@ long XmlListReader::FeedParser(char* out, size_t size) {
   }
   if (pos_ == end_) {
     if (source_done_) return 0;
-    lines_before_ += static_cast<uint64_t>(std::count(window_.data(), window_.data() + end_, '\n'));
+    lines_before_ += CountLineEnds(window_.data(), window_.data() + end_, cr_before_);
+    if (end_ > 0) cr_before_ = window_[end_ - 1] == '\r';
     window_base_ += end_;
     pos_ = end_ = 0;
     const long n = source_->Read(window_.data(), window_.size());
@@ -233,8 +255,8 @@ void XmlListReader::BackToFastPath() {
   const uint64_t at = parser_start_ + static_cast<uint64_t>(resume_at_) - parser_root_.size();
   parser_.reset();
   pos_ = static_cast<size_t>(at - window_base_);
-  line_at_pos_ = 1 + lines_before_ +
-                 static_cast<uint64_t>(std::count(window_.data(), window_.data() + pos_, '\n'));
+  line_at_pos_ =
+      1 + lines_before_ + CountLineEnds(window_.data(), window_.data() + pos_, cr_before_);
   fast_ = true;
 }
 
@@ -261,7 +283,10 @@ bool XmlListReader::Open(std::string* error) {
   const bool combined = (columns_mask_ & ((1u << Index(Column::kRapidRating)) |
                                           (1u << Index(Column::kBlitzRating)))) != 0;
   info_.layout = combined ? "FIDE combined list, XML" : "FIDE single list, XML";
-  for (Column c : info_.columns) info_.widths[Index(c)] = XmlColumnWidth(c);
+  for (Column c : info_.columns) {
+    info_.widths[Index(c)] = XmlColumnWidth(c);
+    element_names_.push_back(XmlElementName(c));
+  }
   have_first_ = true;
   return true;
 }
@@ -381,7 +406,7 @@ XmlListReader::Fast XmlListReader::TryFast() {
   auto skip_blanks = [&]() -> bool {
     for (; p < end && IsBlank(*p); ++p) {
       if (*p == '\n') ++lines;
-      if (*p == '\r' && (p + 1 == end || p[1] != '\n')) return p + 1 == end;
+      if (*p == '\r' && (p + 1 == end || p[1] != '\n')) return false;
     }
     return true;
   };
@@ -398,6 +423,7 @@ XmlListReader::Fast XmlListReader::TryFast() {
   if (p == end) return Fast::kMore;
   if (const int f = follows("<player>"); f <= 0) return f < 0 ? Fast::kMore : Fast::kNo;
   BeginPlayer(line_at_pos_ + lines);
+  size_t k = 0;
   for (;;) {
     if (!skip_blanks()) return Fast::kNo;
     if (end - p < 2) return Fast::kMore;
@@ -407,16 +433,33 @@ XmlListReader::Fast XmlListReader::TryFast() {
       break;
     }
     const char* name = ++p;
-    while (p < end && ((*p >= 'a' && *p <= 'z') || *p == '_')) ++p;
-    if (p == end) return Fast::kMore;
-    const std::string_view tag(name, static_cast<size_t>(p - name));
-    const int column = XmlColumnOf(tag);
-    if (column < 0) return Fast::kNo;
+    // Players list their elements in the first one's order: the name
+    // expected next is tried first.
+    std::string_view tag;
+    int column = -1;
+    if (k < element_names_.size()) {
+      const std::string_view expected = element_names_[k];
+      if (static_cast<size_t>(end - p) > expected.size() &&
+          std::memcmp(p, expected.data(), expected.size()) == 0 &&
+          (p[expected.size()] == '>' || p[expected.size()] == '/')) {
+        tag = expected;
+        column = static_cast<int>(Index(info_.columns[k]));
+        p += expected.size();
+      }
+    }
+    ++k;
+    if (column < 0) {
+      while (p < end && ((*p >= 'a' && *p <= 'z') || *p == '_')) ++p;
+      if (p == end) return Fast::kMore;
+      tag = std::string_view(name, static_cast<size_t>(p - name));
+      column = XmlColumnOf(tag);
+      if (column < 0) return Fast::kNo;
+    }
     if (*p == '/') {
       if (end - p < 2) return Fast::kMore;
       if (p[1] != '>') return Fast::kNo;
       p += 2;
-      SetField(column, {});
+      SetField(column, {}, true);
       continue;
     }
     if (*p != '>') return Fast::kNo;
@@ -431,7 +474,7 @@ XmlListReader::Fast XmlListReader::TryFast() {
       return Fast::kNo;
     }
     p += tag.size() + 3;
-    SetField(column, value);
+    SetField(column, value, true);
   }
   FinishPlayer();
   pos_ = static_cast<size_t>(p - window_.data());
@@ -450,7 +493,7 @@ void XmlListReader::BeginPlayer(uint64_t line) {
   damage_what_ = nullptr;
 }
 
-void XmlListReader::SetField(int column, std::string_view text) {
+void XmlListReader::SetField(int column, std::string_view text, bool ascii) {
   const uint32_t bit = 1u << column;
   if ((seen_ & bit) != 0) {
     damage_text_ =
@@ -469,8 +512,12 @@ void XmlListReader::SetField(int column, std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   std::string& value = current_->values[static_cast<size_t>(column)];
-  value.clear();
-  AppendAsCp850(text, &value, &conversions_);
+  if (ascii) {
+    value.assign(text);
+  } else {
+    value.clear();
+    AppendAsCp850(text, &value, &conversions_);
+  }
 }
 
 void XmlListReader::FinishPlayer() {
@@ -493,12 +540,22 @@ const char* XmlListReader::Check() {
   return NormaliseXmlValues(current_);
 }
 
+std::unique_ptr<ListReader> Open(std::unique_ptr<ByteSource> source, bool fast_path,
+                                 std::string* error) {
+  auto reader = std::make_unique<XmlListReader>(std::move(source), fast_path);
+  if (!reader->Open(error)) return nullptr;
+  return reader;
+}
+
 }  // namespace
 
 std::unique_ptr<ListReader> OpenXmlList(std::unique_ptr<ByteSource> source, std::string* error) {
-  auto reader = std::make_unique<XmlListReader>(std::move(source));
-  if (!reader->Open(error)) return nullptr;
-  return reader;
+  return Open(std::move(source), true, error);
+}
+
+std::unique_ptr<ListReader> OpenXmlListParsedOnly(std::unique_ptr<ByteSource> source,
+                                                  std::string* error) {
+  return Open(std::move(source), false, error);
 }
 
 }  // namespace tabrin::import

@@ -10,7 +10,9 @@
 //  3. a document type declaration is a failure (no list has one, and its
 //     entities would be held in memory);
 //  4. a single tag, comment or run without an event of more than
-//     kMaxQuietBytes is a failure, not a buffer that grows with it.
+//     kMaxQuietBytes is a failure, not a buffer that grows with it (on
+//     expat; XmlLite keeps to its own limits);
+//  5. kEnd only for a whole document: one cut short is a failure.
 #ifndef TABRIN_IMPORT_XML_PARSER_H_
 #define TABRIN_IMPORT_XML_PARSER_H_
 

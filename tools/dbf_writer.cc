@@ -72,6 +72,7 @@ void DbfWriter::Start(uint8_t version, uint8_t language_driver) {
   const uint32_t header_length = 32 + 32 * static_cast<uint32_t>(fields_.size()) + 1;
   uint32_t record_length = 1;
   for (const auto& f : fields_) record_length += static_cast<uint32_t>(f.width);
+  record_length_ = record_length;
   std::string header(header_length, '\0');
   header[0] = static_cast<char>(version);
   // A fixed date of last update keeps the output the same for the same
@@ -128,14 +129,41 @@ void DbfWriter::Drain() {
   pending_.clear();
 }
 
+namespace {
+
+// The stored bytes of one record into `out`: a blank record, each value
+// copied in at its field's place (cut to the width, numbers to the right),
+// the same bytes as AppendFormatted without a pass of padding per field.
+template <typename Values>
+void FormatRecord(const std::vector<DbfField>& fields, size_t length, const Values& values,
+                  bool deleted, std::string* out) {
+  out->assign(length, ' ');
+  if (deleted) (*out)[0] = '*';
+  size_t at = 1;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const size_t width = static_cast<size_t>(fields[i].width);
+    if (i < values.size()) {
+      const std::string_view v(values[i]);
+      const size_t n = std::min(v.size(), width);
+      const size_t to = fields[i].type == 'N' ? at + width - n : at;
+      if (n > 0) std::memcpy(&(*out)[to], v.data(), n);
+    }
+    at += width;
+  }
+}
+
+}  // namespace
+
 void DbfWriter::Add(const DbfRecord& record) {
   if (!ok_) return;
-  buffer_.clear();
-  buffer_.push_back(record.deleted ? '*' : ' ');
-  for (size_t i = 0; i < fields_.size(); ++i) {
-    std::string_view v = i < record.values.size() ? std::string_view(record.values[i]) : "";
-    AppendFormatted(buffer_, fields_[i], v);
-  }
+  FormatRecord(fields_, record_length_, record.values, record.deleted, &buffer_);
+  Put(buffer_.data(), buffer_.size());
+  ++count_;
+}
+
+void DbfWriter::Add(const std::vector<std::string_view>& values) {
+  if (!ok_) return;
+  FormatRecord(fields_, record_length_, values, false, &buffer_);
   Put(buffer_.data(), buffer_.size());
   ++count_;
 }

@@ -65,6 +65,9 @@ class DbfWriter {
   // False once a write has failed (or the file could not be opened).
   bool ok() const { return ok_; }
   void Add(const DbfRecord& record);
+  // The same for a record that is not deleted, from views of its values
+  // (which need to live only for the call).
+  void Add(const std::vector<std::string_view>& values);
   // Writes the end-of-file byte and the record count, and closes the sink.
   // True when every byte of the table was written. Call once.
   bool Finish();
@@ -84,6 +87,7 @@ class DbfWriter {
   bool ok_ = false;
   bool finished_ = false;
   std::vector<DbfField> fields_;
+  size_t record_length_ = 1;
   uint32_t count_ = 0;
   // Records gathered for one Append of many: a sink may cost a system call
   // per Append.

@@ -12,14 +12,14 @@ ImportSummary Jan03() {
   s.layout = "FIDE standard list, 2002-2004 layout";
   s.period = "JAN03";
   s.read_ms = 420;
-  s.index_ms = 96;
+  s.index_ms = 96;  // 0.096 s
   return s;
 }
 
 TEST(ImportSummaryTest, CleanListSaysNothingWasChangedOrLeftOut) {
   EXPECT_EQ(SummaryLine(Jan03()),
             "45,016 players written to demo/FIDEEN03.dbf from FIDE standard list, 2002-2004 "
-            "layout, JAN03; no characters converted; no lines skipped; 0.4 s, the index 0.1 s");
+            "layout, JAN03; no characters converted; no lines skipped; 0.42 s, the index 0.10 s");
 }
 
 TEST(ImportSummaryTest, EveryChangeAndOmissionIsCounted) {
@@ -34,7 +34,7 @@ TEST(ImportSummaryTest, EveryChangeAndOmissionIsCounted) {
             "45,016 players written to demo/FIDEEN03.dbf from FIDE standard list, 2002-2004 "
             "layout; 4 characters converted to code page 850, 2 transliterated, 1 without a "
             "reading written as ?; 3 damaged lines skipped (lines 7, 19, 200); 4 values cut to "
-            "fit their field (OTIT 3, JUG 1); 12.3 s, the index 0.1 s");
+            "fit their field (OTIT 3, JUG 1); 12.3 s, the index 0.10 s");
 }
 
 TEST(ImportSummaryTest, ManyDamagedLinesNameTheFirst) {

@@ -11,6 +11,7 @@
 #include "data/env.h"
 #include "data/work_area.h"
 #include "import/copy_list.h"
+#include "import/tests/faulty_env.h"
 #include "import/tests/list_infos.h"
 #include "import/tests/scripted_list_reader.h"
 #include "testsupport/unit_scripted_failures.h"
@@ -39,7 +40,7 @@ class RunImportTest : public ::testing::Test {
   }
 
   int Run(std::vector<std::string_view> args, bool terminal = false) {
-    ImportIo io{data::Env::Default(),
+    ImportIo io{env_,
                 [this](const std::string& path, std::string* error) -> std::unique_ptr<ListReader> {
                   opened_ = path;
                   if (!open_error_.empty()) {
@@ -70,6 +71,7 @@ class RunImportTest : public ::testing::Test {
   }
 
   testsupport::ScopedTempDir dir_;
+  FaultyEnv env_;
   std::unique_ptr<ScriptedListReader> reader_;
   std::string open_error_;
   std::string opened_;
@@ -202,6 +204,66 @@ TEST_F(RunImportTest, ProgressOnlyOnATerminalAndWipedBeforeTheSummary) {
   EXPECT_EQ(err_.back(), '\r');  // the wipe: blanks over the line, back to its start
   EXPECT_EQ(out_.rfind("tabrin-import: 20,480 players written", 0), 0u) << out_;
 }
+
+// A full disk at each step: the old table and index stay as they were
+// (or, once the old index is gone, the old table alone, which tabrin
+// indexes), nothing else is left, and the run says so.
+struct DiskFullCase {
+  const char* label;
+  const char* append_fails;  // the file whose appends fail, or ""
+  uint64_t after_bytes;
+  const char* commit_fails;  // the file whose commit fails, or ""
+  const char* message;
+  std::vector<std::string> left;
+  bool old_index_stays;
+};
+
+class RunImportDiskFullTest : public RunImportTest,
+                              public ::testing::WithParamInterface<DiskFullCase> {};
+
+TEST_P(RunImportDiskFullTest, FailedWriteKeepsTheOldTable) {
+  const DiskFullCase& c = GetParam();
+  ASSERT_TRUE(testsupport::ScopedTempDir::WriteFile("FIDEEN03.dbf", "old table"));
+  ASSERT_TRUE(testsupport::ScopedTempDir::WriteFile("FIDEEN03.ntx", "old index"));
+  env_.FailAppendsAfter(c.append_fails, c.after_bytes);
+  env_.FailCommitOf(c.commit_fails);
+  Players(5000);
+  EXPECT_EQ(Run({"--replace", "l.txt"}), 1);
+  EXPECT_EQ(err_, std::string("tabrin-import: ") + c.message + "\n");
+  EXPECT_EQ(out_, "");
+  EXPECT_EQ(Files(), c.left);
+  EXPECT_EQ(Read("FIDEEN03.dbf"), "old table");
+  if (c.old_index_stays) {
+    EXPECT_EQ(Read("FIDEEN03.ntx"), "old index");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, RunImportDiskFullTest,
+    ::testing::Values(DiskFullCase{"WhileWritingTheTable",
+                                   "FIDEEN03.dbf",
+                                   200000,
+                                   "",
+                                   "FIDEEN03.dbf: cannot be written: the disk is full",
+                                   {"FIDEEN03.dbf", "FIDEEN03.ntx"},
+                                   true},
+                      DiskFullCase{"WhileWritingTheIndex",
+                                   "FIDEEN03.ntx",
+                                   4096,
+                                   "",
+                                   "FIDEEN03.ntx: the index cannot be built: the disk is full",
+                                   {"FIDEEN03.dbf", "FIDEEN03.ntx"},
+                                   true},
+                      DiskFullCase{
+                          "WhenNamingTheTable",
+                          "",
+                          0,
+                          "FIDEEN03.dbf",
+                          "FIDEEN03.dbf: cannot be written: the disk is full; the old table stays, "
+                          "without its index",
+                          {"FIDEEN03.dbf"},
+                          false}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace tabrin::import

@@ -73,12 +73,13 @@ class TableLayoutFlagTest : public ::testing::TestWithParam<FlagCase> {};
 // player either way.
 TEST_P(TableLayoutFlagTest, SexAndActivityComeFromTheFlag) {
   TableLayout layout(Standard2003Info());
-  tools::DbfRecord record;
-  layout.Fill(MakePlayer({{Column::kName, "Anand, Viswanathan"}, {Column::kFlag, GetParam().flag}}),
-              &record);
-  EXPECT_EQ(record.values[6], GetParam().sex);
-  EXPECT_EQ(record.values[7], GetParam().active);
-  EXPECT_EQ(record.values[10], GetParam().flag);
+  std::vector<std::string_view> record;
+  const Player player =
+      MakePlayer({{Column::kName, "Anand, Viswanathan"}, {Column::kFlag, GetParam().flag}});
+  layout.Fill(player, &record);
+  EXPECT_EQ(record[6], GetParam().sex);
+  EXPECT_EQ(record[7], GetParam().active);
+  EXPECT_EQ(record[10], GetParam().flag);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, TableLayoutFlagTest,
@@ -90,29 +91,35 @@ INSTANTIATE_TEST_SUITE_P(Flags, TableLayoutFlagTest,
 
 TEST(TableLayoutTest, SexColumnWinsOverTheFlag) {
   TableLayout layout(CombinedFoaInfo());
-  tools::DbfRecord record;
-  layout.Fill(MakePlayer({{Column::kSex, "F"}, {Column::kFlag, "i"}}), &record);
-  EXPECT_EQ(record.values[6], "F");
-  EXPECT_EQ(record.values[7], "F");
+  std::vector<std::string_view> record;
+  const Player player = MakePlayer({{Column::kSex, "F"}, {Column::kFlag, "i"}});
+  layout.Fill(player, &record);
+  EXPECT_EQ(record[6], "F");
+  EXPECT_EQ(record[7], "F");
 }
 
 TEST(TableLayoutTest, BirthYearComesFromTheDateWhereTheListHasNoYear) {
   TableLayout layout(Standard2003Info());
-  tools::DbfRecord record;
-  layout.Fill(MakePlayer({{Column::kBirthDate, "19630413"}}), &record);
-  EXPECT_EQ(record.values[5], "1963");
-  EXPECT_EQ(record.values[8], "19630413");
-  layout.Fill(MakePlayer({}), &record);
-  EXPECT_EQ(record.values[5], "");
-  EXPECT_EQ(record.values[8], "");
+  std::vector<std::string_view> record;
+  const Player born = MakePlayer({{Column::kBirthDate, "19630413"}});
+  layout.Fill(born, &record);
+  EXPECT_EQ(record[5], "1963");
+  EXPECT_EQ(record[8], "19630413");
+  const Player unknown = MakePlayer({});
+  layout.Fill(unknown, &record);
+  EXPECT_EQ(record[5], "");
+  EXPECT_EQ(record[8], "");
 }
 
 TEST(TableLayoutTest, ValuesLongerThanTheirFieldAreCounted) {
   TableLayout layout(CombinedFoaInfo());
-  tools::DbfRecord record;
-  layout.Fill(MakePlayer({{Column::kOtherTitles, "SI,FI,LSI,SLI,NA"}}), &record);
-  layout.Fill(MakePlayer({{Column::kOtherTitles, "IA,FA"}}), &record);
-  layout.Fill(MakePlayer({{Column::kOtherTitles, "SI,FI,LSI,SLI,NA"}}), &record);
+  std::vector<std::string_view> record;
+  const Player overflowing = MakePlayer({{Column::kOtherTitles, "SI,FI,LSI,SLI,NA"}});
+  layout.Fill(overflowing, &record);
+  const Player fitting = MakePlayer({{Column::kOtherTitles, "IA,FA"}});
+  layout.Fill(fitting, &record);
+  const Player overflowing_again = MakePlayer({{Column::kOtherTitles, "SI,FI,LSI,SLI,NA"}});
+  layout.Fill(overflowing_again, &record);
   EXPECT_EQ(layout.total_cuts(), 2u);
   ASSERT_EQ(layout.fields()[10].name, "OTIT");
   EXPECT_EQ(layout.cuts()[10], 2u);
@@ -125,15 +132,15 @@ TEST(TableLayoutTest, RecordsAreWrittenAsDbaseStoresThem) {
   StringSink sink;
   tools::DbfWriter writer(sink, layout.fields(), TableLayout::kVersion,
                           TableLayout::kLanguageDriver);
-  tools::DbfRecord record;
-  layout.Fill(MakePlayer({{Column::kId, "4100018"},
-                          {Column::kName, "Kasparov, Garry"},
-                          {Column::kTitle, "g"},
-                          {Column::kFederation, "RUS"},
-                          {Column::kRating, "2847"},
-                          {Column::kGames, "0"},
-                          {Column::kBirthDate, "19630413"}}),
-              &record);
+  std::vector<std::string_view> record;
+  const Player player = MakePlayer({{Column::kId, "4100018"},
+                                    {Column::kName, "Kasparov, Garry"},
+                                    {Column::kTitle, "g"},
+                                    {Column::kFederation, "RUS"},
+                                    {Column::kRating, "2847"},
+                                    {Column::kGames, "0"},
+                                    {Column::kBirthDate, "19630413"}});
+  layout.Fill(player, &record);
   writer.Add(record);
   ASSERT_TRUE(writer.Finish());
   const std::string& b = sink.bytes;

@@ -49,35 +49,34 @@ TEST_P(DamagedLineTest, IsReportedWithItsLineAndTheRestIsRead) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, DamagedLineTest,
-    ::testing::Values(
-        DamageCase{"OldListIdWithALetter", "jan03frl_slice.txt", 10, 1, 7, "10O6274",
-                   "the ID is not a number"},
-        DamageCase{"OldListRatingTooHigh", "jan03frl_slice.txt", 10, 53, 4, "9117",
-                   "the rating 9117 is out of range"},
-        DamageCase{"OldListRatingTooLow", "jan03frl_slice.txt", 10, 53, 4, "  99",
-                   "the rating 99 is out of range"},
-        DamageCase{"OldListRatingNotANumber", "jan03frl_slice.txt", 10, 53, 4, "21x7",
-                   "the rating is not a number"},
-        DamageCase{"OldListGamesNotANumber", "jan03frl_slice.txt", 10, 59, 3, "  x",
-                   "the games are not a number"},
-        DamageCase{"OldListBirthdayNotADate", "jan03frl_slice.txt", 10, 64, 8, "01-09-67",
-                   "the birthday is not a date"},
-        DamageCase{"OldListLineCutShort", "jan03frl_slice.txt", 10, 40, SIZE_MAX, "",
-                   "the line is cut short"},
-        DamageCase{"OldListIdMissing", "jan01frl_slice.txt", 20, 0, 11, "           ",
-                   "the line has no ID"},
-        DamageCase{"SingleListIdWithALetter", "rapid_feb14frl_slice.txt", 3, 0, 7, "571637X",
-                   "the ID is not a number"},
-        DamageCase{"SingleListRatingTooHigh", "rapid_feb14frl_slice.txt", 3, 109, 4, "4996",
-                   "the rating 4996 is out of range"},
-        DamageCase{"SingleListKNotANumber", "rapid_feb14frl_slice.txt", 3, 119, 2, "2O",
-                   "the K is not a number"},
-        DamageCase{"SingleListBirthYearNotAYear", "blitz_jan13frl_slice.txt", 3, 122, 4, "19x0",
-                   "the birth year is not a year"},
-        DamageCase{"SingleListLineCutShort", "blitz_jan13frl_slice.txt", 3, 100, SIZE_MAX, "",
-                   "the line is cut short"},
-        DamageCase{"CombinedListBlitzRatingTooHigh", "reported_combined_foa.txt", 2, 139, 4,
-                   "7740", "the blitz rating 7740 is out of range"}),
+    ::testing::Values(DamageCase{"OldListIdWithALetter", "jan03frl_slice.txt", 10, 1, 7, "10O6274",
+                                 "the ID is not a number"},
+                      DamageCase{"OldListRatingTooHigh", "jan03frl_slice.txt", 10, 53, 4, "9117",
+                                 "the rating 9117 is out of range"},
+                      DamageCase{"OldListRatingTooLow", "jan03frl_slice.txt", 10, 53, 4, "  99",
+                                 "the rating 99 is out of range"},
+                      DamageCase{"OldListRatingNotANumber", "jan03frl_slice.txt", 10, 53, 4, "21x7",
+                                 "the rating is not a number"},
+                      DamageCase{"OldListGamesNotANumber", "jan03frl_slice.txt", 10, 59, 3, "  x",
+                                 "the games are not a number"},
+                      DamageCase{"OldListBirthdayNotADate", "jan03frl_slice.txt", 10, 64, 8,
+                                 "01-09-67", "the birthday is not a date"},
+                      DamageCase{"OldListLineCutShort", "jan03frl_slice.txt", 10, 40, SIZE_MAX, "",
+                                 "the line is cut short"},
+                      DamageCase{"OldListIdMissing", "jan01frl_slice.txt", 20, 0, 11, "           ",
+                                 "the line has no ID"},
+                      DamageCase{"SingleListIdWithALetter", "rapid_feb14frl_slice.txt", 3, 0, 7,
+                                 "571637X", "the ID is not a number"},
+                      DamageCase{"SingleListRatingTooHigh", "rapid_feb14frl_slice.txt", 3, 109, 4,
+                                 "4996", "the rating 4996 is out of range"},
+                      DamageCase{"SingleListKNotANumber", "rapid_feb14frl_slice.txt", 3, 119, 2,
+                                 "2O", "the K is not a number"},
+                      DamageCase{"SingleListBirthYearNotAYear", "blitz_jan13frl_slice.txt", 3, 122,
+                                 4, "19x0", "the birth year is not a year"},
+                      DamageCase{"SingleListLineCutShort", "blitz_jan13frl_slice.txt", 3, 100,
+                                 SIZE_MAX, "", "the line is cut short"},
+                      DamageCase{"CombinedListBlitzRatingTooHigh", "reported_combined_foa.txt", 2,
+                                 139, 4, "7740", "the blitz rating 7740 is out of range"}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.label); });
 
 // Input that is refused at once: OpenTextList gives null and one line.
@@ -100,7 +99,10 @@ TEST_P(NotAListTest, IsRefusedWithTheLineAndWhy) {
 }
 
 std::string Binary() {
-  std::string b("\x7f" "ELF\x02\x01\x01", 7);
+  std::string b(
+      "\x7f"
+      "ELF\x02\x01\x01",
+      7);
   for (int i = 0; i < 3000; ++i) b += static_cast<char>((i * 131) & 0xFF);
   return b;
 }
@@ -109,17 +111,21 @@ INSTANTIATE_TEST_SUITE_P(
     Inputs, NotAListTest,
     ::testing::Values(
         RefusalCase{"EmptyFile", "", "line 1: no rating list: the file holds no text"},
-        RefusalCase{"OnlyBlankLines", "\n  \n\r\n", "line 4: no rating list: the file holds no text"},
+        RefusalCase{"OnlyBlankLines", "\n  \n\r\n",
+                    "line 4: no rating list: the file holds no text"},
         RefusalCase{"AnotherText", "Dear reader,\nthis is a letter.\n",
                     "line 1: no FIDE rating list: neither a header nor a player"},
-        RefusalCase{"Binary", Binary(), "line 1: no FIDE rating list: neither a header nor a player"},
+        RefusalCase{"Binary", Binary(),
+                    "line 1: no FIDE rating list: neither a header nor a player"},
         RefusalCase{"LineFarTooLong", std::string(5000, 'x'),
                     "line 1: a line of more than 4096 bytes"},
         RefusalCase{"NumberedLinesThatAreNoPlayers", "1 one\n2 two\n3 three\n",
                     "line 1: no FIDE rating list: no columns of a rating list in its lines"},
         RefusalCase{"OldHeaderWithoutPlayers", "\nID_NUMBER NAME TITLE COUNTRY JAN03\n",
                     "line 2: no FIDE rating list: no columns of a rating list in its lines"}),
-    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<RefusalCase>& info) {
+      return std::string(info.param.label);
+    });
 
 TEST(NotAList, LongLineWithinTheLinesReadAheadRefusesTheList) {
   std::string text = Fixture("jan03frl_slice.txt");

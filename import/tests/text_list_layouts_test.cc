@@ -414,5 +414,17 @@ INSTANTIATE_TEST_SUITE_P(
                     {C::kBirthYear, "1975"}}}),
     [](const ::testing::TestParamInfo<PlayerCase>& info) { return std::string(info.param.label); });
 
+TEST(DuplicateIds, AreBothKeptInTheListsOrder) {
+  ReadList list = ReadText(Fixture("jan03frl_slice.txt"));
+  ASSERT_NE(list.reader, nullptr) << list.error;
+  std::vector<const Player*> same;
+  for (const Player& p : list.players) {
+    if (p[C::kId] == "5016371") same.push_back(&p);
+  }
+  ASSERT_EQ(same.size(), 2u);
+  EXPECT_LT(same[0]->line, same[1]->line);
+  EXPECT_NE(Values(*same[0]), Values(*same[1]));
+}
+
 }  // namespace
 }  // namespace tabrin::import

@@ -46,8 +46,8 @@ TEST_P(OldListVariantTest, GivesTheSamePlayers) {
   std::string original = Fixture(GetParam().fixture);
   ReadList want = ReadText(original);
   ASSERT_NE(want.reader, nullptr) << want.error;
-  ReadList got = ReadText(GetParam().make(original, HeaderLines(GetParam().fixture)),
-                          GetParam().piece);
+  ReadList got =
+      ReadText(GetParam().make(original, HeaderLines(GetParam().fixture)), GetParam().piece);
   ASSERT_NE(got.reader, nullptr) << got.error;
   EXPECT_TRUE(got.damaged.empty()) << got.damaged[0].what;
   EXPECT_EQ(got.reader->info().columns, want.reader->info().columns);
@@ -94,31 +94,34 @@ std::string TrailingBlanksLost(const std::string& text, size_t) {
 
 std::string AsIs(const std::string& text, size_t) { return text; }
 
+std::string LabelsApart(const std::string& text, size_t) {
+  std::string t = text;
+  t.replace(t.find("TitlFed"), 7, "Tit Fed");
+  t.replace(t.find("GamesBorn"), 9, "Gms  Born");
+  return t;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Variants, OldListVariantTest,
-    ::testing::Values(Variant{"January2003WithoutHeader", "jan03frl_slice.txt", WithoutHeader},
-                      Variant{"January2001WithoutHeader", "jan01frl_slice.txt", WithoutHeader},
-                      Variant{"October2001WithoutHeader", "oct01frl_slice.txt", WithoutHeader},
-                      Variant{"January2001WithEmptyFirstLine", "jan01frl_slice.txt",
-                              EmptyLineFirst},
-                      Variant{"January2001HeaderSaysCode", "jan01frl_slice.txt", CodeForIdNumber},
-                      Variant{"January2003HeaderSaysCode", "jan03frl_slice.txt", CodeForIdNumber},
-                      Variant{"January2003ColumnsElsewhere", "jan03frl_slice.txt",
-                              EveryLineMovedRight},
-                      Variant{"October2001ColumnsElsewhere", "oct01frl_slice.txt",
-                              EveryLineMovedRight},
-                      Variant{"January2003WithCrlfLineEnds", "jan03frl_slice.txt", Crlf},
-                      Variant{"RapidWithCrlfLineEnds", "rapid_feb14frl_slice.txt", Crlf},
-                      Variant{"January2003WithoutLastLineEnd", "jan03frl_slice.txt",
-                              NoLastLineEnd},
-                      Variant{"January2003WithTrailingBlanksLost", "jan03frl_slice.txt",
-                              TrailingBlanksLost},
-                      Variant{"October2001WithTrailingBlanksLost", "oct01frl_slice.txt",
-                              TrailingBlanksLost},
-                      Variant{"BlitzWithTrailingBlanksLost", "blitz_jan13frl_slice.txt",
-                              TrailingBlanksLost},
-                      Variant{"January2003ReadSevenBytesAtATime", "jan03frl_slice.txt", AsIs, 7},
-                      Variant{"RapidReadSevenBytesAtATime", "rapid_feb14frl_slice.txt", AsIs, 7}),
+    ::testing::Values(
+        Variant{"January2003WithoutHeader", "jan03frl_slice.txt", WithoutHeader},
+        Variant{"January2001WithoutHeader", "jan01frl_slice.txt", WithoutHeader},
+        Variant{"October2001WithoutHeader", "oct01frl_slice.txt", WithoutHeader},
+        Variant{"January2001WithEmptyFirstLine", "jan01frl_slice.txt", EmptyLineFirst},
+        Variant{"January2001HeaderSaysCode", "jan01frl_slice.txt", CodeForIdNumber},
+        Variant{"January2003HeaderSaysCode", "jan03frl_slice.txt", CodeForIdNumber},
+        Variant{"January2003ColumnsElsewhere", "jan03frl_slice.txt", EveryLineMovedRight},
+        Variant{"October2001ColumnsElsewhere", "oct01frl_slice.txt", EveryLineMovedRight},
+        Variant{"January2003WithCrlfLineEnds", "jan03frl_slice.txt", Crlf},
+        Variant{"RapidWithCrlfLineEnds", "rapid_feb14frl_slice.txt", Crlf},
+        Variant{"January2003WithoutLastLineEnd", "jan03frl_slice.txt", NoLastLineEnd},
+        Variant{"January2003WithTrailingBlanksLost", "jan03frl_slice.txt", TrailingBlanksLost},
+        Variant{"October2001WithTrailingBlanksLost", "oct01frl_slice.txt", TrailingBlanksLost},
+        Variant{"BlitzWithTrailingBlanksLost", "blitz_jan13frl_slice.txt", TrailingBlanksLost},
+        Variant{"Reported2005To2012WithoutHeader", "reported_2005_2012.txt", WithoutHeader},
+        Variant{"Reported2005To2012WithLabelsApart", "reported_2005_2012.txt", LabelsApart},
+        Variant{"January2003ReadSevenBytesAtATime", "jan03frl_slice.txt", AsIs, 7},
+        Variant{"RapidReadSevenBytesAtATime", "rapid_feb14frl_slice.txt", AsIs, 7}),
     [](const ::testing::TestParamInfo<Variant>& info) { return std::string(info.param.label); });
 
 TEST(OldListWithoutHeader, HasNoPeriod) {

@@ -16,7 +16,7 @@ namespace tabrin::import {
 namespace {
 
 std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(TABRIN_IMPORT_FIXTURES) + "/" + name, std::ios::binary);
+  std::ifstream in(std::string(IMPORT_FIXTURES_DIR) + "/" + name, std::ios::binary);
   EXPECT_TRUE(in) << name;
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -29,10 +29,14 @@ struct Read {
   Conversions conversions;
 };
 
-Read ReadAll(std::string bytes, size_t piece = SIZE_MAX) {
+enum class Way { kFastPathToo, kParsedOnly };
+
+Read ReadAll(std::string bytes, size_t piece = SIZE_MAX, Way way = Way::kFastPathToo) {
   Read r;
-  std::unique_ptr<ListReader> reader =
-      OpenXmlList(std::make_unique<MemorySource>(std::move(bytes), piece), &r.error);
+  auto source = std::make_unique<MemorySource>(std::move(bytes), piece);
+  std::unique_ptr<ListReader> reader = way == Way::kParsedOnly
+                                           ? OpenXmlListParsedOnly(std::move(source), &r.error)
+                                           : OpenXmlList(std::move(source), &r.error);
   if (reader == nullptr) return r;
   r.info = reader->info();
   Player p;
@@ -195,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct FailureCase {
   const char* situation;
   std::string bytes;
-  std::string error_start;  // the line and, where it is ours, the words
+  uint64_t line;     // 0 where the parsers differ on it
+  std::string what;  // where it is the reader's own words, not the parser's
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.situation; }
@@ -205,7 +210,11 @@ class XmlFailureTest : public ::testing::TestWithParam<FailureCase> {};
 TEST_P(XmlFailureTest, IsOneLineWithTheLineNumber) {
   const FailureCase& c = GetParam();
   const Read r = ReadAll(c.bytes);
-  EXPECT_EQ(r.error.substr(0, c.error_start.size()), c.error_start) << r.error;
+  const std::string start = c.line == 0 ? "line " : "line " + std::to_string(c.line) + ": ";
+  EXPECT_EQ(r.error.substr(0, start.size()), start) << r.error;
+  if (!c.what.empty()) {
+    EXPECT_NE(r.error.find(": " + c.what), std::string::npos) << r.error;
+  }
   EXPECT_EQ(r.error.find('\n'), std::string::npos);
 }
 
@@ -221,30 +230,29 @@ std::string ManyPlayers(int n) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, XmlFailureTest,
     ::testing::Values(
-        FailureCase{"TruncatedInTheFirstPlayers", Fixture("truncated.xml"), "line 5: "},
+        FailureCase{"TruncatedInTheFirstPlayers", Fixture("truncated.xml"), 5, ""},
         FailureCase{"TruncatedFarIntoTheList",
-                    ManyPlayers(3000).substr(0, ManyPlayers(3000).find("<name>N, 2500")),
-                    "line 2501: "},
+                    ManyPlayers(3000).substr(0, ManyPlayers(3000).find("<name>N, 2500")), 2501, ""},
         FailureCase{"TruncatedAfterTheLastPlayer",
-                    ManyPlayers(300).substr(0, ManyPlayers(300).size() - 5), "line 302: "},
+                    ManyPlayers(300).substr(0, ManyPlayers(300).size() - 5), 302, ""},
         FailureCase{"BrokenTagFarIntoTheList",
                     [] {
                       std::string s = ManyPlayers(400);
                       s.replace(s.find("<name>N, 350<"), 6, "<na me>");
                       return s;
                     }(),
-                    "line 351: "},
-        FailureCase{"OtherXml", "<html>\n<body></body></html>",
-                    "line 1: not a FIDE list: its root element is <html>, not <playerslist>"},
-        FailureCase{"NotXml", "<<<< this is no XML", "line 1: "},
-        FailureCase{"ListWithoutPlayers", "<playerslist>\n</playerslist>\n",
-                    "line 3: the list holds no <player>"},
-        FailureCase{"FirstPlayerWithoutId", "<playerslist><player><name>A</name></player>",
-                    "line 1: not a FIDE list: its first <player> has no <fideid> or no <name>"},
+                    351, ""},
+        FailureCase{"OtherXml", "<html>\n<body></body></html>", 1,
+                    "not a FIDE list: its root element is <html>, not <playerslist>"},
+        FailureCase{"NotXml", "<<<< this is no XML", 1, ""},
+        FailureCase{"ListWithoutPlayers", "<playerslist>\n</playerslist>\n", 0,
+                    "the list holds no <player>"},
+        FailureCase{"FirstPlayerWithoutId", "<playerslist><player><name>A</name></player>", 1,
+                    "not a FIDE list: its first <player> has no <fideid> or no <name>"},
         FailureCase{"DocumentTypeDeclaration",
                     "<?xml version=\"1.0\"?>\n<!DOCTYPE playerslist [<!ENTITY a \"b\">]>\n"
                     "<playerslist></playerslist>",
-                    "line 2: a document type declaration"},
+                    2, ""},
         FailureCase{"ElementsNestedTooDeep",
                     "<playerslist>" +
                         [] {
@@ -252,10 +260,9 @@ INSTANTIATE_TEST_SUITE_P(
                           for (int i = 0; i < 40; ++i) s += "<a>";
                           return s;
                         }(),
-                    "line 1: elements nested more than 32 deep"},
+                    1, "elements nested more than 32 deep"},
         FailureCase{"TagLongerThanAMebibyte",
-                    "<playerslist>\n<player a=\"" + std::string(3 << 20, 'x'),
-                    "line 2: a tag, comment or declaration of more than 1 MiB"}),
+                    "<playerslist>\n<player a=\"" + std::string(3 << 20, 'x'), 2, ""}),
     [](const ::testing::TestParamInfo<FailureCase>& info) {
       return std::string(info.param.situation);
     });
@@ -265,20 +272,31 @@ INSTANTIATE_TEST_SUITE_P(
 // A list of made-up players, each written in one of the ways XML allows:
 // most as FIDE writes them (the fast path), some with what only the parser
 // reads (entities, letters above ASCII, comments, attributes, odd blanks,
-// line ends), in runs long enough to go back and forth between the two.
+// line ends), in runs long enough to go back and forth between the two;
+// and now and then a damaged one, reported at its line.
 TEST(XmlList, PlayersReadTheSameWhicheverWayTheyAreWritten) {
+  // The line where `xml` ends so far, as XML counts lines (CR LF, LF or CR).
+  auto line_now = [](const std::string& xml) {
+    uint64_t line = 1;
+    for (size_t i = 0; i < xml.size(); ++i) {
+      if (xml[i] == '\r' || (xml[i] == '\n' && (i == 0 || xml[i - 1] != '\r'))) ++line;
+    }
+    return line;
+  };
   std::mt19937 random(7);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<playerslist>\n";
   std::vector<std::pair<std::string, std::string>> expected;  // ID, name
+  std::vector<uint64_t> damaged_lines;
   for (int i = 1; i <= 2000; ++i) {
-    const std::string id = std::to_string(100000 + i);
+    const bool damaged = i % 97 == 0;
+    const std::string id = (damaged ? "x" : "") + std::to_string(100000 + i);
     std::string name = "Player" + std::to_string(i) + ", X";
     std::string written = name;
     const bool unusual = (i / 100) % 2 == 1 ? pick(2) == 0 : pick(40) == 0;
     std::string before = "<player>", between = "", after = "</player>\n";
     if (unusual) {
-      switch (pick(6)) {
+      switch (pick(7)) {
         case 0:
           written = "Player" + std::to_string(i) + " &amp; Co, X";
           name = "Player" + std::to_string(i) + " & Co, X";
@@ -299,21 +317,34 @@ TEST(XmlList, PlayersReadTheSameWhicheverWayTheyAreWritten) {
         case 5:
           after = "</player >\n";
           break;
+        case 6:  // a line end of its own to XML
+          before = "\r<player>";
+          break;
       }
     }
-    xml += before + "<fideid>" + id + "</fideid>" + between + "<name>" + written + "</name>" +
-           between + "<rating/>" + after;
-    expected.emplace_back(id, name);
+    xml += before.substr(0, before.find("<player"));
+    if (damaged) {
+      damaged_lines.push_back(line_now(xml));
+    } else {
+      expected.emplace_back(id, name);
+    }
+    xml += before.substr(before.find("<player")) + "<fideid>" + id + "</fideid>" + between +
+           "<name>" + written + "</name>" + between + "<rating/>" + after;
   }
   xml += "</playerslist>\n";
-  for (size_t piece : {SIZE_MAX, size_t{1000}}) {
-    const Read r = ReadAll(xml, piece);
+  for (const auto& [piece, way] :
+       {std::pair{SIZE_MAX, Way::kFastPathToo}, std::pair{size_t{1000}, Way::kFastPathToo},
+        std::pair{SIZE_MAX, Way::kParsedOnly}}) {
+    const Read r = ReadAll(xml, piece, way);
     ASSERT_EQ(r.error, "");
     ASSERT_EQ(r.players.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
       ASSERT_EQ(r.players[i][Column::kId], expected[i].first) << i;
       ASSERT_EQ(r.players[i][Column::kName], expected[i].second) << i;
-      ASSERT_EQ(r.players[i].line, i + 1);
+    }
+    ASSERT_EQ(r.damaged.size(), damaged_lines.size());
+    for (size_t i = 0; i < damaged_lines.size(); ++i) {
+      EXPECT_EQ(r.damaged[i].line, damaged_lines[i]) << i;
     }
   }
 }

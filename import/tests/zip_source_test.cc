@@ -14,7 +14,7 @@ namespace tabrin::import {
 namespace {
 
 std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(TABRIN_IMPORT_FIXTURES) + "/" + name, std::ios::binary);
+  std::ifstream in(std::string(IMPORT_FIXTURES_DIR) + "/" + name, std::ios::binary);
   EXPECT_TRUE(in) << name;
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
