@@ -122,10 +122,9 @@ repeat() {
 }
 
 mkdir -p "$work/out"
-# A first import gives the table whose shape the floor and the peers copy
-# (and warms the page cache and the program).
-# The table each import wrote is the shape its floor writes (the XML's
-# fields have widths of their own) and, the text's, the peers' too.
+# A first import, not counted, warms the page cache and the program. The
+# table each import writes is the shape its floor writes (the XML's fields
+# have widths of their own) and, the text's, the peers' too.
 import_run text "$list" || true
 : >"$results"
 model="" xml_model=""
