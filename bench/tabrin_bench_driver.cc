@@ -156,7 +156,7 @@ int Build(const char* dir) {
   EnterDir(dir);
   std::remove("FIDEEN03.ntx");
   PrintingFailures failures;
-  tabrin::data::WorkArea wa(failures);
+  tabrin::data::WorkArea wa(failures, tabrin::data::Env::Default());
   const double t0 = Now();
   if (!wa.Use(kBase)) return 3;
   const double t1 = Now();
@@ -173,7 +173,7 @@ int Open(const char* dir) {
   EnterDir(dir);
   PrintingFailures failures;
   const long rss_before = PeakRssKib();
-  tabrin::data::WorkArea wa(failures);
+  tabrin::data::WorkArea wa(failures, tabrin::data::Env::Default());
   const double t0 = Now();
   OpenWithIndex(wa);
   wa.GoTop();
@@ -191,7 +191,7 @@ int Open(const char* dir) {
 int Locate(const char* dir, const char* text, int searches) {
   EnterDir(dir);
   PrintingFailures failures;
-  tabrin::data::WorkArea wa(failures);
+  tabrin::data::WorkArea wa(failures, tabrin::data::Env::Default());
   OpenWithIndex(wa);
   const int field = wa.FieldPos("JUG");
   std::vector<double> times;
@@ -248,7 +248,7 @@ std::vector<std::string> SampleStarts(tabrin::data::WorkArea& wa, int field, siz
 int Seek(const char* dir, int n) {
   EnterDir(dir);
   PrintingFailures failures;
-  tabrin::data::WorkArea wa(failures);
+  tabrin::data::WorkArea wa(failures, tabrin::data::Env::Default());
   OpenWithIndex(wa);
   const int field = wa.FieldPos("JUG");
   const std::vector<std::string> starts = SampleStarts(wa, field, static_cast<size_t>(n));
@@ -268,7 +268,7 @@ int Seek(const char* dir, int n) {
 int SkipAll(const char* dir) {
   EnterDir(dir);
   PrintingFailures failures;
-  tabrin::data::WorkArea wa(failures);
+  tabrin::data::WorkArea wa(failures, tabrin::data::Env::Default());
   OpenWithIndex(wa);
   uint64_t forward = 0;
   const double t0 = Now();
@@ -403,7 +403,7 @@ int FirstScreen(const char* dir, bool cold) {
   const long table_before = CachedKib(table);
   const long index_before = CachedKib(index);
   PrintingFailures failures;
-  tabrin::data::WorkArea wa(failures);
+  tabrin::data::WorkArea wa(failures, tabrin::data::Env::Default());
   const double t0 = Now();
   OpenWithIndex(wa);
   ReadScreen(wa, kRows);
@@ -502,7 +502,7 @@ int Start(const char* dir, const char* binary, bool cold, int runs) {
   std::vector<std::string> names;
   {
     PrintingFailures failures;
-    tabrin::data::WorkArea wa(failures);
+    tabrin::data::WorkArea wa(failures, tabrin::data::Env::Default());
     OpenWithIndex(wa);
     const int field = wa.FieldPos("JUG");
     for (int r = 0; r < kRows && !wa.eof(); ++r, wa.Skip(1)) {
