@@ -58,7 +58,7 @@ int RunImport(const ImportRequest& request, const TableNames& names, ImportIo& i
       return Fail(io, request.list + ": " + copied.Reason());
     }
     return Fail(io,
-                table_path + ": cannot be written: " + IoStatusText(replacement->table().status()));
+                table_path + ": cannot be written: " + StatusText(replacement->table().status()));
   }
   const uint64_t read_done = io.clock();
 

@@ -38,52 +38,39 @@ class ReadBackFailures : public data::FailureHandler {
   std::string text_;
 };
 
-std::string BuildStatusText(data::BuildStatus status) {
-  using data::BuildStatus;
-  switch (status) {
-    case BuildStatus::kOk:
-      return "";
-    case BuildStatus::kCannotCreate:
-      return "it cannot be created";
-    case BuildStatus::kNoMemory:
-      return "no memory for its keys";
-    case BuildStatus::kNoTempFile:
-      return "no temporary file for its sort";
-    case BuildStatus::kDiskFull:
-      return "the disk is full";
-    case BuildStatus::kQuotaExceeded:
-      return "the disk quota is used up";
-    case BuildStatus::kWriteFailed:
-      return "it cannot be written";
-    case BuildStatus::kUnusableKey:
-    case BuildStatus::kKeyWidth:
-      return "the new table has no name field to index";
-    case BuildStatus::kTableIncomplete:
-    case BuildStatus::kTableLost:
-      return "the new table cannot be read back";
-  }
-  return "it cannot be built";
-}
-
 }  // namespace
 
-std::string IoStatusText(const data::IoStatus& status) {
-  using Kind = data::IoStatus::Kind;
-  switch (status.kind) {
-    case Kind::kOk:
+std::string StatusText(const data::Status& status) {
+  using Code = data::Status::Code;
+  switch (status.code()) {
+    case Code::kOk:
       return "no error";
-    case Kind::kNotFound:
+    case Code::kNotFound:
       return "no such directory";
-    case Kind::kInUse:
+    case Code::kInUse:
       return "access refused, or in use by another program";
-    case Kind::kNoSpace:
+    case Code::kNoSpace:
       return "the disk is full";
-    case Kind::kQuota:
+    case Code::kQuota:
       return "the disk quota is used up";
-    case Kind::kOther:
+    case Code::kIoError:
       break;
+    case Code::kNoMemory:
+      return "no memory for its keys";
+    case Code::kCannotCreate:
+      return "it cannot be created";
+    case Code::kNoTempFile:
+      return "no temporary file for its sort";
+    case Code::kUnusable:
+    case Code::kCorrupt:
+    case Code::kTableIncomplete:
+    case Code::kTableLost:
+      return "the new table cannot be read back";
+    case Code::kUnusableKey:
+    case Code::kKeyWidth:
+      return "the new table has no name field to index";
   }
-  return "system error " + std::to_string(status.system_code);
+  return "system error " + std::to_string(status.system_code());
 }
 
 std::unique_ptr<TableReplacement> TableReplacement::Begin(data::Env& env,
@@ -91,9 +78,9 @@ std::unique_ptr<TableReplacement> TableReplacement::Begin(data::Env& env,
                                                           const std::string& index_path,
                                                           bool replace, std::string* error) {
   std::unique_ptr<TableReplacement> r(new TableReplacement(env, table_path, index_path));
-  data::IoStatus status;
+  data::Status status;
   r->old_table_ = env.OpenExclusive(table_path, &status);
-  const bool exists = r->old_table_ != nullptr || status.kind == data::IoStatus::Kind::kInUse;
+  const bool exists = r->old_table_ != nullptr || status.code() == data::Status::Code::kInUse;
   if (exists && !replace) {
     *error = table_path + ": already exists; --replace replaces it";
     return nullptr;
@@ -102,8 +89,8 @@ std::unique_ptr<TableReplacement> TableReplacement::Begin(data::Env& env,
     *error = table_path + ": in use by another program (tabrin?): not replaced";
     return nullptr;
   }
-  if (r->old_table_ == nullptr && status.kind != data::IoStatus::Kind::kNotFound) {
-    *error = table_path + ": cannot be opened: " + IoStatusText(status);
+  if (r->old_table_ == nullptr && status.code() != data::Status::Code::kNotFound) {
+    *error = table_path + ": cannot be opened: " + StatusText(status);
     return nullptr;
   }
   // What a killed run left under hidden names: ours to remove, now that the
@@ -112,7 +99,7 @@ std::unique_ptr<TableReplacement> TableReplacement::Begin(data::Env& env,
   env.RemoveLeftovers(index_path);
   r->table_ = env.CreatePending(table_path, &status);
   if (r->table_ == nullptr) {
-    *error = table_path + ": cannot be written: " + IoStatusText(status);
+    *error = table_path + ": cannot be written: " + StatusText(status);
     return nullptr;
   }
   return r;
@@ -123,7 +110,7 @@ TableReplacement::~TableReplacement() = default;
 bool TableReplacement::BuildIndex(std::string_view key_text, std::string* error) {
   std::unique_ptr<data::ExclusiveFile> view = table_->ReadBack();
   if (view == nullptr) {
-    *error = table_path_ + ": the new table cannot be read back: " + IoStatusText(table_->status());
+    *error = table_path_ + ": the new table cannot be read back: " + StatusText(table_->status());
     return false;
   }
   ReadBackFailures failures;
@@ -133,15 +120,15 @@ bool TableReplacement::BuildIndex(std::string_view key_text, std::string* error)
     *error = table_path_ + ": the new table cannot be read back: " + failures.text();
     return false;
   }
-  data::IoStatus status;
+  data::Status status;
   index_ = env_.CreatePending(index_path_, &status);
   if (index_ == nullptr) {
-    *error = index_path_ + ": cannot be written: " + IoStatusText(status);
+    *error = index_path_ + ": cannot be written: " + StatusText(status);
     return false;
   }
-  const data::BuildStatus built = data::BuildTableIndex(env_, *table, key_text, *index_);
-  if (built != data::BuildStatus::kOk) {
-    *error = index_path_ + ": the index cannot be built: " + BuildStatusText(built);
+  const data::Status built = data::BuildTableIndex(env_, *table, key_text, *index_);
+  if (!built.ok()) {
+    *error = index_path_ + ": the index cannot be built: " + StatusText(built);
     index_.reset();
     return false;
   }
@@ -149,21 +136,31 @@ bool TableReplacement::BuildIndex(std::string_view key_text, std::string* error)
 }
 
 bool TableReplacement::Commit(std::string* error) {
-  const data::IoStatus removed = env_.RemoveFile(index_path_);
+  // Both new files on disk before anything old is touched: a failed flush
+  // (a full disk) leaves the old table and index as they are.
+  if (!table_->Flush()) {
+    *error = table_path_ + ": cannot be written: " + StatusText(table_->status());
+    return false;
+  }
+  if (index_ == nullptr || !index_->Flush()) {
+    *error = index_path_ + ": cannot be written" +
+             (index_ ? ": " + StatusText(index_->status()) : std::string());
+    return false;
+  }
+  const data::Status removed = env_.RemoveFile(index_path_);
   if (!removed.ok()) {
-    *error = index_path_ + ": the old index cannot be removed: " + IoStatusText(removed) +
+    *error = index_path_ + ": the old index cannot be removed: " + StatusText(removed) +
              "; nothing replaced";
     return false;
   }
   if (ReleaseBeforeCommit()) old_table_.reset();
   if (!table_->Commit()) {
-    *error = table_path_ + ": cannot be written: " + IoStatusText(table_->status()) +
+    *error = table_path_ + ": cannot be written: " + StatusText(table_->status()) +
              "; the old table stays, without its index";
     return false;
   }
-  if (index_ == nullptr || !index_->Commit()) {
-    *error = index_path_ + ": cannot be written" +
-             (index_ ? ": " + IoStatusText(index_->status()) : std::string()) +
+  if (!index_->Commit()) {
+    *error = index_path_ + ": cannot be written: " + StatusText(index_->status()) +
              "; the table is written, and tabrin builds its index at its start";
     return false;
   }

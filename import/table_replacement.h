@@ -2,7 +2,7 @@
 //
 // The new table and its index are written into pending files of the seam
 // (data/env.h): no name at all where the system allows it, a hidden one
-// otherwise, and on disk before they are named. Then, in this order:
+// otherwise. Both are flushed to disk, then, in this order:
 //   1. the old index is removed (a stale index of the old table must never
 //      stand beside the new one);
 //   2. the new table takes the table's name, replacing the old;
@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "data/env.h"
+#include "data/status.h"
 
 namespace tabrin::import {
 
@@ -45,8 +46,8 @@ class TableReplacement {
   // Builds the index of the new table on `key_text` into a pending index,
   // as the program builds it. False with *error set when it cannot.
   bool BuildIndex(std::string_view key_text, std::string* error);
-  // Steps 1-3 above. False with *error set at the first that fails (the
-  // ones before it stand).
+  // The flushes and steps 1-3 above. False with *error set at the first
+  // that fails (the steps before it stand).
   bool Commit(std::string* error);
 
  private:
@@ -61,8 +62,9 @@ class TableReplacement {
   std::unique_ptr<data::PendingFile> index_;
 };
 
-// Why the system refused, in words for a message ("the disk is full").
-std::string IoStatusText(const data::IoStatus& status);
+// Why the system (or the index build) refused, in words for a message
+// ("the disk is full").
+std::string StatusText(const data::Status& status);
 
 }  // namespace tabrin::import
 

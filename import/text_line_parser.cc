@@ -127,58 +127,71 @@ bool TextLineParser::BirthDate(std::string_view t, std::string* out) const {
   return true;
 }
 
-bool TextLineParser::Value(Kind kind, Column column, std::string_view t, std::string* out,
-                           std::string* why, Conversions* conversions) const {
+TextLineParser::Fault TextLineParser::Value(Kind kind, std::string_view t, std::string* out,
+                                            Conversions* conversions) const {
   switch (kind) {
     case Kind::kId:
-      if (t.size() > 10 || !AllDigits(t)) {
-        *why = t.empty() ? "the line has no ID" : "the ID is not a number";
-        return false;
-      }
+      if (t.empty()) return Fault::kNoId;
+      if (t.size() > 10 || !AllDigits(t)) return Fault::kIdNotANumber;
       break;
     case Kind::kRating: {
-      if (t.empty()) return true;
+      if (t.empty()) return Fault::kNone;
       int r = Number(t, 4);
-      if (r < 0) {
-        *why = "the " + std::string(ColumnName(column)) + " is not a number";
-        return false;
-      }
-      if (r != 0 && (r < kMinRating || r > kMaxRating)) {
-        *why = "the " + std::string(ColumnName(column)) + " " + std::string(t) + " is out of range";
-        return false;
-      }
+      if (r < 0) return Fault::kNotANumber;
+      if (r != 0 && (r < kMinRating || r > kMaxRating)) return Fault::kOutOfRange;
       break;
     }
     case Kind::kCount:
-      if (!t.empty() && Number(t, 4) < 0) {
-        bool k = column == Column::kK || column == Column::kRapidK || column == Column::kBlitzK;
-        *why = "the " + std::string(ColumnName(column)) + (k ? " is" : " are") + " not a number";
-        return false;
-      }
+      if (!t.empty() && Number(t, 4) < 0) return Fault::kNotANumber;
       break;
     case Kind::kBirthYear: {
-      if (t.empty()) return true;
+      if (t.empty()) return Fault::kNone;
       int y = Number(t, 4);
-      if (y == 0) return true;
-      if (y < 0 || t.size() != 4) {
-        *why = "the birth year is not a year";
-        return false;
-      }
+      if (y == 0) return Fault::kNone;
+      if (y < 0 || t.size() != 4) return Fault::kNotAYear;
       break;
     }
     case Kind::kBirthDate:
-      if (!BirthDate(t, out)) {
-        *why = "the birthday is not a date";
-        return false;
-      }
-      return true;
+      return BirthDate(t, out) ? Fault::kNone : Fault::kNotADate;
     case Kind::kText:
       out->append(t);
       if (HasHighByte(t)) conversions->converted += bytes_.ToCodePage850(out->data(), out->size());
-      return true;
+      return Fault::kNone;
   }
   out->append(t);
-  return true;
+  return Fault::kNone;
+}
+
+// Kept apart from Value, which runs for every value of every line: the
+// words are needed only for a damaged line.
+void TextLineParser::Describe(Fault fault, Column column, std::string_view value,
+                              std::string* why) {
+  std::string name(ColumnName(column));
+  bool one = column == Column::kK || column == Column::kRapidK || column == Column::kBlitzK ||
+             column == Column::kRating || column == Column::kRapidRating ||
+             column == Column::kBlitzRating;
+  switch (fault) {
+    case Fault::kNone:
+      break;
+    case Fault::kNoId:
+      *why = "the line has no ID";
+      break;
+    case Fault::kIdNotANumber:
+      *why = "the ID is not a number";
+      break;
+    case Fault::kNotANumber:
+      *why = "the " + name + (one ? " is" : " are") + " not a number";
+      break;
+    case Fault::kOutOfRange:
+      *why = "the " + name + " " + std::string(value) + " is out of range";
+      break;
+    case Fault::kNotAYear:
+      *why = "the birth year is not a year";
+      break;
+    case Fault::kNotADate:
+      *why = "the birthday is not a date";
+      break;
+  }
 }
 
 bool TextLineParser::Parse(std::string_view line, Player* out, std::string* why,
@@ -210,8 +223,10 @@ bool TextLineParser::Parse(std::string_view line, Player* out, std::string* why,
     size_t begin = std::min(line.size(), cut.begin + (cut.pushed_begin ? shift : 0));
     size_t end = cut.to_line_end ? line.size() : cut.end + (cut.pushed_end ? shift : 0);
     end = std::max(begin, std::min(end, line.size()));
-    if (!Value(cut.kind, cut.column, Trim(padded, begin, end), &(*out)[cut.column], why,
-               conversions)) {
+    std::string_view value = Trim(padded, begin, end);
+    if (Fault fault = Value(cut.kind, value, &(*out)[cut.column], conversions);
+        fault != Fault::kNone) {
+      Describe(fault, cut.column, value, why);
       return false;
     }
   }

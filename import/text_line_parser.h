@@ -5,10 +5,13 @@
 //   ID            digits, at most 10; anything else damages the line.
 //   ratings       digits, 0 (kept as "0": some years write a missing rating
 //                 so, others leave it blank, and the table keeps what the
-//                 list says) or from kMinRating to kMaxRating; anything else
-//                 damages the line.
-//   games, K      digits, at most 4.
-//   birth year    four digits; "0000" and "0" (unknown) give "".
+//                 list says) or from kMinRating to kMaxRating, well around
+//                 every rating FIDE has published (its floor was 1000-1400
+//                 since 2012 and higher before; the best is below 2900);
+//                 anything else damages the line.
+//   games, K      digits, at most 4; anything else damages the line.
+//   birth year    four digits; "0000" and "0" (unknown) give ""; anything
+//                 else damages the line.
 //   birthday      dd.mm.yy or dd.mm.yyyy as YYYYMMDD; "  .  ." gives "".
 //                 A two-digit year is of the century that makes the player
 //                 at least kYoungest years old in the list's year: in the
@@ -48,9 +51,19 @@ class TextLineParser {
  private:
   // How a column's value is checked and written, decided once per column.
   enum class Kind : uint8_t { kId, kRating, kCount, kBirthYear, kBirthDate, kText };
+  enum class Fault : uint8_t {
+    kNone,
+    kNoId,
+    kIdNotANumber,
+    kNotANumber,
+    kOutOfRange,
+    kNotAYear,
+    kNotADate,
+  };
   // `trimmed` is the column's bytes without the blanks around them.
-  bool Value(Kind kind, Column column, std::string_view trimmed, std::string* out, std::string* why,
-             Conversions* conversions) const;
+  Fault Value(Kind kind, std::string_view trimmed, std::string* out,
+              Conversions* conversions) const;
+  static void Describe(Fault fault, Column column, std::string_view value, std::string* why);
   bool BirthDate(std::string_view text, std::string* out) const;
 
   static Kind KindOf(Column column);

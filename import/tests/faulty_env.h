@@ -1,7 +1,8 @@
 // An Env that passes everything to the system's, except that the pending
-// files it makes fail as a full disk would: appends once a given number of
-// bytes is written, or the commit of one file. For the import's tests of
-// what a failed write leaves behind.
+// file of one name fails as a full disk would: its appends once a given
+// number of bytes is written, or its commit. For the import's tests of what
+// a failed write of the table or of the index leaves behind
+// (testsupport/unit_fault_env.h strikes every pending file alike).
 #ifndef TABRIN_IMPORT_TESTS_FAULTY_ENV_H_
 #define TABRIN_IMPORT_TESTS_FAULTY_ENV_H_
 
@@ -10,6 +11,7 @@
 #include <utility>
 
 #include "data/env.h"
+#include "testsupport/unit_fault_env.h"
 
 namespace tabrin::import {
 
@@ -25,23 +27,23 @@ class FaultyEnv : public data::Env {
   void FailCommitOf(std::string suffix) { commit_suffix_ = std::move(suffix); }
 
   std::unique_ptr<data::ExclusiveFile> OpenExclusive(const std::string& path,
-                                                     data::IoStatus* status) override {
+                                                     data::Status* status) override {
     return real_.OpenExclusive(path, status);
   }
   std::optional<std::string> FindFile(std::string_view name) override {
     return real_.FindFile(name);
   }
   std::unique_ptr<data::PendingFile> CreatePending(const std::string& final_path,
-                                                   data::IoStatus* status) override {
+                                                   data::Status* status) override {
     std::unique_ptr<data::PendingFile> file = real_.CreatePending(final_path, status);
     if (file == nullptr) return file;
     const uint64_t limit = EndsWith(final_path, append_suffix_) ? append_limit_ : UINT64_MAX;
     return std::make_unique<Faulty>(std::move(file), limit, EndsWith(final_path, commit_suffix_));
   }
   void RemoveLeftovers(const std::string& path) override { real_.RemoveLeftovers(path); }
-  data::IoStatus RemoveFile(const std::string& path) override { return real_.RemoveFile(path); }
+  data::Status RemoveFile(const std::string& path) override { return real_.RemoveFile(path); }
   std::unique_ptr<data::ScratchFile> CreateScratch(const std::string& dir,
-                                                   data::IoStatus* status) override {
+                                                   data::Status* status) override {
     return real_.CreateScratch(dir, status);
   }
   uint64_t FreePhysicalMemoryKb() override { return real_.FreePhysicalMemoryKb(); }
@@ -71,6 +73,7 @@ class FaultyEnv : public data::Env {
       return !full_ && file_->WriteAt(offset, data, size);
     }
     std::unique_ptr<data::ExclusiveFile> ReadBack() override { return file_->ReadBack(); }
+    bool Flush() override { return !full_ && file_->Flush(); }
     bool Commit() override {
       if (fail_commit_ || full_) {
         full_ = true;
@@ -79,8 +82,8 @@ class FaultyEnv : public data::Env {
       }
       return file_->Commit();
     }
-    data::IoStatus status() const override {
-      if (full_) return {data::IoStatus::Kind::kNoSpace, 28};
+    data::Status status() const override {
+      if (full_) return data::Status(data::Status::Code::kNoSpace, 28);
       return file_->status();
     }
 
@@ -97,7 +100,7 @@ class FaultyEnv : public data::Env {
            s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
   }
 
-  data::Env& real_ = data::Env::Default();
+  data::Env& real_ = testsupport::SystemEnv();
   std::string append_suffix_;
   uint64_t append_limit_ = UINT64_MAX;
   std::string commit_suffix_;

@@ -99,7 +99,7 @@ TEST_F(RunImportTest, WritesTheTableAndTheIndexTheProgramWouldBuild) {
   fs::current_path("own");
   {
     testsupport::ScriptedFailures failures;
-    data::WorkArea area(failures);
+    data::WorkArea area(failures, testsupport::SystemEnv());
     ASSERT_TRUE(area.Use("FIDEEN03"));
     ASSERT_TRUE(area.BuildIndex("FIDEEN03", "UPPER(JUG)"));
   }
@@ -147,9 +147,9 @@ TEST_F(RunImportTest, ReplaceTakesTheNewTableAndItsOwnIndex) {
 
 TEST_F(RunImportTest, TableHeldByAnotherProgramIsNeverReplaced) {
   ASSERT_TRUE(testsupport::ScopedTempDir::WriteFile("FIDEEN03.dbf", "old table"));
-  data::IoStatus status;
+  data::Status status;
   std::unique_ptr<data::ExclusiveFile> held =
-      data::Env::Default().OpenExclusive("FIDEEN03.dbf", &status);
+      testsupport::SystemEnv().OpenExclusive("FIDEEN03.dbf", &status);
   ASSERT_NE(held, nullptr);
   Players(10);
   EXPECT_EQ(Run({"--replace", "list.txt"}), 1);

@@ -94,6 +94,17 @@ std::string TrailingBlanksLost(const std::string& text, size_t) {
 
 std::string AsIs(const std::string& text, size_t) { return text; }
 
+// dd.mm.19yy written dd.mm.yy, as the lists of 2002-2004 do.
+std::string ShortBirthdays(const std::string& text, size_t) {
+  std::vector<std::string> lines = Lines(text);
+  for (std::string& l : lines) {
+    size_t at = l.find(".19");
+    if (at != std::string::npos && at >= 5 && l[at - 3] == '.')
+      l.replace(at + 1, 4, l.substr(at + 3, 2) + "  ");
+  }
+  return Joined(lines);
+}
+
 std::string LabelsApart(const std::string& text, size_t) {
   std::string t = text;
   t.replace(t.find("TitlFed"), 7, "Tit Fed");
@@ -118,6 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
         Variant{"January2003WithTrailingBlanksLost", "jan03frl_slice.txt", TrailingBlanksLost},
         Variant{"October2001WithTrailingBlanksLost", "oct01frl_slice.txt", TrailingBlanksLost},
         Variant{"BlitzWithTrailingBlanksLost", "blitz_jan13frl_slice.txt", TrailingBlanksLost},
+        Variant{"October2001WithShortBirthdaysAndSex", "oct01frl_slice.txt", ShortBirthdays},
         Variant{"Reported2005To2012WithoutHeader", "reported_2005_2012.txt", WithoutHeader},
         Variant{"Reported2005To2012WithLabelsApart", "reported_2005_2012.txt", LabelsApart},
         Variant{"January2003ReadSevenBytesAtATime", "jan03frl_slice.txt", AsIs, 7},
