@@ -16,7 +16,8 @@
 # FAILED, never timed. Memory: the most anonymous memory (RssAnon, sampled
 # from /proc every 5 ms, bench/measure_run.py) each program holds; for
 # tabrin-import while it reads the list, its index build aside. Prints the
-# figures, the targets and whether each is kept; asserts nothing.
+# figures, the targets and whether each is kept; asserts nothing. Ends with
+# status 1 when a row failed, once everything is printed.
 #
 #   bench/import_bench.sh <build dir>      (bench/run.sh calls it; TABRIN_BENCH_IMPORT=0
 #                                          there leaves it out)
@@ -300,4 +301,11 @@ awk -v runs="$runs" -v slow_runs="$slow_runs" '
     memory_target("anonymous MiB reading the zip", "zip")
     if (!failed("text")) { s = v["text", "summary"]; sub(" .*", "", s); gsub("\037", " ", s); print "(its summary: " s ")" }
   }' "$results"
+echo "(load average at the end: $(cut -d' ' -f1-3 /proc/loadavg))"
+status=0
+if grep -q '^[a-z_]* failed ' "$results"; then
+  echo "import_bench.sh: a row failed (see FAILED above); its figures are not times" >&2
+  status=1
+fi
 [ "${TABRIN_BENCH_KEEP:-0}" = 1 ] || rm -rf "$work"
+exit "$status"
