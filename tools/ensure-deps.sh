@@ -10,7 +10,8 @@
 #   tools/ensure-deps.sh package also dpkg-dev (dpkg-shlibdeps) and file, for cpack's
 #                               Debian package with computed dependencies
 #   tools/ensure-deps.sh format clang-format (make format, and the check in make test)
-#   tools/ensure-deps.sh bench  also Google Benchmark and sqlite3 (the comparisons)
+#   tools/ensure-deps.sh bench  also Google Benchmark and sqlite3 (the comparisons), and
+#                               gdal-bin and python3-dbf (the importer's comparisons)
 #   tools/ensure-deps.sh windows the mingw-w64 cross compiler, GoogleTest's sources,
 #                               wine64 (make windows, and the Windows half of make test)
 #                               and groff (the manual as plain text, for the zip)
@@ -28,6 +29,7 @@ if [ "${1:-run}" = format ]; then
 fi
 if [ "${1:-run}" = bench ]; then
   need="$need libbenchmark-dev sqlite3 pkg-config libvterm-dev libgtest-dev python3 python3-dbfread"
+  need="$need gdal-bin python3-dbf"
 fi
 if [ "${1:-run}" = windows ]; then
   need="cmake make ninja-build g++-mingw-w64-x86-64-posix googletest wine64 groff-base"
