@@ -3,6 +3,9 @@
 #            under AddressSanitizer and UndefinedBehaviorSanitizer; then the
 #            Windows build's tests under Wine (make test-windows)
 # make test-native  the native half of make test alone, for a fast loop
+# make tsan  the data unit tests and the app's end-to-end tests (every
+#            index build of the program among them) under ThreadSanitizer,
+#            in build/tsan
 # make windows      cross-build build/windows/tabrin.exe and tabrin-sample.exe
 #                   with mingw-w64 (statically linked: only system DLLs needed)
 # make test-windows the Windows build's unit tests under Wine, and the
@@ -16,7 +19,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN := -G Ninja
 SAMPLE_PLAYERS ?= 50000
 
-.PHONY: run test test-native test-windows windows windows-all bench release debug asan clean \
+.PHONY: run test test-native test-windows windows windows-all bench release debug asan tsan clean \
 	format check-format package
 
 run: release
@@ -38,6 +41,19 @@ asan:
 	@tools/ensure-deps.sh test
 	cmake -S . -B build/asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTABRIN_SANITIZE=ON
 	cmake --build build/asan -j $(JOBS)
+
+# Not part of make test: it builds the tree a third time. Only the data
+# unit tests and the app's end-to-end tests are built in build/tsan, so
+# they are the unit and e2e tests ctest finds there (less the sample
+# tool's check, which has no threads). The program answers SIGBUS itself
+# (a lost mapping; the terminal restored on one sent from outside), so the
+# sanitizer must not take it as a crash of its own.
+tsan:
+	@tools/ensure-deps.sh test
+	cmake -S . -B build/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTABRIN_TSAN=ON
+	cmake --build build/tsan -j $(JOBS) --target data_tests app_e2e
+	cd build/tsan && TSAN_OPTIONS="halt_on_error=1 handle_sigbus=0" \
+		ctest --output-on-failure -j $(JOBS) -L '^(unit|e2e)$$' -E '^tabrin_sample'
 
 test: test-native test-windows
 

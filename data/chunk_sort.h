@@ -70,8 +70,8 @@ class ChunkSorter {
   // recnos[i], or first_recno + i without recnos) and sorts them, on
   // `threads` threads (the calling one among them). An exception from fill
   // is thrown here, every thread joined. REQUIRES: size <= the capacity.
-  void ReadAndSort(const ChunkFill& fill, size_t size, uint32_t first_recno,
-                   const uint32_t* recnos, unsigned threads);
+  void ReadAndSort(const ChunkFill& fill, size_t size, uint32_t first_recno, const uint32_t* recnos,
+                   unsigned threads);
 
   // The chunk last sorted; valid until the next read into this sorter.
   SortedPairs sorted() const { return {keys_.get(), entries_.get(), size_, key_length_}; }

@@ -26,8 +26,8 @@ std::unique_ptr<PartPipeline> PartPipeline::Start(
   const bool beside = threads >= 2;
   // Keys and two sort entries for the part being sorted; keys and entries
   // again for the part its reader has when reading beside.
-  const size_t per_record = key_length + 2 * sizeof(SortEntry) +
-                            (beside ? key_length + sizeof(SortEntry) : 0);
+  const size_t per_record =
+      key_length + 2 * sizeof(SortEntry) + (beside ? key_length + sizeof(SortEntry) : 0);
   if (5 * n > memory_budget) return nullptr;
   const size_t room = size_t((memory_budget - 4 * n) / per_record);
   const uint64_t target = room / 4 * 3;

@@ -37,8 +37,7 @@ class PartPipeline {
   // each part is read, with `count`.
   static std::unique_ptr<PartPipeline> Start(size_t key_length, size_t memory_budget,
                                              uint32_t count, const KeyRangeSource& keys_of,
-                                             const KeyListSource& keys_of_records,
-                                             unsigned threads,
+                                             const KeyListSource& keys_of_records, unsigned threads,
                                              const std::function<void(uint32_t)>& read_through);
   // Threads still reading a part (the reader stopped early) finish it first.
   ~PartPipeline();
