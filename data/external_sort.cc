@@ -1,6 +1,7 @@
 #include "data/external_sort.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace tabrin::data {
@@ -10,13 +11,19 @@ namespace {
 constexpr size_t kMinChunk = 16;
 // How far ahead in sorted order keys are fetched into the cache.
 constexpr size_t kPrefetchAhead = 16;
+// Pairs of a block of the merge: few enough to take no room worth counting
+// beside the runs' buffers, enough that a block's readers pay little to
+// start on it.
+constexpr size_t kMergedBlock = 1024;
 
 }  // namespace
 
-KeySorter::KeySorter(int key_length, size_t memory_budget, std::string temp_dir)
+KeySorter::KeySorter(int key_length, size_t memory_budget, std::string temp_dir,
+                     unsigned reader_threads)
     : key_length_(size_t(key_length)),
       memory_budget_(memory_budget),
-      temp_dir_(std::move(temp_dir)) {}
+      temp_dir_(std::move(temp_dir)),
+      reader_threads_(reader_threads) {}
 
 KeySorter::~KeySorter() = default;
 
@@ -39,7 +46,7 @@ KeySorter::Status KeySorter::Sort(uint32_t count, const KeyRangeSource& keys_of,
   chunk = std::min<size_t>(chunk, count);
   if (chunk < count && keys_of_records) {
     parts_ = PartPipeline::Start(key_length_, memory_budget_, count, keys_of, keys_of_records,
-                                 threads, read_through);
+                                 threads, reader_threads_, read_through);
     if (parts_) return status_ = Status::kOk;
   }
   chunk_ = std::make_unique<ChunkSorter>(key_length_);
@@ -59,7 +66,6 @@ KeySorter::Status KeySorter::Sort(uint32_t count, const KeyRangeSource& keys_of,
     const bool more = next <= count;
     if (!more && !runs_) {  // all in one chunk: Next reads it
       chunk_->ReleaseSortBuffer();
-      reading_ = chunk_->sorted();
       return status_ = Status::kOk;
     }
     if (!runs_) runs_ = std::make_unique<RunMerger>(key_length_, temp_dir_);
@@ -73,14 +79,8 @@ KeySorter::Status KeySorter::Sort(uint32_t count, const KeyRangeSource& keys_of,
 }
 
 bool KeySorter::Next(const char** key, uint32_t* recno) {
-  if (status_ != Status::kOk) return false;
-  if (runs_) {
-    const bool more = runs_->Next(key, recno);
-    status_ = runs_->status();
-    return more;
-  }
   while (next_ >= reading_.size) {
-    if (!parts_ || !parts_->NextPart(&reading_)) return false;
+    if (!NextBlock(&reading_)) return false;
     next_ = 0;
   }
   // Keys are read in sorted order, so scattered over the chunk: fetch ahead
@@ -91,6 +91,33 @@ bool KeySorter::Next(const char** key, uint32_t* recno) {
   *key = reading_.key(next_);
   *recno = reading_.recno(next_);
   ++next_;
+  return true;
+}
+
+bool KeySorter::NextBlock(SortedPairs* block) {
+  if (status_ != Status::kOk) return false;
+  if (parts_) return parts_->NextPart(block);
+  if (chunk_) {
+    if (chunk_given_) return false;
+    chunk_given_ = true;
+    *block = chunk_->sorted();
+    return true;
+  }
+  if (!merged_keys_) {
+    merged_keys_ = std::make_unique<char[]>(kMergedBlock * key_length_);
+    merged_entries_ = std::make_unique<SortEntry[]>(kMergedBlock);
+  }
+  size_t size = 0;
+  const char* key;
+  uint32_t recno;
+  while (size < kMergedBlock && runs_->Next(&key, &recno)) {
+    std::memcpy(merged_keys_.get() + size * key_length_, key, key_length_);
+    merged_entries_[size] = SortEntry{0, uint32_t(size), recno};
+    ++size;
+  }
+  status_ = runs_->status();
+  if (size == 0 || status_ != Status::kOk) return false;
+  *block = SortedPairs{merged_keys_.get(), merged_entries_.get(), size, key_length_};
   return true;
 }
 

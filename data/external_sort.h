@@ -41,8 +41,12 @@ class KeySorter {
  public:
   using Status = SortStatus;
 
-  // REQUIRES: 1 <= key_length <= 256.
-  KeySorter(int key_length, size_t memory_budget, std::string temp_dir);
+  // REQUIRES: 1 <= key_length <= 256. The reader of the sorted pairs keeps
+  // `reader_threads` threads of its own busy beside the calling one while it
+  // reads a block (the tree writer's page formatters): in parts, the next
+  // part is read beside it on that many fewer.
+  KeySorter(int key_length, size_t memory_budget, std::string temp_dir,
+            unsigned reader_threads = 0);
   ~KeySorter();
   KeySorter(const KeySorter&) = delete;
   KeySorter& operator=(const KeySorter&) = delete;
@@ -71,6 +75,10 @@ class KeySorter {
   // exception from keys_of_records or read_through leaves Next, every
   // thread joined.
   bool Next(const char** key, uint32_t* recno);
+  // The same a block at a time, for a reader that takes the pairs of a
+  // block in any order or on several threads: *block (the pairs in order)
+  // stays valid until the next call. Use Next or NextBlock, not both.
+  bool NextBlock(SortedPairs* block);
   Status status() const { return status_; }
 
   // Whether the pairs went through runs on disk, and how many runs.
@@ -82,6 +90,7 @@ class KeySorter {
   const size_t key_length_;
   const size_t memory_budget_;
   const std::string temp_dir_;
+  const unsigned reader_threads_;
   Status status_ = Status::kOk;
 
   // Exactly one of these holds the sorted pairs after Sort.
@@ -89,7 +98,12 @@ class KeySorter {
   std::unique_ptr<PartPipeline> parts_;
   std::unique_ptr<RunMerger> runs_;
 
-  // The chunk or part Next reads, and its reading position.
+  bool chunk_given_ = false;  // the one chunk, by NextBlock
+  // Through runs: the block of merged pairs NextBlock gives.
+  std::unique_ptr<char[]> merged_keys_;
+  std::unique_ptr<SortEntry[]> merged_entries_;
+
+  // The block Next reads, and its reading position.
   SortedPairs reading_;
   size_t next_ = 0;
 };

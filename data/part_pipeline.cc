@@ -20,10 +20,12 @@ constexpr size_t kMinPart = 256;
 // sample room to stray.
 std::unique_ptr<PartPipeline> PartPipeline::Start(
     size_t key_length, size_t memory_budget, uint32_t count, const KeyRangeSource& keys_of,
-    const KeyListSource& keys_of_records, unsigned threads,
+    const KeyListSource& keys_of_records, unsigned threads, unsigned reader_threads,
     const std::function<void(uint32_t)>& read_through) {
   const uint64_t n = count;
   const bool beside = threads >= 2;
+  const unsigned beside_threads =
+      beside ? std::max(threads - 1, reader_threads + 1) - reader_threads : 0;
   // Keys and two sort entries for the part being sorted; keys and entries
   // again for the part its reader has when reading beside.
   const size_t per_record =
@@ -36,7 +38,7 @@ std::unique_ptr<PartPipeline> PartPipeline::Start(
   if (parts > KeyParts::kMaxParts) return nullptr;
   std::unique_ptr<PartPipeline> pipeline;
   try {
-    pipeline.reset(new PartPipeline(key_length, count, threads, beside,
+    pipeline.reset(new PartPipeline(key_length, count, threads, beside_threads,
                                     KeyParts(int(key_length), count, unsigned(parts), keys_of,
                                              keys_of_records, threads, read_through),
                                     keys_of_records, read_through));
@@ -55,13 +57,14 @@ std::unique_ptr<PartPipeline> PartPipeline::Start(
   return pipeline;
 }
 
-PartPipeline::PartPipeline(size_t key_length, uint32_t count, unsigned threads, bool beside,
-                           KeyParts parts, const KeyListSource& keys_of_records,
+PartPipeline::PartPipeline(size_t key_length, uint32_t count, unsigned threads,
+                           unsigned beside_threads, KeyParts parts,
+                           const KeyListSource& keys_of_records,
                            const std::function<void(uint32_t)>& read_through)
     : key_length_(key_length),
       count_(count),
       threads_(threads),
-      beside_(beside),
+      beside_threads_(beside_threads),
       parts_(std::move(parts)),
       keys_of_records_(keys_of_records),
       read_through_(read_through),
@@ -93,7 +96,10 @@ void PartPipeline::StartReading(size_t p) {
         keys_of_records_(recnos.data() + lo, n, out);
       },
       recnos.size(), 0, recnos.data());
-  const unsigned helpers = ThreadsFor(recnos.size(), threads_) - 1;
+  // Part 0 is read while nothing else runs, the others beside their reader.
+  const unsigned helpers = p == 0
+                               ? ThreadsFor(recnos.size(), threads_) - 1
+                               : std::min(ThreadsFor(recnos.size(), threads_) - 1, beside_threads_);
   for (unsigned t = 0; t < helpers; ++t) {
     // A thread that cannot start leaves its pieces to the others.
     if (!readers_.Start([job = job_.get()] { job->TakePiecesUntilSorted(); })) break;
@@ -108,7 +114,7 @@ void PartPipeline::FinishReading() {
   const std::exception_ptr failure = job_->failure();
   job_.reset();
   if (failure) std::rethrow_exception(failure);
-  if (beside_) {
+  if (beside_threads_ > 0) {
     const size_t size = sorter_.sorted().size;
     sorter_.HandOver(keys_, entries_);
     taken_ = SortedPairs{keys_.get(), entries_.get(), size, key_length_};
@@ -116,7 +122,7 @@ void PartPipeline::FinishReading() {
     taken_ = sorter_.sorted();
   }
   if (read_through_) read_through_(count_);
-  if (beside_ && reading_ + 1 < parts_.size()) StartReading(reading_ + 1);
+  if (beside_threads_ > 0 && reading_ + 1 < parts_.size()) StartReading(reading_ + 1);
 }
 
 }  // namespace tabrin::data

@@ -34,10 +34,13 @@ class PartPipeline {
   // caller then sorts another way, and nothing of this one is left).
   // Exceptions from the sources or read_through leave it with every thread
   // joined. read_through is called after each round of the cut and after
-  // each part is read, with `count`.
+  // each part is read, with `count`. The reader of the parts keeps
+  // `reader_threads` threads of its own busy while it reads a part: the next
+  // part is then read beside it on that many fewer (one at least).
   static std::unique_ptr<PartPipeline> Start(size_t key_length, size_t memory_budget,
                                              uint32_t count, const KeyRangeSource& keys_of,
                                              const KeyListSource& keys_of_records, unsigned threads,
+                                             unsigned reader_threads,
                                              const std::function<void(uint32_t)>& read_through);
   // Threads still reading a part (the reader stopped early) finish it first.
   ~PartPipeline();
@@ -52,8 +55,8 @@ class PartPipeline {
   bool NextPart(SortedPairs* part);
 
  private:
-  PartPipeline(size_t key_length, uint32_t count, unsigned threads, bool beside, KeyParts parts,
-               const KeyListSource& keys_of_records,
+  PartPipeline(size_t key_length, uint32_t count, unsigned threads, unsigned beside_threads,
+               KeyParts parts, const KeyListSource& keys_of_records,
                const std::function<void(uint32_t)>& read_through);
 
   void StartReading(size_t p);
@@ -62,7 +65,8 @@ class PartPipeline {
   const size_t key_length_;
   const uint32_t count_;
   const unsigned threads_;
-  const bool beside_;  // the next part read beside its reader, not when asked for
+  // Threads reading the next part beside its reader; 0: read when asked for.
+  const unsigned beside_threads_;
   const KeyParts parts_;
   const KeyListSource keys_of_records_;
   const std::function<void(uint32_t)> read_through_;

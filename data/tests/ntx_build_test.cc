@@ -305,18 +305,29 @@ TEST(NtxBuildTest, SortTempFileThatCannotBeWrittenLeavesNothing) {
   EXPECT_TRUE(dir.Names().empty());
 }
 
+// On one thread, and on eight (the pages then formatted on threads of their
+// own, which must stop when a write fails).
 TEST(NtxBuildTest, IndexThatCannotBeWrittenLeavesNothing) {
-  ScratchDir dir;
-  int status = InChild([&] {
-    return WithFileSizeLimit(256 << 10, [&] {
-      return BuildNtx(dir.File("T.ntx"), "JUG", 32, 50000,
-                      [](uint32_t r, char* out) { HashKey(r, out, 32); });
+  for (unsigned threads : {1u, 8u}) {
+    SCOPED_TRACE(::testing::Message() << threads << " threads");
+    ScratchDir dir;
+    int status = InChild([&] {
+      return WithFileSizeLimit(256 << 10, [&] {
+        BuildOptions options;
+        options.threads = threads;
+        return BuildNtx(
+            dir.File("T.ntx"), "JUG", 32, 50000,
+            [](uint32_t first, uint32_t count, char* out) {
+              for (uint32_t i = 0; i < count; ++i) HashKey(first + i, out + size_t{i} * 32, 32);
+            },
+            options);
+      });
     });
-  });
-  // A write refused for the file size limit: neither a full disk nor a
-  // quota.
-  EXPECT_EQ(status, int(BuildStatus::kWriteFailed));
-  EXPECT_TRUE(dir.Names().empty());
+    // A write refused for the file size limit: neither a full disk nor a
+    // quota.
+    EXPECT_EQ(status, int(BuildStatus::kWriteFailed));
+    EXPECT_TRUE(dir.Names().empty());
+  }
 }
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
