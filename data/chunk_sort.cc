@@ -196,7 +196,19 @@ void ChunkJob::TakePiecesUntilSorted() {
     }
     if (!failed_.load(std::memory_order_relaxed)) {
       try {
-        DoPiece(s, piece);
+        switch (s) {
+          case Step::kReadAndCount:
+            ReadAndCountBlock(piece);
+            break;
+          case Step::kSpreadIntoBuckets:
+            SpreadBlock(piece);
+            break;
+          case Step::kSortBuckets:
+            SortBucketsOfPiece(piece);
+            break;
+          case Step::kSorted:
+            break;
+        }
       } catch (...) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!failure_) failure_ = std::current_exception();
@@ -217,19 +229,6 @@ void ChunkJob::TakePiecesUntilSorted() {
       step_.store(Step(at + 1), std::memory_order_release);
     }
     stepped_.notify_all();
-  }
-}
-
-void ChunkJob::DoPiece(Step s, size_t piece) {
-  switch (s) {
-    case Step::kReadAndCount:
-      return ReadAndCountBlock(piece);
-    case Step::kSpreadIntoBuckets:
-      return SpreadBlock(piece);
-    case Step::kSortBuckets:
-      return SortBucketsOfPiece(piece);
-    case Step::kSorted:
-      return;
   }
 }
 

@@ -121,7 +121,6 @@ class ChunkJob {
   static constexpr size_t kStepCount = 3;
 
   size_t PiecesOf(Step s) const;
-  void DoPiece(Step s, size_t piece);
   void ReadAndCountBlock(size_t block);
   void SpreadBlock(size_t block);
   void SortBucketsOfPiece(size_t piece);

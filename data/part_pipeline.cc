@@ -106,8 +106,9 @@ void PartPipeline::StartReading(size_t p) {
   }
 }
 
-// Helps the part being read to its end, hands it to its reader, says so to
-// read_through_ and, when reading beside, starts reading the next.
+// Takes pieces of the part being read until it is sorted, hands it to its
+// reader, says so to read_through_ and, when reading beside, starts reading
+// the next.
 void PartPipeline::FinishReading() {
   job_->TakePiecesUntilSorted();
   readers_.Join();

@@ -3,10 +3,12 @@
 // and sorted in memory when its reader reaches it. No scratch file and no
 // merge, for every key read twice.
 //
-// Threads: with two threads or more, the next part is read and sorted on
-// all threads but one beside the reader of the part before (which takes
-// room for two parts), and the reader joins in as soon as it asks for the
-// next part. On one thread a part is read when it is asked for.
+// Threads: the first part is read and sorted on all threads. With two
+// threads or more, each next part is read and sorted beside the reader of
+// the part before (which takes room for two parts), on all threads but the
+// reader's own and those it keeps busy, and the reader joins in as soon as
+// it asks for the next part. On one thread a part is read when it is asked
+// for.
 //
 // Memory: four bytes per record (five while the parts are cut), the keys
 // and two sort entries per record of the largest part, and its keys and

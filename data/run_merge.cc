@@ -89,7 +89,7 @@ SortStatus RunMerger::StartMerge(size_t memory_budget) {
     if (!Refill(run)) return status_ = SortStatus::kNoTempFile;
   }
   tree_.assign(std::max<size_t>(runs_.size(), 1), 0);
-  tree_[0] = runs_.empty() ? 0 : PlayMatchesBelow(1);
+  tree_[0] = runs_.empty() ? 0 : BuildTournamentBelow(1);
   return status_ = SortStatus::kOk;
 }
 
@@ -103,10 +103,10 @@ bool RunMerger::Beats(size_t a, size_t b) const {
 
 // Plays the matches of the subtree at `node`, keeping each loser there;
 // returns the subtree's winner.
-size_t RunMerger::PlayMatchesBelow(size_t node) {
+size_t RunMerger::BuildTournamentBelow(size_t node) {
   const size_t k = runs_.size();
   if (node >= k) return node - k;
-  const size_t left = PlayMatchesBelow(2 * node), right = PlayMatchesBelow(2 * node + 1);
+  const size_t left = BuildTournamentBelow(2 * node), right = BuildTournamentBelow(2 * node + 1);
   if (Beats(left, right)) {
     tree_[node] = right;
     return left;
@@ -116,7 +116,7 @@ size_t RunMerger::PlayMatchesBelow(size_t node) {
 }
 
 // The winner's run has moved on: its matches on the way to the top again.
-void RunMerger::ReplayWinnersPath() {
+void RunMerger::RematchTopRun() {
   size_t winner = tree_[0];
   for (size_t node = (winner + runs_.size()) / 2; node >= 1; node /= 2) {
     if (Beats(tree_[node], winner)) std::swap(tree_[node], winner);
@@ -165,7 +165,7 @@ bool RunMerger::Next(const char** key, uint32_t* recno) {
       status_ = SortStatus::kNoTempFile;
       return false;
     }
-    ReplayWinnersPath();
+    RematchTopRun();
   }
   const Run& top = runs_[tree_[0]];
   if (top.filled == 0) return false;

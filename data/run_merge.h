@@ -60,8 +60,8 @@ class RunMerger {
   bool Refill(Run& run);
   bool RunLess(size_t a, size_t b) const;
   bool Beats(size_t a, size_t b) const;
-  size_t PlayMatchesBelow(size_t node);
-  void ReplayWinnersPath();
+  size_t BuildTournamentBelow(size_t node);
+  void RematchTopRun();
 
   const size_t key_length_;
   const size_t record_;  // bytes of a run record
