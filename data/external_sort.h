@@ -2,8 +2,9 @@
 //
 // Call order: construct, Sort once (it reads the key of every record
 // 1..count through key_of, in record-number order; in parts, each once
-// more through keys_of_records, part by part), then Next until it returns
-// false, then status() to learn whether the end was the true end.
+// more through keys_of_records, part by part), then Next (a pair at a
+// time) or NextBlock (a block of pairs at a time) until it returns false,
+// then status() to learn whether the end was the true end.
 //
 // The order is the index order: keys compared as unsigned bytes over the
 // whole key length, equal keys by ascending record number.
@@ -14,13 +15,16 @@
 // - In parts of the index order (part_pipeline.h), given the keys of chosen
 //   records and room in the budget for the record numbers beside a part:
 //   each part sorted in memory when Next reaches it (on two threads or
-//   more, the next read beside).
+//   more, the next read beside); a part is a block.
 // - Otherwise in runs (run_merge.h): chunks of the budget's size sorted and
-//   written to one scratch file in `temp_dir`, merged in one pass.
+//   written to one scratch file in `temp_dir`, merged in one pass; the
+//   merged pairs come 1024 to a block.
 //
 // Threads: every chunk and part is read and sorted by all `threads`
 // threads together (chunk_sort.h), so the order is the same whatever the
-// number of threads, and the memory too: the threads share the chunk.
+// number of threads, and the memory too: the threads share the chunk. Only
+// the next part, read beside the reader, leaves out the reader's own
+// threads.
 #ifndef TABRIN_DATA_EXTERNAL_SORT_H_
 #define TABRIN_DATA_EXTERNAL_SORT_H_
 
