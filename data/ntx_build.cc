@@ -66,15 +66,15 @@ BuildStatus BuildNtx(const std::string& path, std::string_view key_expression, i
     IoStatus created;
     std::unique_ptr<PendingFile> file = Env::Default().CreatePending(path, &created);
     if (!file) return BuildStatus::kCannotCreate;
-    const unsigned formatters = TreeFormattersFor(options.threads);
-    KeySorter sorter(key_length, options.memory_budget, DirectoryOf(path), formatters);
+    KeySorter sorter(key_length, options.memory_budget, DirectoryOf(path),
+                     TreeFormattersFor(options.threads, /*sort_beside=*/true));
     if (BuildStatus s = FromSortStatus(sorter.Sort(record_count, keys_of, options.threads,
                                                    options.read_through, options.keys_of_records));
         s != BuildStatus::kOk) {
       return s;
     }
-    if (BuildStatus s =
-            WriteTree(*file, key_expression, key_length, record_count, sorter, formatters);
+    if (BuildStatus s = WriteTree(*file, key_expression, key_length, record_count, sorter,
+                                  TreeFormattersFor(options.threads, sorter.part_count() > 0));
         s != BuildStatus::kOk) {
       return file->status().ok() ? s : FromWriteStatus(file->status());
     }

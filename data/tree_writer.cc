@@ -29,6 +29,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 #include "data/ntx_format.h"
@@ -50,20 +51,27 @@ constexpr uint64_t kPrefetchAhead = 16;
 constexpr uint64_t kMaxPages = (uint64_t{1} << 32) / kPageSize;
 
 struct Level {
+  Level(uint64_t entries, uint64_t pages, uint64_t first_page)
+      : entries(entries),
+        pages(pages),
+        first_page(first_page),
+        base((entries - (pages - 1)) / pages),
+        extra((entries - (pages - 1)) % pages) {}
+
   uint64_t entries;
   uint64_t pages;
   uint64_t first_page;  // file position of its first page, in pages
-
   // Entries on the pages (the rest are separators, one after each page but
   // the last), spread as evenly as possible: page p holds base + 1 of them
   // when p < extra, else base.
-  uint64_t base() const { return (entries - (pages - 1)) / pages; }
-  uint64_t extra() const { return (entries - (pages - 1)) % pages; }
-  uint64_t CountOn(uint64_t p) const { return base() + (p < extra() ? 1 : 0); }
+  uint64_t base;
+  uint64_t extra;
+
+  uint64_t CountOn(uint64_t p) const { return base + (p < extra ? 1 : 0); }
   // The level's entry that is page p's first (each page before it took its
   // entries and one separator). It is also the number of children the
   // pages before p took from the level below.
-  uint64_t FirstOn(uint64_t p) const { return p * (base() + 1) + std::min(p, extra()); }
+  uint64_t FirstOn(uint64_t p) const { return p * (base + 1) + std::min(p, extra); }
   // One past the last entry page p needs: its separator's, but for the
   // last page.
   uint64_t NeededBy(uint64_t p) const {
@@ -104,8 +112,28 @@ inline void StoreRecord(char* at, const char* key, uint32_t recno, size_t key_si
   std::memcpy(at + 4, key, key_size);
 }
 
+// The leaves' entries of a block from the sorter, the first of them the
+// level's `first`.
+class BlockEntries {
+ public:
+  BlockEntries(uint64_t first, const SortedPairs& block) : first_(first), block_(block) {}
+
+  const char* key(uint64_t i) const { return block_.key(size_t(i - first_)); }
+  uint32_t recno(uint64_t i) const { return block_.recno(size_t(i - first_)); }
+  // The keys of a block lie scattered over its buffer, in sorted order.
+  void Prefetch(uint64_t i) const {
+    if (i - first_ < block_.size) __builtin_prefetch(key(i));
+  }
+
+ private:
+  uint64_t first_;
+  SortedPairs block_;
+};
+
 // The leaves' entries from `first` on: those left over from the blocks
-// before (records), then a block from the sorter.
+// before (records), then a block from the sorter. Only the first page of
+// the block's pages holds carried entries; it alone pays for telling them
+// apart.
 class LeafEntries {
  public:
   LeafEntries(uint64_t first, const std::vector<char>& carried, const SortedPairs& block,
@@ -115,10 +143,9 @@ class LeafEntries {
         carried_(carried.data(), key_size),
         block_(block) {}
   uint64_t end() const { return block_first_ + block_.size; }
-  // The keys of a block lie scattered over its buffer, in sorted order.
-  void Prefetch(uint64_t i) const {
-    if (i >= block_first_ && i < end()) __builtin_prefetch(block_.key(size_t(i - block_first_)));
-  }
+  uint64_t block_first() const { return block_first_; }
+  BlockEntries block() const { return BlockEntries(block_first_, block_); }
+  void Prefetch(uint64_t i) const { block().Prefetch(i); }
   const char* key(uint64_t i) const {
     return i < block_first_ ? carried_.key(i - first_) : block_.key(size_t(i - block_first_));
   }
@@ -130,7 +157,7 @@ class LeafEntries {
   uint64_t first_;
   uint64_t block_first_;
   Records carried_;
-  const SortedPairs& block_;
+  SortedPairs block_;
 };
 
 // The entries of a level above the leaves: all of the level below's
@@ -163,7 +190,13 @@ class TreeWriter {
         max_item_(ntx::MaxItemFor(key_size)),
         first_slot_(ntx::FirstSlotOffset(max_item_)),
         formatters_(formatters),
-        buffer_(new unsigned char[kBatchesUnderWay * kBatchPages * kPageSize]) {}
+        blank_page_(new unsigned char[kPageSize]()),
+        buffer_(new unsigned char[kBatchesUnderWay * kBatchPages * kPageSize]) {
+    // Every page has the same offsets: slot s for entry s, the rest zeros.
+    for (int slot = 0; slot <= max_item_; ++slot) {
+      ntx::Store16(blank_page_.get() + 2 + 2 * slot, uint16_t(first_slot_ + slot * item_size_));
+    }
+  }
 
   BuildStatus Write(std::string_view key_expression, uint32_t n, KeySorter& sorter) {
     std::vector<Level> levels = PlanLevels(n, max_item_);
@@ -251,6 +284,12 @@ class TreeWriter {
     auto format = [&](uint64_t b, unsigned char* out) {
       const uint64_t lo = from + b * kBatchPages, hi = std::min(to, lo + kBatchPages);
       for (uint64_t p = lo; p < hi; ++p, out += kPageSize) {
+        if constexpr (std::is_same_v<Entries, LeafEntries>) {
+          if (level.FirstOn(p) >= entries.block_first()) {
+            FormatPage(level, below, p, entries.block(), out, separators->data());
+            continue;
+          }
+        }
         FormatPage(level, below, p, entries, out, separators->data());
       }
       return size_t(hi - lo) * kPageSize;
@@ -346,28 +385,29 @@ class TreeWriter {
 
   // Page p of `level`: its entries, its children and the separator after it.
   template <typename Entries>
-  void FormatPage(const Level& level, const Level* below, uint64_t p, const Entries& entries,
+  void FormatPage(const Level& level, const Level* below, uint64_t p, const Entries entries,
                   unsigned char* page, char* separators) const {
-    std::memset(page, 0, kPageSize);
-    const int count = int(level.CountOn(p));
-    const uint64_t first = level.FirstOn(p);
-    uint64_t child = below ? below->first_page + first : 0;
-    auto next_child = [&]() { return below ? uint32_t(child++ * kPageSize) : 0u; };
+    // Locals, so that the stores into the page (bytes, which may alias
+    // anything) do not make the compiler fetch them again.
+    const size_t key_size = key_size_, item_size = item_size_;
+    const uint64_t count = level.CountOn(p), first = level.FirstOn(p);
+    std::memcpy(page, blank_page_.get(), kPageSize);
     ntx::Store16(page, uint16_t(count));
-    for (int s = 0; s <= max_item_; ++s) {
-      ntx::Store16(page + 2 + 2 * s, uint16_t(first_slot_ + s * item_size_));
-    }
     unsigned char* item = page + first_slot_;
-    for (int i = 0; i < count; ++i, item += item_size_) {
-      entries.Prefetch(first + uint64_t(i) + kPrefetchAhead);
-      ntx::Store32(item, next_child());
-      ntx::Store32(item + 4, entries.recno(first + uint64_t(i)));
-      std::memcpy(item + 8, entries.key(first + uint64_t(i)), key_size_);
+    // A leaf's children stay 0; above, entry i's child is page first + i of
+    // the level below, and the rightmost child the one after.
+    uint32_t child = below ? uint32_t((below->first_page + first) * kPageSize) : 0;
+    const uint32_t child_step = below ? uint32_t(kPageSize) : 0;
+    for (uint64_t i = first; i < first + count; ++i, item += item_size, child += child_step) {
+      entries.Prefetch(i + kPrefetchAhead);
+      ntx::Store32(item, child);
+      ntx::Store32(item + 4, entries.recno(i));
+      std::memcpy(item + 8, entries.key(i), key_size);
     }
-    ntx::Store32(item, next_child());  // the rightmost child; record 0, zero key
+    ntx::Store32(item, child);  // the rightmost child; record 0, zero key
     if (p + 1 < level.pages) {
-      const uint64_t s = first + uint64_t(count);
-      StoreRecord(separators + p * (4 + key_size_), entries.key(s), entries.recno(s), key_size_);
+      const uint64_t s = first + count;
+      StoreRecord(separators + p * (4 + key_size), entries.key(s), entries.recno(s), key_size);
     }
   }
 
@@ -376,20 +416,23 @@ class TreeWriter {
   const size_t item_size_;
   const int max_item_;
   const size_t first_slot_;
-  const unsigned formatters_;                // threads beside this one that format pages
-  std::unique_ptr<unsigned char[]> buffer_;  // kBatchesUnderWay batches
+  const unsigned formatters_;                    // threads beside this one that format pages
+  std::unique_ptr<unsigned char[]> blank_page_;  // a page of no entries
+  std::unique_ptr<unsigned char[]> buffer_;      // kBatchesUnderWay batches
 };
 
 }  // namespace
 
-// Threads beside the calling one that format the tree's pages, of the
-// build's `threads`: the calling thread writes, and the rest read the next
-// part of the sort beside the tree (part_pipeline.h). Two keep ahead of the
-// writes (a page takes less to format than to write); more would only take
-// cores from the reading. Below four threads, the calling thread formats
-// its pages itself, as that leaves the reading a core of its own.
-unsigned TreeFormattersFor(unsigned threads) {
-  return std::min(2u, (std::max(threads, 1u) - 1) / 3);
+// With nothing beside the tree, two formatters keep ahead of the writes (a
+// page takes less to format than to write). While the sort reads its next
+// part beside the tree, that reading is the longer of the two: one
+// formatter, and the writing thread formats a batch itself when the next is
+// not ready; below four threads, none, which leaves the reading a core of
+// its own.
+unsigned TreeFormattersFor(unsigned threads, bool sort_beside) {
+  threads = std::max(threads, 1u);
+  if (sort_beside) return threads >= 4 ? 1 : 0;
+  return std::min(2u, threads - 1);
 }
 
 BuildStatus WriteTree(PendingFile& file, std::string_view key_expression, int key_length,

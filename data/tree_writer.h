@@ -20,8 +20,9 @@
 namespace tabrin::data {
 
 // How many of a build's `threads` format the tree's pages beside the one
-// that writes them. The rest read the next part of the sort beside the tree.
-unsigned TreeFormattersFor(unsigned threads);
+// that writes them, when the sort reads its next part beside the tree
+// (`sort_beside`: the rest of the threads do that) or when it does not.
+unsigned TreeFormattersFor(unsigned threads, bool sort_beside);
 
 // Appends the tree of the `n` pairs that `sorter` gives (Sort returned kOk)
 // to `file`: kOk; kNoTempFile when the sorter fails before its end;
