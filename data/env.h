@@ -9,9 +9,10 @@
 //     file, the name index): read at an offset, its size, and a read-only
 //     mapping of it with access advice, and hints of the reads to come
 //     (and of whether they would wait for the disk);
-//   - a new file that appears under its final name only when complete (the
-//     index being built), and a scratch file that vanishes by itself (the
-//     sort's runs);
+//   - a new file that appears under its final name only when complete, and
+//     then survives a power cut (the index being built, a table being
+//     imported), and a scratch file that vanishes by itself (the sort's
+//     runs); removing a file;
 //   - finding a file in the current directory whatever the letter case;
 //   - the free physical memory (for the error log), and writing the logs.
 //
@@ -27,23 +28,9 @@
 #include <string>
 #include <string_view>
 
+#include "data/status.h"
+
 namespace tabrin::data {
-
-// Why a call into the system failed.
-struct IoStatus {
-  enum class Kind {
-    kOk,
-    kNotFound,  // the file or its folder does not exist
-    kInUse,     // held by another program, or access refused
-    kNoSpace,   // the file system is full
-    kQuota,     // the user's quota is exhausted
-    kOther,
-  };
-  Kind kind = Kind::kOk;
-  int system_code = 0;  // the system's own number (errno, GetLastError); 0 none
-
-  bool ok() const { return kind == Kind::kOk; }
-};
 
 // How a mapping is about to be read, for the system's read-ahead.
 enum class Advice {
@@ -123,21 +110,47 @@ class ExclusiveFile {
 };
 
 // A file being written that appears under its final name only when
-// complete. Destroyed without Commit, it leaves nothing behind.
+// complete. Destroyed without Commit, it leaves nothing behind. Until then
+// it has no name at all, or a hidden one (file_names.h) that no reader of
+// the final name finds.
 class PendingFile {
  public:
   virtual ~PendingFile() = default;
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
 
+  // The name Commit gives it.
+  virtual const std::string& final_path() const = 0;
   // Appends `size` bytes. False at the first failure, and on every call
   // after it; status() says why.
   virtual bool Append(const void* data, size_t size) = 0;
-  // Puts the written bytes on disk and gives the file its final name,
-  // replacing any file of that name. False (status() says why, nothing left
-  // behind) when it cannot. Call once.
+  // Overwrites `size` bytes at `offset`, all of them already appended
+  // (a header patched once the rest is written). False as Append, and
+  // (kOther) for a range that reaches past what was appended.
+  virtual bool WriteAt(uint64_t offset, const void* data, size_t size) = 0;
+  // A read view of the same file as written so far, for reading it back
+  // before it has a name (a table opened to build its index). Nothing is
+  // locked: nobody else can find the file. Null (status() unchanged) when
+  // the system refuses one. Every view must be gone before Commit, which
+  // refuses (kInUse) while one lives: Windows cannot name a file that
+  // another handle holds open.
+  virtual std::unique_ptr<ExclusiveFile> ReadBack() = 0;
+  // Puts the bytes written so far on disk (fdatasync, FlushFileBuffers).
+  // False at a failure, as Append: a failed flush is a write error (kNoSpace
+  // or kQuota where the system said so, otherwise kOther). A caller that
+  // must know its files safe before it changes anything else (the importer,
+  // before it removes the old index) flushes them first; Commit alone is
+  // enough otherwise.
+  virtual bool Flush() = 0;
+  // Flushes the file (nothing to do when nothing was written since the last
+  // Flush), gives it its final name, replacing any file of that name, and
+  // puts the name on disk too (the directory flushed), so that a power cut
+  // after Commit leaves the whole file under its name. False (status() says
+  // why: a failed flush as for Flush) when it cannot, and then nothing is
+  // left behind: neither the file nor, where the name was given before a
+  // flush of the directory failed, the name. Call once.
   virtual bool Commit() = 0;
-  virtual IoStatus status() const = 0;
+  virtual Status status() const = 0;
 
  protected:
   PendingFile() = default;
@@ -166,12 +179,12 @@ class Env {
   static Env& Default();
   virtual ~Env() = default;
 
-  // Opens `path` for exclusive use: read-write, or read-only where write
+  // Opens `path` (in the current directory or any other) for exclusive
+  // use: read-write, or read-only where write
   // access is refused (file permissions, a read-only file system). Null with
   // *status set when it cannot: kNotFound, kInUse (another holder, or no
   // access at all), otherwise kOther.
-  virtual std::unique_ptr<ExclusiveFile> OpenExclusive(const std::string& path,
-                                                       IoStatus* status) = 0;
+  virtual std::unique_ptr<ExclusiveFile> OpenExclusive(const std::string& path, Status* status) = 0;
 
   // The name under which `file_name` exists in the current directory with
   // the letter case ignored, or nothing. POSIX: only a-z and A-Z are folded,
@@ -183,17 +196,23 @@ class Env {
   // Starts the file that Commit will name `final_path` (in its directory).
   // Null with *status set when it cannot be created.
   virtual std::unique_ptr<PendingFile> CreatePending(const std::string& final_path,
-                                                     IoStatus* status) = 0;
+                                                     Status* status) = 0;
   // Removes the files that earlier pending files for `final_path` left
   // behind when their program was killed (where the file system made them
   // take a hidden name), and nothing else. Only the one program that may
   // write `final_path` calls it: the one holding the table for exclusive
-  // use.
+  // use; and before it starts pending files of its own for that name,
+  // which it would remove too.
   virtual void RemoveLeftovers(const std::string& final_path) = 0;
+
+  // Removes the file `path` and puts the removal on disk (the directory
+  // flushed). Ok when it is gone or was never there; kInUse when another
+  // program holds it open (Windows) or the folder refuses.
+  virtual Status RemoveFile(const std::string& path) = 0;
 
   // A scratch file in directory `dir`. Null with *status set when none can
   // be made.
-  virtual std::unique_ptr<ScratchFile> CreateScratch(const std::string& dir, IoStatus* status) = 0;
+  virtual std::unique_ptr<ScratchFile> CreateScratch(const std::string& dir, Status* status) = 0;
 
   // The free physical memory in kilobytes; 0 when it cannot be learned.
   virtual uint64_t FreePhysicalMemoryKb() = 0;

@@ -13,16 +13,15 @@
 // removes it with its last handle, even when the program is ended by
 // TerminateProcess. Commit flushes it, takes the pending deletion back,
 // closes it and moves it over its final name (MoveFileEx with
-// MOVEFILE_REPLACE_EXISTING). Scratch files are opened with
+// MOVEFILE_REPLACE_EXISTING, and MOVEFILE_WRITE_THROUGH so that the move is
+// on disk when it returns). Its read views are duplicates of its handle,
+// with read access only. Scratch files are opened with
 // FILE_FLAG_DELETE_ON_CLOSE.
 //
 // File names: the file systems of Windows ignore letter case themselves, so
 // a name is found by asking for it.
 #ifndef _WIN32_WINNT
 #define _WIN32_WINNT 0x0601
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
 #endif
 #include <windows.h>
 
@@ -39,35 +38,28 @@ namespace {
 // ERROR_DISK_QUOTA_EXCEEDED, which not every SDK's headers name.
 constexpr DWORD kDiskQuotaExceeded = 1295;
 
-IoStatus StatusOf(DWORD err) {
-  IoStatus s;
-  s.system_code = static_cast<int>(err);
+// The status of a failed call, GetLastError kept.
+Status StatusOf(DWORD err) {
+  const int code = static_cast<int>(err);
   switch (err) {
     case ERROR_SUCCESS:
-      s.kind = IoStatus::Kind::kOk;
-      break;
+      return Status();
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-      s.kind = IoStatus::Kind::kNotFound;
-      break;
+      return Status(Status::Code::kNotFound, code);
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
     case ERROR_WRITE_PROTECT:
-      s.kind = IoStatus::Kind::kInUse;
-      break;
+      return Status(Status::Code::kInUse, code);
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-      s.kind = IoStatus::Kind::kNoSpace;
-      break;
+      return Status(Status::Code::kNoSpace, code);
     case kDiskQuotaExceeded:
-      s.kind = IoStatus::Kind::kQuota;
-      break;
+      return Status(Status::Code::kQuota, code);
     default:
-      s.kind = IoStatus::Kind::kOther;
-      break;
+      return Status(Status::Code::kIoError, code);
   }
-  return s;
 }
 
 bool WriteRefused(DWORD err) { return err == ERROR_ACCESS_DENIED || err == ERROR_WRITE_PROTECT; }
@@ -110,17 +102,8 @@ DWORD WriteAtHandle(HANDLE h, uint64_t offset, const void* data, size_t size) {
   return ERROR_SUCCESS;
 }
 
-std::string BasePart(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The hidden names a pending file for `final_path` may take: the prefix,
-// then six characters, as on POSIX.
-std::string HiddenPrefix(const std::string& final_path) { return "." + BasePart(final_path) + "."; }
-constexpr size_t kHiddenSuffix = 6;
-
-// Six letters and digits, different at each call.
+// The letters and digits of a hidden name (file_names.h), different at
+// each call.
 std::string UniqueSuffix() {
   static unsigned long long counter = 0;
   unsigned long long v = GetTickCount64() ^
@@ -128,7 +111,7 @@ std::string UniqueSuffix() {
                          (++counter * 0x9E3779B97F4A7C15ull);
   static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::string s;
-  for (size_t i = 0; i < kHiddenSuffix; ++i) {
+  for (size_t i = 0; i < kHiddenSuffixLength; ++i) {
     s += kChars[v % 36];
     v /= 36;
   }
@@ -176,7 +159,10 @@ class Win32Mapping final : public FileMapping {
 
 class Win32ExclusiveFile final : public ExclusiveFile {
  public:
-  Win32ExclusiveFile(HANDLE h, bool read_only) : h_(h), read_only_(read_only) {}
+  // `keep` is held as long as the file is: a pending file's token, which
+  // tells it that a view of it lives.
+  Win32ExclusiveFile(HANDLE h, bool read_only, std::shared_ptr<const void> keep = nullptr)
+      : h_(h), read_only_(read_only), keep_(std::move(keep)) {}
   ~Win32ExclusiveFile() override { CloseHandle(h_); }
 
   size_t ReadAt(uint64_t offset, void* out, size_t size) override {
@@ -214,6 +200,7 @@ class Win32ExclusiveFile final : public ExclusiveFile {
  private:
   HANDLE h_;
   bool read_only_;
+  std::shared_ptr<const void> keep_;
 };
 
 class Win32PendingFile final : public PendingFile {
@@ -224,6 +211,8 @@ class Win32PendingFile final : public PendingFile {
     if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);  // the pending deletion removes it
   }
 
+  const std::string& final_path() const override { return final_path_; }
+
   bool Append(const void* data, size_t size) override {
     if (!status_.ok()) return false;
     if (const DWORD err = WriteAtHandle(h_, written_, data, size); err != ERROR_SUCCESS) {
@@ -231,15 +220,51 @@ class Win32PendingFile final : public PendingFile {
       return false;
     }
     written_ += size;
+    flushed_ = false;
+    return true;
+  }
+
+  bool WriteAt(uint64_t offset, const void* data, size_t size) override {
+    if (!status_.ok()) return false;
+    if (offset > written_ || size > written_ - offset) {
+      status_ = StatusOf(ERROR_INVALID_PARAMETER);
+    } else if (const DWORD err = WriteAtHandle(h_, offset, data, size); err != ERROR_SUCCESS) {
+      status_ = StatusOf(err);
+    }
+    flushed_ = false;
+    return status_.ok();
+  }
+
+  std::unique_ptr<ExclusiveFile> ReadBack() override {
+    HANDLE view = INVALID_HANDLE_VALUE;
+    if (h_ == INVALID_HANDLE_VALUE || !DuplicateHandle(GetCurrentProcess(), h_, GetCurrentProcess(),
+                                                       &view, GENERIC_READ, FALSE, 0)) {
+      return nullptr;
+    }
+    return std::make_unique<Win32ExclusiveFile>(view, false, views_);
+  }
+
+  bool Flush() override {
+    if (!status_.ok()) return false;
+    if (!flushed_ && !FlushFileBuffers(h_)) return Fail();
+    flushed_ = true;
     return true;
   }
 
   bool Commit() override {
     if (!status_.ok()) return false;
-    if (!FlushFileBuffers(h_) || !SetDeletePending(h_, false)) return Fail();
+    // A view's handle would keep the file open under its hidden name, and
+    // the move would fail after the pending deletion is taken back.
+    if (views_.use_count() > 1) {
+      status_ = StatusOf(ERROR_SHARING_VIOLATION);
+      return false;
+    }
+    if (!Flush()) return false;
+    if (!SetDeletePending(h_, false)) return Fail();
     CloseHandle(h_);
     h_ = INVALID_HANDLE_VALUE;
-    if (!MoveFileExA(hidden_path_.c_str(), final_path_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    if (!MoveFileExA(hidden_path_.c_str(), final_path_.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       status_ = StatusOf(GetLastError());
       DeleteFileA(hidden_path_.c_str());
       return false;
@@ -247,7 +272,7 @@ class Win32PendingFile final : public PendingFile {
     return true;
   }
 
-  IoStatus status() const override { return status_; }
+  Status status() const override { return status_; }
 
  private:
   bool Fail() {
@@ -259,7 +284,10 @@ class Win32PendingFile final : public PendingFile {
   std::string final_path_;
   std::string hidden_path_;
   uint64_t written_ = 0;
-  IoStatus status_;
+  bool flushed_ = false;  // on disk, nothing written since
+  // Shared with every read view: more than one owner means a view lives.
+  std::shared_ptr<const void> views_ = std::make_shared<int>(0);
+  Status status_;
 };
 
 class Win32ScratchFile final : public ScratchFile {
@@ -298,7 +326,7 @@ bool WriteHandleFully(HANDLE h, std::string_view bytes, bool append) {
 
 class Win32Env final : public Env {
  public:
-  std::unique_ptr<ExclusiveFile> OpenExclusive(const std::string& path, IoStatus* status) override {
+  std::unique_ptr<ExclusiveFile> OpenExclusive(const std::string& path, Status* status) override {
     bool read_only = false;
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -311,7 +339,7 @@ class Win32Env final : public Env {
       *status = StatusOf(GetLastError());
       return nullptr;
     }
-    *status = IoStatus{};
+    *status = Status();
     return std::make_unique<Win32ExclusiveFile>(h, read_only);
   }
 
@@ -326,11 +354,13 @@ class Win32Env final : public Env {
   }
 
   std::unique_ptr<PendingFile> CreatePending(const std::string& final_path,
-                                             IoStatus* status) override {
-    const std::string prefix = DirectoryOf(final_path) + "\\" + HiddenPrefix(final_path);
+                                             Status* status) override {
+    const std::string prefix = DirectoryOf(final_path) + "\\" + HiddenPrefixOf(final_path);
     std::string name;
     DWORD error = ERROR_SUCCESS;
-    HANDLE h = CreateUnique(prefix, GENERIC_WRITE | DELETE, FILE_ATTRIBUTE_NORMAL, &name, &error);
+    // Read access too: ReadBack's views duplicate this handle.
+    HANDLE h = CreateUnique(prefix, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_ATTRIBUTE_NORMAL,
+                            &name, &error);
     if (h == INVALID_HANDLE_VALUE) {
       *status = StatusOf(error);
       return nullptr;
@@ -341,26 +371,35 @@ class Win32Env final : public Env {
       DeleteFileA(name.c_str());
       return nullptr;
     }
-    *status = IoStatus{};
+    *status = Status();
     return std::make_unique<Win32PendingFile>(h, final_path, name);
   }
 
   void RemoveLeftovers(const std::string& final_path) override {
     const std::string dir = DirectoryOf(final_path) + "\\";
-    const std::string prefix = HiddenPrefix(final_path);
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((dir + prefix + "*").c_str(), &found);
+    HANDLE search = FindFirstFileA((dir + HiddenPrefixOf(final_path) + "*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return;
     do {
+      // Names that differ in letter case only are one file here.
       const std::string_view name(found.cFileName);
-      if (name.size() != prefix.size() + kHiddenSuffix) continue;
+      if (!IsHiddenNameOf(name, final_path, /*fold_case=*/true)) continue;
       if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
       DeleteFileA((dir + std::string(name)).c_str());
     } while (FindNextFileA(search, &found));
     FindClose(search);
   }
 
-  std::unique_ptr<ScratchFile> CreateScratch(const std::string& dir, IoStatus* status) override {
+  // A removal on the file systems of Windows is logged by the file system
+  // itself; there is no call that flushes a directory.
+  Status RemoveFile(const std::string& path) override {
+    if (DeleteFileA(path.c_str())) return Status();
+    const DWORD err = GetLastError();
+    if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return Status();
+    return StatusOf(err);
+  }
+
+  std::unique_ptr<ScratchFile> CreateScratch(const std::string& dir, Status* status) override {
     std::string name;
     DWORD error = ERROR_SUCCESS;
     HANDLE h = CreateUnique(dir + "\\.tabrin-sort-", GENERIC_READ | GENERIC_WRITE,
@@ -369,7 +408,7 @@ class Win32Env final : public Env {
       *status = StatusOf(error);
       return nullptr;
     }
-    *status = IoStatus{};
+    *status = Status();
     return std::make_unique<Win32ScratchFile>(h);
   }
 

@@ -18,10 +18,11 @@ constexpr size_t kMergedBlock = 1024;
 
 }  // namespace
 
-KeySorter::KeySorter(int key_length, size_t memory_budget, std::string temp_dir,
+KeySorter::KeySorter(Env& env, int key_length, size_t memory_budget, std::string temp_dir,
                      unsigned reader_threads)
     : key_length_(size_t(key_length)),
       memory_budget_(memory_budget),
+      env_(env),
       temp_dir_(std::move(temp_dir)),
       reader_threads_(reader_threads) {}
 
@@ -68,7 +69,7 @@ KeySorter::Status KeySorter::Sort(uint32_t count, const KeyRangeSource& keys_of,
       chunk_->ReleaseSortBuffer();
       return status_ = Status::kOk;
     }
-    if (!runs_) runs_ = std::make_unique<RunMerger>(key_length_, temp_dir_);
+    if (!runs_) runs_ = std::make_unique<RunMerger>(env_, key_length_, temp_dir_);
     if (Status s = runs_->AppendRun(chunk_->sorted(), threads); s != Status::kOk) {
       return status_ = s;
     }

@@ -35,6 +35,7 @@
 #include <string>
 
 #include "data/chunk_sort.h"
+#include "data/env.h"
 #include "data/ntx_build.h"
 #include "data/part_pipeline.h"
 #include "data/run_merge.h"
@@ -45,11 +46,13 @@ class KeySorter {
  public:
   using Status = SortStatus;
 
-  // REQUIRES: 1 <= key_length <= 256. The reader of the sorted pairs keeps
-  // `reader_threads` threads of its own busy beside the calling one while it
-  // reads a block (the tree writer's page formatters): in parts, the next
-  // part is read beside it on that many fewer.
-  KeySorter(int key_length, size_t memory_budget, std::string temp_dir,
+  // REQUIRES: 1 <= key_length <= 256.
+  // The scratch files of the runs are made through `env` in `temp_dir`.
+  // The reader of the sorted pairs keeps `reader_threads` threads of its
+  // own busy beside the calling one while it reads a block (the tree
+  // writer's page formatters): in parts, the next part is read beside it on
+  // that many fewer.
+  KeySorter(Env& env, int key_length, size_t memory_budget, std::string temp_dir,
             unsigned reader_threads = 0);
   ~KeySorter();
   KeySorter(const KeySorter&) = delete;
@@ -93,6 +96,7 @@ class KeySorter {
  private:
   const size_t key_length_;
   const size_t memory_budget_;
+  Env& env_;
   const std::string temp_dir_;
   const unsigned reader_threads_;
   Status status_ = Status::kOk;

@@ -16,75 +16,90 @@
 namespace tabrin::data {
 namespace {
 
-// Why a created index file could not be written whole.
-BuildStatus FromWriteStatus(const IoStatus& s) {
-  switch (s.kind) {
-    case IoStatus::Kind::kNoSpace:
-      return BuildStatus::kDiskFull;
-    case IoStatus::Kind::kQuota:
-      return BuildStatus::kQuotaExceeded;
-    default:
-      return BuildStatus::kWriteFailed;
-  }
-}
-
-BuildStatus FromSortStatus(KeySorter::Status s) {
+Status FromSortStatus(KeySorter::Status s) {
   switch (s) {
     case KeySorter::Status::kOk:
-      return BuildStatus::kOk;
+      return Status::Code::kOk;
     case KeySorter::Status::kNoMemory:
-      return BuildStatus::kNoMemory;
+      return Status::Code::kNoMemory;
     case KeySorter::Status::kNoTempFile:
-      return BuildStatus::kNoTempFile;
+      return Status::Code::kNoTempFile;
   }
-  return BuildStatus::kNoTempFile;
+  return Status::Code::kNoTempFile;
 }
 
 }  // namespace
 
-BuildStatus BuildNtx(const std::string& path, std::string_view key_expression, int key_length,
-                     uint32_t record_count, const KeySource& key_of, const BuildOptions& options) {
+Status WriteStatusOf(const Status& status, Status::Code otherwise) {
+  const Status::Code code =
+      status.code() == Status::Code::kNoSpace || status.code() == Status::Code::kQuota
+          ? status.code()
+          : otherwise;
+  return Status(code, status.system_code(), status.file());
+}
+
+Status BuildNtx(Env& env, const std::string& path, std::string_view key_expression, int key_length,
+                uint32_t record_count, const KeySource& key_of, const BuildOptions& options) {
   const size_t k = size_t(std::max(key_length, 0));
   const KeyRangeSource in_order = [&key_of, k](uint32_t first, uint32_t count, char* out) {
     for (uint32_t i = 0; i < count; ++i) key_of(first + i, out + size_t{i} * k);
   };
   BuildOptions one_thread;
   one_thread.memory_budget = options.memory_budget;
-  return BuildNtx(path, key_expression, key_length, record_count, in_order, one_thread);
+  return BuildNtx(env, path, key_expression, key_length, record_count, in_order, one_thread);
 }
 
-BuildStatus BuildNtx(const std::string& path, std::string_view key_expression, int key_length,
-                     uint32_t record_count, const KeyRangeSource& keys_of,
-                     const BuildOptions& options) {
+Status BuildNtx(Env& env, const std::string& path, std::string_view key_expression, int key_length,
+                uint32_t record_count, const KeyRangeSource& keys_of, const BuildOptions& options) {
   if (key_length < 1 || key_length > ntx::kMaxKeySize ||
       key_expression.size() >= ntx::kKeyExpressionSize) {
-    return BuildStatus::kCannotCreate;
+    return Status::Code::kCannotCreate;
+  }
+  // The pending file is owned by this frame, so any return (or an exception
+  // out of keys_of) removes what was made.
+  try {
+    Status created;
+    std::unique_ptr<PendingFile> file = env.CreatePending(path, &created);
+    if (!file) return Status(Status::Code::kCannotCreate, created.system_code(), path);
+    if (Status s = BuildNtx(env, *file, key_expression, key_length, record_count, keys_of, options);
+        s != Status::Code::kOk) {
+      return s;
+    }
+    if (file->Commit()) return Status::Code::kOk;
+    // The name cannot be given (a folder in its place, say): the file cannot
+    // be created, unless the file system ran out of room for the name.
+    return WriteStatusOf(file->status(), Status::Code::kCannotCreate).Of(path);
+  } catch (const std::bad_alloc&) {
+    return Status::Code::kNoMemory;
+  }
+}
+
+Status BuildNtx(Env& env, PendingFile& out, std::string_view key_expression, int key_length,
+                uint32_t record_count, const KeyRangeSource& keys_of, const BuildOptions& options) {
+  if (key_length < 1 || key_length > ntx::kMaxKeySize ||
+      key_expression.size() >= ntx::kKeyExpressionSize) {
+    return Status::Code::kCannotCreate;
   }
   // Every resource below is owned by an object on this frame, so any return
   // (or an exception out of keys_of) closes and removes what was made.
   try {
-    IoStatus created;
-    std::unique_ptr<PendingFile> file = Env::Default().CreatePending(path, &created);
-    if (!file) return BuildStatus::kCannotCreate;
-    KeySorter sorter(key_length, options.memory_budget, DirectoryOf(path),
+    KeySorter sorter(env, key_length, options.memory_budget, DirectoryOf(out.final_path()),
                      TreeFormattersFor(options.threads, /*sort_beside=*/true));
-    if (BuildStatus s = FromSortStatus(sorter.Sort(record_count, keys_of, options.threads,
-                                                   options.read_through, options.keys_of_records));
-        s != BuildStatus::kOk) {
+    if (Status s = FromSortStatus(sorter.Sort(record_count, keys_of, options.threads,
+                                              options.read_through, options.keys_of_records));
+        s != Status::Code::kOk) {
       return s;
     }
-    if (BuildStatus s = WriteTree(*file, key_expression, key_length, record_count, sorter,
-                                  TreeFormattersFor(options.threads, sorter.part_count() > 0));
-        s != BuildStatus::kOk) {
-      return file->status().ok() ? s : FromWriteStatus(file->status());
+    if (Status s = WriteTree(out, key_expression, key_length, record_count, sorter,
+                             TreeFormattersFor(options.threads, sorter.part_count() > 0));
+        s != Status::Code::kOk) {
+      return out.status().ok() ? s : WriteStatusOf(out.status()).Of(out.final_path());
     }
-    if (file->Commit()) return BuildStatus::kOk;
-    // The name cannot be given (a folder in its place, say): the file cannot
-    // be created, unless the file system ran out of room for the name.
-    const BuildStatus s = FromWriteStatus(file->status());
-    return s == BuildStatus::kWriteFailed ? BuildStatus::kCannotCreate : s;
+    // On disk before it is named: a flush that fails is a write error, not
+    // a name that cannot be given.
+    return out.Flush() ? Status() : WriteStatusOf(out.status()).Of(out.final_path());
   } catch (const std::bad_alloc&) {
-    return BuildStatus::kNoMemory;
+    return Status::Code::kNoMemory;
   }
 }
 

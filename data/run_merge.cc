@@ -32,8 +32,8 @@ constexpr size_t kPrefetchAhead = 16;
 
 }  // namespace
 
-RunMerger::RunMerger(size_t key_length, std::string temp_dir)
-    : key_length_(key_length), record_(key_length + 4), temp_dir_(std::move(temp_dir)) {}
+RunMerger::RunMerger(Env& env, size_t key_length, std::string temp_dir)
+    : env_(env), key_length_(key_length), record_(key_length + 4), temp_dir_(std::move(temp_dir)) {}
 
 RunMerger::~RunMerger() = default;
 
@@ -41,8 +41,8 @@ size_t RunMerger::run_count() const { return runs_.size(); }
 
 SortStatus RunMerger::AppendRun(const SortedPairs& chunk, unsigned threads) {
   if (!file_) {
-    IoStatus status;
-    file_ = Env::Default().CreateScratch(temp_dir_, &status);
+    Status status;
+    file_ = env_.CreateScratch(temp_dir_, &status);
     if (!file_) return SortStatus::kNoTempFile;
   }
   const size_t size = chunk.size;

@@ -33,8 +33,9 @@ enum class SortStatus {
 
 class RunMerger {
  public:
-  // REQUIRES: 1 <= key_length <= 256.
-  RunMerger(size_t key_length, std::string temp_dir);
+  // REQUIRES: 1 <= key_length <= 256. The scratch file is made through
+  // `env`.
+  RunMerger(Env& env, size_t key_length, std::string temp_dir);
   ~RunMerger();
   RunMerger(const RunMerger&) = delete;
   RunMerger& operator=(const RunMerger&) = delete;
@@ -63,6 +64,7 @@ class RunMerger {
   size_t BuildTournamentBelow(size_t node);
   void RematchTopRun();
 
+  Env& env_;
   const size_t key_length_;
   const size_t record_;  // bytes of a run record
   const std::string temp_dir_;

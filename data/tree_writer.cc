@@ -198,27 +198,27 @@ class TreeWriter {
     }
   }
 
-  BuildStatus Write(std::string_view key_expression, uint32_t n, KeySorter& sorter) {
+  Status Write(std::string_view key_expression, uint32_t n, KeySorter& sorter) {
     std::vector<Level> levels = PlanLevels(n, max_item_);
     uint64_t total = levels.back().first_page + 1;
-    if (total > kMaxPages) return BuildStatus::kCannotCreate;
+    if (total > kMaxPages) return Status::Code::kCannotCreate;
     if (!WriteHeader(key_expression, uint32_t(levels.back().first_page * kPageSize))) {
-      return BuildStatus::kCannotCreate;
+      return Status::Code::kCannotCreate;
     }
     std::vector<char> separators;  // of the level being written
     if (!WriteLeaves(levels[0], sorter, &separators)) {
-      return sorter.status() != KeySorter::Status::kOk ? BuildStatus::kNoTempFile
-                                                       : BuildStatus::kCannotCreate;
+      return sorter.status() != KeySorter::Status::kOk ? Status::Code::kNoTempFile
+                                                       : Status::Code::kCannotCreate;
     }
     for (size_t l = 1; l < levels.size(); ++l) {
       const std::vector<char> below = std::move(separators);
       separators.assign((levels[l].pages - 1) * (4 + key_size_), 0);
       const SeparatorEntries entries(below, key_size_);
       if (!WritePages(levels[l], &levels[l - 1], 0, levels[l].pages, entries, &separators)) {
-        return BuildStatus::kCannotCreate;
+        return Status::Code::kCannotCreate;
       }
     }
-    return BuildStatus::kOk;
+    return Status::Code::kOk;
   }
 
  private:
@@ -435,8 +435,8 @@ unsigned TreeFormattersFor(unsigned threads, bool sort_beside) {
   return std::min(2u, threads - 1);
 }
 
-BuildStatus WriteTree(PendingFile& file, std::string_view key_expression, int key_length,
-                      uint32_t n, KeySorter& sorter, unsigned formatters) {
+Status WriteTree(PendingFile& file, std::string_view key_expression, int key_length, uint32_t n,
+                 KeySorter& sorter, unsigned formatters) {
   TreeWriter tree(file, key_length, formatters);
   return tree.Write(key_expression, n, sorter);
 }

@@ -30,8 +30,8 @@ unsigned TreeFormattersFor(unsigned threads, bool sort_beside);
 // would need page offsets beyond 32 bits. An exception from the sorter
 // leaves it with every thread joined. REQUIRES: 1 <= key_length <= 256, and
 // key_expression shorter than the header's field.
-BuildStatus WriteTree(PendingFile& file, std::string_view key_expression, int key_length,
-                      uint32_t n, KeySorter& sorter, unsigned formatters);
+Status WriteTree(PendingFile& file, std::string_view key_expression, int key_length, uint32_t n,
+                 KeySorter& sorter, unsigned formatters);
 
 }  // namespace tabrin::data
 
