@@ -59,16 +59,16 @@ asan:
 
 # Not part of make test: it builds the tree a third time. Only the data
 # unit tests and the app's end-to-end tests are built in build/tsan, so
-# they are the unit and e2e tests ctest finds there (less the sample
-# tool's check, which has no threads). The program answers SIGBUS itself
-# (a lost mapping; the terminal restored on one sent from outside), so the
-# sanitizer must not take it as a crash of its own.
+# they are the unit and e2e tests ctest finds there (less the checks of the
+# tools' programs, tabrin_*, which are not built there). The program
+# answers SIGBUS itself (a lost mapping; the terminal restored on one sent
+# from outside), so the sanitizer must not take it for a crash.
 tsan:
 	@tools/ensure-deps.sh test
 	cmake -S . -B build/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTABRIN_TSAN=ON
 	cmake --build build/tsan -j $(JOBS) --target data_tests app_e2e
 	cd build/tsan && TSAN_OPTIONS="halt_on_error=1 handle_sigbus=0" \
-		ctest --output-on-failure -j $(JOBS) -L '^(unit|e2e)$$' -E '^tabrin_sample'
+		ctest --output-on-failure -j $(JOBS) -L '^(unit|e2e)$$' -E '^tabrin_'
 
 test: test-native test-windows
 
