@@ -1,40 +1,48 @@
 #!/usr/bin/python3
 """Writes the table of the import benchmark's CSV with the python3-dbf
-package (Debian's python3-dbf), the same fields and widths as tabrin-import:
-what a user might script instead.
+package (Debian's python3-dbf): what a user might script instead. The fields
+and widths are those of the table tabrin-import wrote (read from its header),
+so the table written has the same record length and count.
 
-usage: dbf_package_write.py <players.csv> <out.dbf> <count>
-(reads the first <count> players)
+usage: dbf_package_write.py <players.csv> <tabrin-import's table> <out.dbf>
 """
 import csv
-import itertools
+import struct
 import sys
 
 import dbf
 
-SPEC = ("JUG C(61); TIT C(5); FED C(4); ELO N(6,0); PAR N(4,0); NAC N(6,0); SEX C(1); "
-        "ACT L; COD N(15,0); WTIT C(5); OTIT C(15); FOA C(4); K N(3,0); ELO_RAP N(6,0); "
-        "PAR_RAP N(4,0); K_RAP N(3,0); ELO_BLI N(6,0); PAR_BLI N(4,0); K_BLI N(3,0); FLAG C(4)")
-NUMERIC = {3, 4, 5, 8, 12, 13, 14, 15, 16, 17, 18}
+
+def fields_of(path):
+    """[(name, type, length)] from a dBase III header."""
+    with open(path, "rb") as f:
+        head = f.read(32)
+        header_length = struct.unpack_from("<H", head, 8)[0]
+        rest = f.read(header_length - 32)
+    out = []
+    for at in range(0, len(rest) - 1, 32):
+        d = rest[at:at + 32]
+        if d[0] == 0x0D:
+            break
+        out.append((d[:11].split(b"\0")[0].decode("ascii"), chr(d[11]), d[16]))
+    return out
 
 
 def main():
-    source, out, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
-    table = dbf.Table(out, SPEC, codepage="cp850", dbf_type="db3")
+    source, model, out = sys.argv[1:4]
+    fields = fields_of(model)
+    spec = "; ".join("%s L" % n if t == "L" else "%s %s(%d,0)" % (n, t, w) if t == "N"
+                     else "%s %s(%d)" % (n, t, w) for n, t, w in fields)
+    table = dbf.Table(out, spec, codepage="cp850", dbf_type="db3")
     table.open(mode=dbf.READ_WRITE)
-    with open(source, newline="") as f:
+    kinds = [t for _, t, _ in fields]
+    with open(source, newline="", encoding="ascii") as f:
         rows = csv.reader(f)
-        next(rows)
-        for row in itertools.islice(rows, count):
-            values = []
-            for i, v in enumerate(row):
-                if i in NUMERIC:
-                    values.append(int(v) if v else None)
-                elif i == 7:
-                    values.append(v == "T")
-                else:
-                    values.append(v)
-            table.append(tuple(values))
+        if next(rows) != [n for n, _, _ in fields]:
+            sys.exit("dbf_package_write.py: the CSV's fields are not the table's")
+        for row in rows:
+            table.append(tuple((int(v) if v else None) if k == "N" else (v == "T") if k == "L"
+                               else v for k, v in zip(kinds, row)))
     table.close()
 
 

@@ -513,7 +513,7 @@ echo "(ratios below 1 mean tabrin is faster; the page cache of the table is not 
 echo "(load average at the end: $(load))"
 [ "${TABRIN_BENCH_KEEP:-0}" = 1 ] || rm -rf "$results" "$samples" "$work/timed.out" "$work/timed.err"
 
-[ "${TABRIN_BENCH_IMPORT:-1}" = 0 ] || "$(dirname "$0")/import_bench.sh" "$build"
+[ "${TABRIN_BENCH_IMPORT:-1}" = 0 ] || "$(dirname "$0")/import_bench.sh" "$build" || peer_failed=1
 
 if [ -x "$gbench" ] && [ "${TABRIN_BENCH_GBENCH:-1}" != 0 ]; then
   echo
