@@ -19,10 +19,11 @@
 //  1. The parser (xml_parser.h): always for the document's start, up to the
 //     end of its first player, and for anything out of the ordinary.
 //  2. A fast path for the players that every FIDE file is made of: a
-//     <player> of known elements, without attributes, comments, entities,
-//     line ends inside values or bytes above 0x7F, with blanks between the
-//     tags only. It reads such a player straight from the window without a
-//     copy or an allocation; whatever else it meets (and the end of the
+//     <player> of known elements, without attributes, comments, entities
+//     (but the five every document has: &apos; of O'Kelly), line ends
+//     inside values or bytes above 0x7F, with blanks between the tags only.
+//     It reads such a player straight from the window without a copy (but
+//     of a value with an entity) or an allocation; whatever else it meets (and the end of the
 //     list) goes to a new parser, given the bytes from there on behind a
 //     <playerslist> of its own, which hands back to the fast path at the
 //     end of a player. The fast path only ever accepts what the parser
@@ -97,6 +98,48 @@ inline bool SameBytes(const char* a, const char* b, size_t n) {
     if (a[i] != b[i]) return false;
   }
   return true;
+}
+
+// The five entities every XML document has, and the ASCII each stands for.
+struct Entity {
+  std::string_view name;  // "&amp;"
+  char stands_for;
+};
+constexpr Entity kPredefined[] = {
+    {"&apos;", '\''}, {"&amp;", '&'}, {"&quot;", '"'}, {"&lt;", '<'}, {"&gt;", '>'},
+};
+
+// The length of the predefined entity at `p` (*p is '&'), 0 when there is
+// none (another entity, a character reference: the parser's), -1 when the
+// window ends before it can be told.
+int PredefinedEntity(const char* p, const char* end) {
+  const auto have = static_cast<size_t>(end - p);
+  for (const Entity& e : kPredefined) {
+    const size_t n = std::min(have, e.name.size());
+    if (std::memcmp(p, e.name.data(), n) != 0) continue;
+    return n == e.name.size() ? static_cast<int>(n) : -1;
+  }
+  return 0;
+}
+
+// `text`, whose every '&' starts a predefined entity, with each decoded as
+// the parser decodes it, into *out.
+std::string_view DecodeEntities(std::string_view text, std::string* out) {
+  out->clear();
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] != '&') {
+      out->push_back(text[i++]);
+      continue;
+    }
+    for (const Entity& e : kPredefined) {
+      if (text.substr(i, e.name.size()) == e.name) {
+        out->push_back(e.stands_for);
+        i += e.name.size();
+        break;
+      }
+    }
+  }
+  return *out;
 }
 
 std::string Printable(std::string_view name) {
@@ -185,6 +228,7 @@ class XmlListReader : public ListReader, private XmlEvents {
   int field_ = -1;
   bool field_nested_ = false;
   std::string text_;
+  std::string decoded_;  // a value of the fast path with its entities decoded
   std::string parser_failure_;
 
   // The player being read.
@@ -473,10 +517,19 @@ XmlListReader::Fast XmlListReader::TryFast() {
     }
     if (*p != '>') return Fast::kNo;
     const char* text = ++p;
-    while (p < end && kPlainText[static_cast<unsigned char>(*p)]) ++p;
-    if (p == end) return Fast::kMore;
+    bool entities = false;
+    for (;;) {
+      while (p < end && kPlainText[static_cast<unsigned char>(*p)]) ++p;
+      if (p == end) return Fast::kMore;
+      if (*p != '&') break;
+      const int n = PredefinedEntity(p, end);
+      if (n <= 0) return n < 0 ? Fast::kMore : Fast::kNo;
+      entities = true;
+      p += n;
+    }
     if (*p != '<') return Fast::kNo;
-    const std::string_view value(text, static_cast<size_t>(p - text));
+    std::string_view value(text, static_cast<size_t>(p - text));
+    if (entities) value = DecodeEntities(value, &decoded_);
     if (end - p < static_cast<long>(tag.size()) + 3) return Fast::kMore;
     if (p[1] != '/' || !SameBytes(p + 2, tag.data(), tag.size()) || p[2 + tag.size()] != '>') {
       return Fast::kNo;

@@ -299,9 +299,10 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- the fast path and the parser give the same players ----
 
 // A list of made-up players, each written in one of the ways XML allows:
-// most as FIDE writes them (the fast path), some with what only the parser
-// reads (entities, letters above ASCII, comments, attributes, odd blanks,
-// line ends), in runs long enough to go back and forth between the two;
+// most as FIDE writes them (the fast path, which reads the five predefined
+// entities too), some with what only the parser reads (character
+// references, letters above ASCII, comments, attributes, odd blanks, line
+// ends), in runs long enough to go back and forth between the two;
 // and now and then a damaged one, reported at its line.
 TEST(ReportedXmlList, PlayersReadTheSameWhicheverWayTheyAreWritten) {
   // The line where `xml` ends so far, as XML counts lines (CR LF, LF or CR).
@@ -325,10 +326,14 @@ TEST(ReportedXmlList, PlayersReadTheSameWhicheverWayTheyAreWritten) {
     const bool unusual = (i / 100) % 2 == 1 ? pick(2) == 0 : pick(40) == 0;
     std::string before = "<player>", between = "", after = "</player>\n";
     if (unusual) {
-      switch (pick(7)) {
-        case 0:
-          written = "Player" + std::to_string(i) + " &amp; Co, X";
-          name = "Player" + std::to_string(i) + " & Co, X";
+      switch (pick(8)) {
+        case 0:  // the five entities every document has
+          written = "Player" + std::to_string(i) + " &amp; O&apos;Co &quot;&lt;&gt;&quot;, X";
+          name = "Player" + std::to_string(i) + " & O'Co \"<>\", X";
+          break;
+        case 7:  // a character reference
+          written += "&#233;";
+          name += "\x82";
           break;
         case 1:
           written += "\xC3\xA9";
