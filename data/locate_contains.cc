@@ -6,6 +6,7 @@
 
 #include "base/upper_ascii.h"
 #include "data/contains_matcher.h"
+#include "data/on_threads.h"
 
 namespace tabrin::data {
 
@@ -23,7 +24,7 @@ void KeySpec::CopyKey(const char* record, char* out) const {
 }
 
 std::vector<uint32_t> FindContaining(const DbfTable& table, int field, std::string_view text,
-                                     bool hide_deleted) {
+                                     bool hide_deleted, unsigned threads) {
   std::vector<uint32_t> out;
   const uint32_t count = table.record_count();
   const FieldInfo& f = table.header().fields[static_cast<size_t>(field - 1)];
@@ -34,7 +35,24 @@ std::vector<uint32_t> FindContaining(const DbfTable& table, int field, std::stri
   const uint64_t length = table.record_length();
   const auto* rec = reinterpret_cast<const unsigned char*>(table.Record(1));
   SequentialPass pass(table);
-  matcher.Collect(rec, length, offset, 1, count, hide_deleted, &out);
+  const unsigned shares = std::clamp<unsigned>(threads, 1, count);
+  if (shares == 1) {
+    matcher.Collect(rec, length, offset, 1, count, hide_deleted, &out);
+    return out;
+  }
+  // Consecutive shares, each with its own matches: joined in share order,
+  // they are in record order, as one pass would give them.
+  std::vector<std::vector<uint32_t>> found(shares);
+  OnThreads(shares, [&](unsigned t) {
+    const uint32_t begin = static_cast<uint32_t>(uint64_t{count} * t / shares);
+    const uint32_t end = static_cast<uint32_t>(uint64_t{count} * (t + 1) / shares);
+    matcher.Collect(rec + uint64_t{begin} * length, length, offset, begin + 1, end - begin,
+                    hide_deleted, &found[t]);
+  });
+  size_t total = 0;
+  for (const auto& part : found) total += part.size();
+  out.reserve(total);
+  for (const auto& part : found) out.insert(out.end(), part.begin(), part.end());
   return out;
 }
 
@@ -50,8 +68,8 @@ bool AnyVisible(const DbfTable& table, bool hide_deleted) {
   return false;
 }
 
-ContainsSearch::ContainsSearch(int field, std::string text, bool hide_deleted)
-    : field_(field), text_(std::move(text)), hide_deleted_(hide_deleted) {}
+ContainsSearch::ContainsSearch(int field, std::string text, bool hide_deleted, unsigned threads)
+    : field_(field), text_(std::move(text)), hide_deleted_(hide_deleted), threads_(threads) {}
 ContainsSearch::~ContainsSearch() = default;
 
 bool ContainsSearch::Holds(const DbfTable& table, const char* record) {
@@ -66,7 +84,7 @@ bool ContainsSearch::Holds(const DbfTable& table, const char* record) {
 
 void ContainsSearch::Scan(const DbfTable& table) {
   if (scanned_) return;
-  matches_ = FindContaining(table, field_, text_, hide_deleted_);
+  matches_ = FindContaining(table, field_, text_, hide_deleted_, threads_);
   scanned_ = true;
 }
 

@@ -4,11 +4,20 @@
 #include <algorithm>
 
 #include "base/upper_ascii.h"
+#include "data/env.h"
 #include "data/locate_contains.h"
+#include "data/on_threads.h"
 #include "data/work_area.h"
 #include "data/work_area_impl.h"
 
 namespace tabrin::data {
+namespace {
+
+// Past this many threads a pass over the names gains nothing more: it is
+// bound by the memory's speed.
+constexpr unsigned kMaxSearchThreads = 8;
+
+}  // namespace
 
 // Walks on from the current record with `condition` while it fails.
 bool WorkArea::Impl::WalkWhileFalse(const Condition& condition, uint64_t errors) {
@@ -85,6 +94,12 @@ uint64_t WorkArea::Impl::ContainsWalkLimit() const {
   return std::max<uint64_t>(kLeast, table_->record_count() / 1024);
 }
 
+unsigned WorkArea::Impl::ContainsThreads() const {
+  if (contains_threads_) return *contains_threads_;
+  return ThreadsFor(table_->record_count(),
+                    std::min(Env::Default().Processors(), kMaxSearchThreads));
+}
+
 bool WorkArea::Impl::LandEofAfterWalkFromTop(bool saw_visible) {
   LandEof();
   eof_ = true;
@@ -115,7 +130,8 @@ bool WorkArea::LocateContains(int field, std::string text) {
     UpperAsciiInPlace(value);
     return value.find(text) != std::string::npos;
   };
-  s.contains_ = std::make_unique<ContainsSearch>(field, std::move(text), s.hide_deleted_);
+  s.contains_ = std::make_unique<ContainsSearch>(field, std::move(text), s.hide_deleted_,
+                                                 s.ContainsThreads());
   auto walk_all = [&s] {
     const uint64_t errors = s.read_errors_;
     s.GoTop();
@@ -220,6 +236,10 @@ bool WorkArea::Continue() {
 
 void WorkArea::SetContainsWalkLimit(std::optional<uint64_t> entries) {
   impl_->contains_walk_limit_ = entries;
+}
+
+void WorkArea::SetContainsThreads(std::optional<unsigned> threads) {
+  impl_->contains_threads_ = threads;
 }
 
 }  // namespace tabrin::data
