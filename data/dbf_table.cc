@@ -55,47 +55,62 @@ std::unique_ptr<DbfTable> DbfTable::Open(std::string_view base_name, FailureHand
           [&] { return TableOpenError(routine, table_name, os_code); })) {
     return nullptr;
   }
+  if (!t->ReadStructure(table_name, std::string(base_name) + ".dbt", failures, routine)) {
+    return nullptr;
+  }
+  return t;
+}
 
+std::unique_ptr<DbfTable> DbfTable::OpenFile(std::unique_ptr<ExclusiveFile> file,
+                                             std::string_view file_name, FailureHandler& failures,
+                                             std::string_view routine) {
+  if (!file) return nullptr;
+  std::unique_ptr<DbfTable> t(new DbfTable);
+  t->file_ = std::move(file);
+  if (!t->ReadStructure(std::string(file_name), std::string(), failures, routine)) return nullptr;
+  return t;
+}
+
+bool DbfTable::ReadStructure(const std::string& table_name, const std::string& memo_name,
+                             FailureHandler& failures, std::string_view routine) {
   std::string bytes;
   Corruption why = Corruption::kNone;
   auto read_header = [&] {
     // Not a regular file, or shorter than a header: no header to read.
     why = Corruption::kHeaderShort;
-    if (!t->file_->Size() || !ReadExactly(*t->file_, 0, kDbfHeaderSize, &bytes)) return false;
-    why = ParseDbfFileHeader(bytes, &t->header_);
+    if (!file_->Size() || !ReadExactly(*file_, 0, kDbfHeaderSize, &bytes)) return false;
+    why = ParseDbfFileHeader(bytes, &header_);
     return why == Corruption::kNone;
   };
   if (!RetryWhileAsked(failures, read_header,
                        [&] { return TableCorruption(routine, table_name, why); })) {
-    return nullptr;
+    return false;
   }
 
-  if (t->header_.has_memo()) {
-    const std::string memo_name = std::string(base_name) + ".dbt";
+  if (header_.has_memo() && !memo_name.empty()) {
     int memo_code = 0;
     if (!RetryWhileAsked(
-            failures, [&] { return (t->memo_ = OpenNamed(memo_name, &memo_code)) != nullptr; },
+            failures, [&] { return (memo_ = OpenNamed(memo_name, &memo_code)) != nullptr; },
             [&] { return TableOpenError(routine, memo_name, 0); })) {
-      return nullptr;
+      return false;
     }
   }
 
-  const size_t descriptor_bytes = t->header_.descriptor_count() * kDbfDescriptorSize;
+  const size_t descriptor_bytes = header_.descriptor_count() * kDbfDescriptorSize;
   if (!RetryWhileAsked(
-          failures,
-          [&] { return ReadExactly(*t->file_, kDbfHeaderSize, descriptor_bytes, &bytes); },
+          failures, [&] { return ReadExactly(*file_, kDbfHeaderSize, descriptor_bytes, &bytes); },
           [&] { return TableCorruption(routine, table_name, Corruption::kDescriptorsShort); })) {
-    return nullptr;
+    return false;
   }
 
-  if (const Corruption field = ParseDbfFields(bytes, &t->header_); field != Corruption::kNone) {
+  if (const Corruption field = ParseDbfFields(bytes, &header_); field != Corruption::kNone) {
     // Retry is offered but cannot help: the descriptor would read the same.
     failures.Raise(TableCorruption(routine, table_name, field));
-    return nullptr;
+    return false;
   }
 
-  t->MapRecords();
-  return t;
+  MapRecords();
+  return true;
 }
 
 void DbfTable::MapRecords() {

@@ -44,6 +44,13 @@ class DbfTable {
   // Nothing (and every file closed) on failure.
   static std::unique_ptr<DbfTable> Open(std::string_view base_name, FailureHandler& failures,
                                         std::string_view routine);
+  // The same checks and reports for a table file already open (a pending
+  // file read back before it has a name: env.h), named `file_name` in the
+  // reports. There is no open error to raise, and a memo file is not looked
+  // for: the table is read from `file` alone, which it keeps.
+  static std::unique_ptr<DbfTable> OpenFile(std::unique_ptr<ExclusiveFile> file,
+                                            std::string_view file_name, FailureHandler& failures,
+                                            std::string_view routine);
   ~DbfTable();
   DbfTable(const DbfTable&) = delete;
   DbfTable& operator=(const DbfTable&) = delete;
@@ -88,6 +95,11 @@ class DbfTable {
  private:
   friend class SequentialPass;
   DbfTable() = default;
+  // Reads and checks the header and the descriptors of file_ (with the
+  // memo file opened between them when `memo_name` is not empty), then maps
+  // the records. False (a report raised) when the table cannot be used.
+  bool ReadStructure(const std::string& table_name, const std::string& memo_name,
+                     FailureHandler& failures, std::string_view routine);
   void MapRecords();
 
   DbfHeader header_;

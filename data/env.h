@@ -9,9 +9,10 @@
 //     file, the name index): read at an offset, its size, and a read-only
 //     mapping of it with access advice, and hints of the reads to come
 //     (and of whether they would wait for the disk);
-//   - a new file that appears under its final name only when complete (the
-//     index being built), and a scratch file that vanishes by itself (the
-//     sort's runs);
+//   - a new file that appears under its final name only when complete, and
+//     then survives a power cut (the index being built, a table being
+//     imported), and a scratch file that vanishes by itself (the sort's
+//     runs); removing a file;
 //   - finding a file in the current directory whatever the letter case;
 //   - the free physical memory (for the error log), and writing the logs.
 //
@@ -123,19 +124,39 @@ class ExclusiveFile {
 };
 
 // A file being written that appears under its final name only when
-// complete. Destroyed without Commit, it leaves nothing behind.
+// complete. Destroyed without Commit, it leaves nothing behind. Until then
+// it has no name at all, or a hidden one (file_names.h) that no reader of
+// the final name finds.
 class PendingFile {
  public:
   virtual ~PendingFile() = default;
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
 
+  // The name Commit gives it.
+  virtual const std::string& final_path() const = 0;
   // Appends `size` bytes. False at the first failure, and on every call
   // after it; status() says why.
   virtual bool Append(const void* data, size_t size) = 0;
-  // Puts the written bytes on disk and gives the file its final name,
-  // replacing any file of that name. False (status() says why, nothing left
-  // behind) when it cannot. Call once.
+  // Overwrites `size` bytes at `offset`, all of them already appended
+  // (a header patched once the rest is written). False as Append, and
+  // (kOther) for a range that reaches past what was appended.
+  virtual bool WriteAt(uint64_t offset, const void* data, size_t size) = 0;
+  // A read view of the same file as written so far, for reading it back
+  // before it has a name (a table opened to build its index). Nothing is
+  // locked: nobody else can find the file. Null (status() unchanged) when
+  // the system refuses one. Every view must be gone before Commit, which
+  // refuses (kInUse) while one lives: Windows cannot name a file that
+  // another handle holds open.
+  virtual std::unique_ptr<ExclusiveFile> ReadBack() = 0;
+  // Puts the written bytes on disk (fdatasync, FlushFileBuffers), gives the
+  // file its final name, replacing any file of that name, and puts the name
+  // on disk too (the directory flushed), so that a power cut after Commit
+  // leaves the whole file under its name. False (status() says why: a
+  // failed flush is a write error, kNoSpace or kQuota where the system said
+  // so) when it cannot, and then nothing is left behind: neither the file
+  // nor, where the name was given before a flush of the directory failed,
+  // the name. Call once.
   virtual bool Commit() = 0;
   virtual IoStatus status() const = 0;
 
@@ -166,7 +187,8 @@ class Env {
   static Env& Default();
   virtual ~Env() = default;
 
-  // Opens `path` for exclusive use: read-write, or read-only where write
+  // Opens `path` (in the current directory or any other) for exclusive
+  // use: read-write, or read-only where write
   // access is refused (file permissions, a read-only file system). Null with
   // *status set when it cannot: kNotFound, kInUse (another holder, or no
   // access at all), otherwise kOther.
@@ -188,8 +210,14 @@ class Env {
   // behind when their program was killed (where the file system made them
   // take a hidden name), and nothing else. Only the one program that may
   // write `final_path` calls it: the one holding the table for exclusive
-  // use.
+  // use; and before it starts pending files of its own for that name,
+  // which it would remove too.
   virtual void RemoveLeftovers(const std::string& final_path) = 0;
+
+  // Removes the file `path` and puts the removal on disk (the directory
+  // flushed). Ok when it is gone or was never there; kInUse when another
+  // program holds it open (Windows) or the folder refuses.
+  virtual IoStatus RemoveFile(const std::string& path) = 0;
 
   // A scratch file in directory `dir`. Null with *status set when none can
   // be made.

@@ -7,10 +7,15 @@
 // Unnamed files: pending and scratch files are made with O_TMPFILE, which
 // the kernel removes with their last descriptor. Where the file system has
 // none they fall back to mkstemp under a hidden name: a scratch file is
-// unlinked at once; a pending file keeps its hidden name
-// ".<final name>.XXXXXX" until Commit, so a killed build leaves that name
-// behind (never the final one), and RemoveLeftovers clears it on the next
-// build.
+// unlinked at once; a pending file keeps its hidden name (file_names.h)
+// until Commit, so a killed build leaves that name behind (never the final
+// one), and RemoveLeftovers clears it on the next build.
+//
+// Durability: a rename or link alone may reach the disk before the data it
+// names, so that a power cut leaves the final name over an empty or partial
+// file. Commit therefore flushes the data (fdatasync) before the file gets
+// its name, and the directory (fsync) after, so that the name is on disk
+// too when Commit returns.
 //
 // Mappings that lose their file. The lock is advisory: another program can
 // truncate the table while it is mapped, and touching a page beyond the new
@@ -119,15 +124,33 @@ int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
   return fd;
 }
 
-std::string BasePart(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+// Writes all of `data` at `offset`; 0 or the errno of the failure.
+int WriteAtFd(int fd, uint64_t offset, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = pwrite(fd, p, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return ENOSPC;
+    p += n;
+    offset += static_cast<uint64_t>(n);
+    size -= static_cast<size_t>(n);
+  }
+  return 0;
 }
 
-// The hidden names a pending file for `final_path` may take: the prefix,
-// then six characters.
-std::string HiddenPrefix(const std::string& final_path) { return "." + BasePart(final_path) + "."; }
-constexpr size_t kHiddenSuffix = 6;
+// Puts the entries of directory `dir` on disk: 0 or the errno of the
+// failure. A directory that cannot be opened for reading (a folder with
+// write and search rights only) cannot be flushed by a program, nor one on
+// a file system that syncs no directories (EINVAL); both count as done.
+int SyncDirectory(const std::string& dir) {
+  const int fd = OpenRetrying(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  int err = 0;
+  if (fsync(fd) != 0 && errno != EINVAL) err = errno;
+  close(fd);
+  return err;
+}
 
 // mkstemp under `pattern` (ending in XXXXXX). The descriptor or -1.
 int MakeHidden(std::string* pattern) {
@@ -283,7 +306,10 @@ class PosixMapping final : public FileMapping {
 
 class PosixExclusiveFile final : public ExclusiveFile {
  public:
-  PosixExclusiveFile(int fd, bool read_only) : fd_(fd), read_only_(read_only) {}
+  // `keep` is held as long as the file is: a pending file's token, which
+  // tells it that a view of it lives.
+  PosixExclusiveFile(int fd, bool read_only, std::shared_ptr<const void> keep = nullptr)
+      : fd_(fd), read_only_(read_only), keep_(std::move(keep)) {}
   ~PosixExclusiveFile() override { close(fd_); }
 
   size_t ReadAt(uint64_t offset, void* out, size_t size) override {
@@ -322,6 +348,7 @@ class PosixExclusiveFile final : public ExclusiveFile {
  private:
   int fd_;
   bool read_only_;
+  std::shared_ptr<const void> keep_;
 };
 
 class PosixPendingFile final : public PendingFile {
@@ -333,17 +360,59 @@ class PosixPendingFile final : public PendingFile {
     if (!hidden_path_.empty()) unlink(hidden_path_.c_str());
   }
 
+  const std::string& final_path() const override { return final_path_; }
+
   bool Append(const void* data, size_t size) override {
     if (!status_.ok()) return false;
     if (const int err = WriteAllFd(fd_, data, size); err != 0) status_ = StatusOf(err);
+    if (status_.ok()) size_ += size;
     return status_.ok();
+  }
+
+  bool WriteAt(uint64_t offset, const void* data, size_t size) override {
+    if (!status_.ok()) return false;
+    if (offset > size_ || size > size_ - offset) {
+      status_ = StatusOf(EINVAL);
+    } else if (const int err = WriteAtFd(fd_, offset, data, size); err != 0) {
+      status_ = StatusOf(err);
+    }
+    return status_.ok();
+  }
+
+  std::unique_ptr<ExclusiveFile> ReadBack() override {
+    const int fd = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixExclusiveFile>(fd, false, views_);
   }
 
   bool Commit() override {
     if (!status_.ok()) return false;
-    const bool named = hidden_path_.empty() ? CommitUnnamed() : CommitHidden();
-    if (!named) status_ = StatusOf(errno);
-    return named;
+    if (views_.use_count() > 1) {
+      status_ = IoStatus{IoStatus::Kind::kInUse, EBUSY};
+      return false;
+    }
+    // The data first: a name given before it would survive a power cut
+    // over a file without its contents.
+    int err = 0;
+    do {
+      err = fdatasync(fd_) == 0 ? 0 : errno;
+    } while (err == EINTR);
+    if (err != 0) {
+      status_ = StatusOf(err);
+      return false;
+    }
+    if (!(hidden_path_.empty() ? CommitUnnamed() : CommitHidden())) {
+      status_ = StatusOf(errno);
+      return false;
+    }
+    if (const int dir_err = SyncDirectory(DirectoryOf(final_path_)); dir_err != 0) {
+      // The name may not survive a power cut: taken back, so that no
+      // caller believes in a file the disk may not hold.
+      unlink(final_path_.c_str());
+      status_ = StatusOf(dir_err);
+      return false;
+    }
+    return true;
   }
 
   IoStatus status() const override { return status_; }
@@ -364,7 +433,7 @@ class PosixPendingFile final : public PendingFile {
     std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd_);
     if (linkat(AT_FDCWD, proc, AT_FDCWD, final_path_.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
     if (errno != EEXIST) return false;
-    const std::string prefix = DirectoryOf(final_path_) + "/" + HiddenPrefix(final_path_);
+    const std::string prefix = DirectoryOf(final_path_) + "/" + HiddenPrefixOf(final_path_);
     // Six digits, so that RemoveLeftovers knows the name too.
     const unsigned long stamp =
         static_cast<unsigned long>(std::time(nullptr)) ^ static_cast<unsigned long>(getpid()) << 16;
@@ -383,6 +452,9 @@ class PosixPendingFile final : public PendingFile {
   int fd_;
   std::string final_path_;
   std::string hidden_path_;  // the hidden name, while one exists
+  uint64_t size_ = 0;        // bytes appended
+  // Shared with every read view: more than one owner means a view lives.
+  std::shared_ptr<const void> views_ = std::make_shared<int>(0);
   IoStatus status_;
 };
 
@@ -469,7 +541,8 @@ class PosixEnv final : public Env {
   std::unique_ptr<PendingFile> CreatePending(const std::string& final_path,
                                              IoStatus* status) override {
     const std::string dir = DirectoryOf(final_path);
-    int fd = OpenRetrying(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    // Read-write: ReadBack reads and maps the same file.
+    int fd = OpenRetrying(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd >= 0) {
       *status = IoStatus{};
       return std::make_unique<PosixPendingFile>(fd, final_path, std::string());
@@ -478,7 +551,8 @@ class PosixEnv final : public Env {
       *status = StatusOf(errno);
       return nullptr;
     }
-    std::string name = dir + "/" + HiddenPrefix(final_path) + "XXXXXX";
+    std::string name =
+        dir + "/" + HiddenPrefixOf(final_path) + std::string(kHiddenSuffixLength, 'X');
     fd = MakeHidden(&name);
     if (fd < 0) {
       *status = StatusOf(errno);
@@ -494,17 +568,21 @@ class PosixEnv final : public Env {
 
   void RemoveLeftovers(const std::string& final_path) override {
     const std::string dir_name = DirectoryOf(final_path);
-    const std::string prefix = HiddenPrefix(final_path);
     std::unique_ptr<DIR, DirCloser> dir(opendir(dir_name.c_str()));
     if (!dir) return;
     while (const dirent* entry = readdir(dir.get())) {
       std::string_view name(entry->d_name);
-      if (name.size() != prefix.size() + kHiddenSuffix || !name.starts_with(prefix)) continue;
+      if (!IsHiddenNameOf(name, final_path)) continue;
       const std::string path = dir_name + "/" + std::string(name);
       struct stat st;
       if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
       unlink(path.c_str());
     }
+  }
+
+  IoStatus RemoveFile(const std::string& path) override {
+    if (unlink(path.c_str()) != 0) return errno == ENOENT ? IoStatus{} : StatusOf(errno);
+    return StatusOf(SyncDirectory(DirectoryOf(path)));
   }
 
   std::unique_ptr<ScratchFile> CreateScratch(const std::string& dir, IoStatus* status) override {

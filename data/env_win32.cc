@@ -13,7 +13,9 @@
 // removes it with its last handle, even when the program is ended by
 // TerminateProcess. Commit flushes it, takes the pending deletion back,
 // closes it and moves it over its final name (MoveFileEx with
-// MOVEFILE_REPLACE_EXISTING). Scratch files are opened with
+// MOVEFILE_REPLACE_EXISTING, and MOVEFILE_WRITE_THROUGH so that the move is
+// on disk when it returns). Its read views are duplicates of its handle,
+// with read access only. Scratch files are opened with
 // FILE_FLAG_DELETE_ON_CLOSE.
 //
 // File names: the file systems of Windows ignore letter case themselves, so
@@ -110,17 +112,8 @@ DWORD WriteAtHandle(HANDLE h, uint64_t offset, const void* data, size_t size) {
   return ERROR_SUCCESS;
 }
 
-std::string BasePart(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The hidden names a pending file for `final_path` may take: the prefix,
-// then six characters, as on POSIX.
-std::string HiddenPrefix(const std::string& final_path) { return "." + BasePart(final_path) + "."; }
-constexpr size_t kHiddenSuffix = 6;
-
-// Six letters and digits, different at each call.
+// The letters and digits of a hidden name (file_names.h), different at
+// each call.
 std::string UniqueSuffix() {
   static unsigned long long counter = 0;
   unsigned long long v = GetTickCount64() ^
@@ -128,7 +121,7 @@ std::string UniqueSuffix() {
                          (++counter * 0x9E3779B97F4A7C15ull);
   static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::string s;
-  for (size_t i = 0; i < kHiddenSuffix; ++i) {
+  for (size_t i = 0; i < kHiddenSuffixLength; ++i) {
     s += kChars[v % 36];
     v /= 36;
   }
@@ -176,7 +169,10 @@ class Win32Mapping final : public FileMapping {
 
 class Win32ExclusiveFile final : public ExclusiveFile {
  public:
-  Win32ExclusiveFile(HANDLE h, bool read_only) : h_(h), read_only_(read_only) {}
+  // `keep` is held as long as the file is: a pending file's token, which
+  // tells it that a view of it lives.
+  Win32ExclusiveFile(HANDLE h, bool read_only, std::shared_ptr<const void> keep = nullptr)
+      : h_(h), read_only_(read_only), keep_(std::move(keep)) {}
   ~Win32ExclusiveFile() override { CloseHandle(h_); }
 
   size_t ReadAt(uint64_t offset, void* out, size_t size) override {
@@ -214,6 +210,7 @@ class Win32ExclusiveFile final : public ExclusiveFile {
  private:
   HANDLE h_;
   bool read_only_;
+  std::shared_ptr<const void> keep_;
 };
 
 class Win32PendingFile final : public PendingFile {
@@ -223,6 +220,8 @@ class Win32PendingFile final : public PendingFile {
   ~Win32PendingFile() override {
     if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);  // the pending deletion removes it
   }
+
+  const std::string& final_path() const override { return final_path_; }
 
   bool Append(const void* data, size_t size) override {
     if (!status_.ok()) return false;
@@ -234,12 +233,38 @@ class Win32PendingFile final : public PendingFile {
     return true;
   }
 
+  bool WriteAt(uint64_t offset, const void* data, size_t size) override {
+    if (!status_.ok()) return false;
+    if (offset > written_ || size > written_ - offset) {
+      status_ = StatusOf(ERROR_INVALID_PARAMETER);
+    } else if (const DWORD err = WriteAtHandle(h_, offset, data, size); err != ERROR_SUCCESS) {
+      status_ = StatusOf(err);
+    }
+    return status_.ok();
+  }
+
+  std::unique_ptr<ExclusiveFile> ReadBack() override {
+    HANDLE view = INVALID_HANDLE_VALUE;
+    if (h_ == INVALID_HANDLE_VALUE || !DuplicateHandle(GetCurrentProcess(), h_, GetCurrentProcess(),
+                                                       &view, GENERIC_READ, FALSE, 0)) {
+      return nullptr;
+    }
+    return std::make_unique<Win32ExclusiveFile>(view, false, views_);
+  }
+
   bool Commit() override {
     if (!status_.ok()) return false;
+    // A view's handle would keep the file open under its hidden name, and
+    // the move would fail after the pending deletion is taken back.
+    if (views_.use_count() > 1) {
+      status_ = StatusOf(ERROR_SHARING_VIOLATION);
+      return false;
+    }
     if (!FlushFileBuffers(h_) || !SetDeletePending(h_, false)) return Fail();
     CloseHandle(h_);
     h_ = INVALID_HANDLE_VALUE;
-    if (!MoveFileExA(hidden_path_.c_str(), final_path_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    if (!MoveFileExA(hidden_path_.c_str(), final_path_.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       status_ = StatusOf(GetLastError());
       DeleteFileA(hidden_path_.c_str());
       return false;
@@ -259,6 +284,8 @@ class Win32PendingFile final : public PendingFile {
   std::string final_path_;
   std::string hidden_path_;
   uint64_t written_ = 0;
+  // Shared with every read view: more than one owner means a view lives.
+  std::shared_ptr<const void> views_ = std::make_shared<int>(0);
   IoStatus status_;
 };
 
@@ -327,10 +354,12 @@ class Win32Env final : public Env {
 
   std::unique_ptr<PendingFile> CreatePending(const std::string& final_path,
                                              IoStatus* status) override {
-    const std::string prefix = DirectoryOf(final_path) + "\\" + HiddenPrefix(final_path);
+    const std::string prefix = DirectoryOf(final_path) + "\\" + HiddenPrefixOf(final_path);
     std::string name;
     DWORD error = ERROR_SUCCESS;
-    HANDLE h = CreateUnique(prefix, GENERIC_WRITE | DELETE, FILE_ATTRIBUTE_NORMAL, &name, &error);
+    // Read access too: ReadBack's views duplicate this handle.
+    HANDLE h = CreateUnique(prefix, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_ATTRIBUTE_NORMAL,
+                            &name, &error);
     if (h == INVALID_HANDLE_VALUE) {
       *status = StatusOf(error);
       return nullptr;
@@ -347,17 +376,26 @@ class Win32Env final : public Env {
 
   void RemoveLeftovers(const std::string& final_path) override {
     const std::string dir = DirectoryOf(final_path) + "\\";
-    const std::string prefix = HiddenPrefix(final_path);
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((dir + prefix + "*").c_str(), &found);
+    HANDLE search = FindFirstFileA((dir + HiddenPrefixOf(final_path) + "*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return;
     do {
+      // Names that differ in letter case only are one file here.
       const std::string_view name(found.cFileName);
-      if (name.size() != prefix.size() + kHiddenSuffix) continue;
+      if (!IsHiddenNameOf(name, final_path, /*fold_case=*/true)) continue;
       if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
       DeleteFileA((dir + std::string(name)).c_str());
     } while (FindNextFileA(search, &found));
     FindClose(search);
+  }
+
+  // A removal on the file systems of Windows is logged by the file system
+  // itself; there is no call that flushes a directory.
+  IoStatus RemoveFile(const std::string& path) override {
+    if (DeleteFileA(path.c_str())) return IoStatus{};
+    const DWORD err = GetLastError();
+    if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return IoStatus{};
+    return StatusOf(err);
   }
 
   std::unique_ptr<ScratchFile> CreateScratch(const std::string& dir, IoStatus* status) override {

@@ -25,4 +25,20 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+std::string BaseNameOf(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string HiddenPrefixOf(const std::string& final_path) {
+  return "." + BaseNameOf(final_path) + ".";
+}
+
+bool IsHiddenNameOf(std::string_view name, const std::string& final_path, bool fold_case) {
+  const std::string prefix = HiddenPrefixOf(final_path);
+  if (name.size() != prefix.size() + kHiddenSuffixLength) return false;
+  const std::string_view start = name.substr(0, prefix.size());
+  return fold_case ? EqualIgnoringAsciiCase(start, prefix) : start == prefix;
+}
+
 }  // namespace tabrin::data

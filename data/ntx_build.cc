@@ -190,18 +190,6 @@ class TreeWriter {
   const size_t first_slot_;
 };
 
-// Why a created index file could not be written whole.
-BuildStatus FromWriteStatus(const IoStatus& s) {
-  switch (s.kind) {
-    case IoStatus::Kind::kNoSpace:
-      return BuildStatus::kDiskFull;
-    case IoStatus::Kind::kQuota:
-      return BuildStatus::kQuotaExceeded;
-    default:
-      return BuildStatus::kWriteFailed;
-  }
-}
-
 BuildStatus FromSortStatus(KeySorter::Status s) {
   switch (s) {
     case KeySorter::Status::kOk:
@@ -215,6 +203,17 @@ BuildStatus FromSortStatus(KeySorter::Status s) {
 }
 
 }  // namespace
+
+BuildStatus WriteStatusOf(const IoStatus& status, BuildStatus otherwise) {
+  switch (status.kind) {
+    case IoStatus::Kind::kNoSpace:
+      return BuildStatus::kDiskFull;
+    case IoStatus::Kind::kQuota:
+      return BuildStatus::kQuotaExceeded;
+    default:
+      return otherwise;
+  }
+}
 
 BuildStatus BuildNtx(const std::string& path, std::string_view key_expression, int key_length,
                      uint32_t record_count, const KeySource& key_of, const BuildOptions& options) {
@@ -234,27 +233,46 @@ BuildStatus BuildNtx(const std::string& path, std::string_view key_expression, i
       key_expression.size() >= ntx::kKeyExpressionSize) {
     return BuildStatus::kCannotCreate;
   }
-  // Every resource below is owned by an object on this frame, so any return
-  // (or an exception out of keys_of) closes and removes what was made.
+  // The pending file is owned by this frame, so any return (or an exception
+  // out of keys_of) removes what was made.
   try {
     IoStatus created;
     std::unique_ptr<PendingFile> file = Env::Default().CreatePending(path, &created);
     if (!file) return BuildStatus::kCannotCreate;
-    KeySorter sorter(key_length, options.memory_budget, DirectoryOf(path));
+    if (BuildStatus s = BuildNtx(*file, key_expression, key_length, record_count, keys_of, options);
+        s != BuildStatus::kOk) {
+      return s;
+    }
+    if (file->Commit()) return BuildStatus::kOk;
+    // The name cannot be given (a folder in its place, say): the file cannot
+    // be created, unless the file system ran out of room for the name.
+    return WriteStatusOf(file->status(), BuildStatus::kCannotCreate);
+  } catch (const std::bad_alloc&) {
+    return BuildStatus::kNoMemory;
+  }
+}
+
+BuildStatus BuildNtx(PendingFile& out, std::string_view key_expression, int key_length,
+                     uint32_t record_count, const KeyRangeSource& keys_of,
+                     const BuildOptions& options) {
+  if (key_length < 1 || key_length > ntx::kMaxKeySize ||
+      key_expression.size() >= ntx::kKeyExpressionSize) {
+    return BuildStatus::kCannotCreate;
+  }
+  // Every resource below is owned by an object on this frame, so any return
+  // (or an exception out of keys_of) closes and removes what was made.
+  try {
+    KeySorter sorter(key_length, options.memory_budget, DirectoryOf(out.final_path()));
     if (BuildStatus s = FromSortStatus(sorter.Sort(record_count, keys_of, options.threads,
                                                    options.read_through, options.keys_of_records));
         s != BuildStatus::kOk) {
       return s;
     }
-    TreeWriter tree(*file, key_length);
+    TreeWriter tree(out, key_length);
     if (BuildStatus s = tree.Write(key_expression, record_count, sorter); s != BuildStatus::kOk) {
-      return file->status().ok() ? s : FromWriteStatus(file->status());
+      return out.status().ok() ? s : WriteStatusOf(out.status());
     }
-    if (file->Commit()) return BuildStatus::kOk;
-    // The name cannot be given (a folder in its place, say): the file cannot
-    // be created, unless the file system ran out of room for the name.
-    const BuildStatus s = FromWriteStatus(file->status());
-    return s == BuildStatus::kWriteFailed ? BuildStatus::kCannotCreate : s;
+    return BuildStatus::kOk;
   } catch (const std::bad_alloc&) {
     return BuildStatus::kNoMemory;
   }

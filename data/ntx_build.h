@@ -6,8 +6,11 @@
 // temporary files and merged (or, given the keys of chosen records, in
 // parts of the index order sorted one after another), bulk-loads the
 // B-tree bottom-up and writes it under a temporary name in the same
-// directory as `path`, renamed to `path` only when complete. Whatever way the build ends, no
-// temporary file and no partial index file is left behind.
+// directory as `path`, renamed to `path` only when complete. Whatever way
+// the build ends, no temporary file and no partial index file is left
+// behind. The form that takes a PendingFile writes into it and leaves the
+// Commit to its caller (the importer commits a table and its index
+// together).
 //
 // Temporary files (the sort's runs and the index itself until it is
 // complete) live in the index's directory and are the seam's scratch and
@@ -24,6 +27,8 @@
 #include <string>
 #include <string_view>
 
+#include "data/env.h"
+
 namespace tabrin::data {
 
 enum class BuildStatus {
@@ -37,7 +42,17 @@ enum class BuildStatus {
   kDiskFull,       // no space left on its file system
   kQuotaExceeded,  // the user's quota is used up
   kWriteFailed,    // any other write error
+  // Only from BuildTableIndex (table_index_build.h), which reads a table:
+  kUnusableKey,      // the key expression is not understood, or names no field
+  kKeyWidth,         // the key's field is 0 bytes wide
+  kTableIncomplete,  // the header counts records beyond the end of the file
+  kTableLost,        // the table shrank under the build
 };
+
+// Why a file of the build could not be written or named, from the seam's
+// answer: kDiskFull, kQuotaExceeded, otherwise `otherwise`.
+BuildStatus WriteStatusOf(const IoStatus& status,
+                          BuildStatus otherwise = BuildStatus::kWriteFailed);
 
 // Writes key of record `recno` (exactly key_length bytes) to `out`.
 using KeySource = std::function<void(uint32_t recno, char* out)>;
@@ -92,6 +107,15 @@ BuildStatus BuildNtx(const std::string& path, std::string_view key_expression, i
 // exception thrown by keys_of on any thread leaves BuildNtx on the calling
 // thread (nothing left behind).
 BuildStatus BuildNtx(const std::string& path, std::string_view key_expression, int key_length,
+                     uint32_t record_count, const KeyRangeSource& keys_of,
+                     const BuildOptions& options);
+
+// The same written into `out`, which must be empty, and not committed: the
+// caller commits it (or drops it) when kOk. The sort's scratch files go in
+// the directory of out.final_path(). kCannotCreate for the arguments above
+// (nothing written), kDiskFull, kQuotaExceeded or kWriteFailed when `out`
+// cannot be written (out.status() says why).
+BuildStatus BuildNtx(PendingFile& out, std::string_view key_expression, int key_length,
                      uint32_t record_count, const KeyRangeSource& keys_of,
                      const BuildOptions& options);
 

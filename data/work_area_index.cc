@@ -8,36 +8,11 @@
 #include "data/file_names.h"
 #include "data/key_expression.h"
 #include "data/ntx_build.h"
+#include "data/table_index_build.h"
 #include "data/work_area.h"
 #include "data/work_area_impl.h"
 
 namespace tabrin::data {
-namespace {
-
-constexpr size_t kMaxKeyLength = 256;
-// Past this many, more threads for the index build only add overhead: the
-// tree is written on one thread, and the passes over the table are bound
-// by memory.
-constexpr unsigned kMaxBuildThreads = 16;
-
-// The key computation that `expression` describes over the fields of
-// `table`, or nothing when the expression names no field of it.
-std::optional<KeySpec> KeySpecFor(const DbfTable& table, const KeyExpression& expression,
-                                  size_t key_length) {
-  const auto& fields = table.header().fields;
-  for (size_t i = 0; i < fields.size(); ++i) {
-    if (fields[i].name != expression.field) continue;
-    KeySpec spec;
-    spec.offset = table.header().field_offsets[i];
-    spec.width = static_cast<uint64_t>(fields[i].width);
-    spec.key_length = key_length;
-    spec.upper = expression.upper;
-    return spec;
-  }
-  return std::nullopt;
-}
-
-}  // namespace
 
 // ---- Impl --------------------------------------------------------------------
 
@@ -185,69 +160,37 @@ bool WorkArea::BuildIndex(std::string_view base_name, std::string_view key_text,
   impl_->CloseIndexes();
   const DbfTable& table = *impl_->table_;
 
-  std::optional<KeyExpression> expression = ParseKeyExpression(key_text);
-  if (!expression) return false;
-  std::optional<KeySpec> spec = KeySpecFor(table, *expression, 0);
-  if (!spec) return false;
-  spec->key_length = static_cast<size_t>(std::min<uint64_t>(spec->width, kMaxKeyLength));
-  if (spec->key_length == 0) {
-    impl_->failures_.Raise(KeyWidthError("INDEXBUILD"));
-    return false;
+  // The checks come before any file is made: a key that cannot be built
+  // says so even where no file could be.
+  BuildStatus status = CheckTableIndex(table, key_text);
+  if (status == BuildStatus::kOk) {
+    const std::string file_name = std::string(base_name) + ".ntx";
+    const std::string path = FindFileIgnoringCase(file_name).value_or(file_name);
+    Env& env = Env::Default();
+    // A killed build may have left its unfinished file under a hidden name;
+    // holding the table for exclusive use, this is the one build that may
+    // clear them.
+    env.RemoveLeftovers(path);
+    IoStatus created;
+    std::unique_ptr<PendingFile> file = env.CreatePending(path, &created);
+    status = file ? BuildTableIndex(env, table, key_text, *file) : BuildStatus::kCannotCreate;
+    if (status == BuildStatus::kOk && !file->Commit()) {
+      // The name cannot be given (a folder in its place, say): the file
+      // cannot be created, unless the file system ran out of room for it.
+      status = WriteStatusOf(file->status(), BuildStatus::kCannotCreate);
+    }
+    if (status == BuildStatus::kOk) {
+      std::unique_ptr<NtxIndex> index;
+      if (NtxIndex::Open(path, &index) != NtxIndex::OpenStatus::kOk) return false;
+      impl_->UseIndexOrder(std::move(index), file_name);
+      return impl_->TopOfNewIndex();
+    }
   }
-  if (!table.complete()) {
-    // The build reads every record the header counts; those beyond the end
-    // of the file cannot be read.
+  if (status == BuildStatus::kKeyWidth) impl_->failures_.Raise(KeyWidthError("INDEXBUILD"));
+  if (status == BuildStatus::kTableIncomplete) {
     impl_->failures_.Raise(RecordReadError("INDEXBUILD"));
-    return false;
   }
-
-  const std::string file_name = std::string(base_name) + ".ntx";
-  const std::string path = FindFileIgnoringCase(file_name).value_or(file_name);
-  const KeySpec key = *spec;
-  // The keys are read front to back, a chunk at a time, each chunk by all
-  // cores: one pass over the table. A table shrunk under the pass ends the
-  // build (BuildNtx leaves nothing behind when read_through throws); the
-  // threads' reads are seen here once each chunk's threads are joined.
-  struct TableLost {};
-  SequentialPass pass(table);
-  const uint32_t count = table.record_count();
-  const KeyRangeSource keys_of = [&table, &key](uint32_t first, uint32_t n, char* out) {
-    for (uint32_t i = 0; i < n; ++i, out += key.key_length) {
-      key.CopyKey(table.Record(first + i), out);
-    }
-  };
-  BuildOptions options;
-  options.threads = std::clamp(Env::Default().Processors(), 1u, kMaxBuildThreads);
-  // The table's pages stay in memory after the first pass, so reading the
-  // keys of chosen records again is cheaper than runs on disk and a merge.
-  // The records are far apart: their fields are fetched ahead, so that
-  // the waits for memory overlap.
-  options.keys_of_records = [&table, &key](const uint32_t* recnos, size_t n, char* out) {
-    constexpr size_t kAhead = 16;
-    for (size_t i = 0; i < n; ++i, out += key.key_length) {
-      if (i + kAhead < n) {
-        if (const char* ahead = table.Record(recnos[i + kAhead])) {
-          __builtin_prefetch(ahead + key.offset);
-          __builtin_prefetch(ahead + key.offset + key.key_length - 1);
-        }
-      }
-      key.CopyKey(table.Record(recnos[i]), out);
-    }
-  };
-  options.read_through = [&table, count](uint32_t recno) {
-    if (table.lost() || (recno == count && table.Shrunk())) throw TableLost{};
-  };
-  // A killed build may have left its unfinished file under a hidden name;
-  // holding the table for exclusive use, this is the one build that may
-  // clear them.
-  Env::Default().RemoveLeftovers(path);
-  BuildStatus status;
-  try {
-    status = BuildNtx(path, key_text, static_cast<int>(key.key_length), count, keys_of, options);
-  } catch (const TableLost&) {
-    impl_->PassLost();
-    return false;
-  }
+  if (status == BuildStatus::kTableLost) impl_->PassLost();
   if (status == BuildStatus::kNoMemory) {
     impl_->failures_.Unrecoverable(9000, "Not enough room for index buffer", "INDEXBUILD");
   }
@@ -266,12 +209,7 @@ bool WorkArea::BuildIndex(std::string_view base_name, std::string_view key_text,
   if (status == BuildStatus::kWriteFailed) {
     impl_->failures_.Unrecoverable(9000, "Cannot write index file: write error", "INDEXBUILD");
   }
-  if (status != BuildStatus::kOk) return false;
-
-  std::unique_ptr<NtxIndex> index;
-  if (NtxIndex::Open(path, &index) != NtxIndex::OpenStatus::kOk) return false;
-  impl_->UseIndexOrder(std::move(index), file_name);
-  return impl_->TopOfNewIndex();
+  return false;
 }
 
 bool WorkArea::Seek(std::string_view text) {
