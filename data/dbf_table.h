@@ -10,11 +10,15 @@
 //
 // Every record address is checked against the size of the file at the open:
 // a header that counts more records than the file holds gives no bytes for
-// those records, never an address outside the mapping. Single records are
-// read from the file (CopyRecord), and the passes over the whole table read
-// the mapping. A file that another program shrinks while it is open is
-// noticed when a read finds its bytes gone (lost(), Shrunk()); records read
-// from then on are refused.
+// those records, never an address outside the mapping. The passes over the
+// whole table read the mapping. Single records (CopyRecord) are read from
+// the file until a pass has read them all, and from the mapping after it,
+// without a system call each: the system enters a page into the mapping at
+// its first read, which costs some times a read of the file, and the pass
+// has entered them all. A file that another program shrinks while it is
+// open is noticed when a read finds its bytes gone (lost(), Shrunk()),
+// through the mapping as through the file; records read from then on are
+// refused.
 #ifndef TABRIN_DATA_DBF_TABLE_H_
 #define TABRIN_DATA_DBF_TABLE_H_
 
@@ -61,8 +65,9 @@ class DbfTable {
   int field_count() const { return static_cast<int>(header_.fields.size()); }
 
   // Copies record r (1 <= r <= record_count()), record_length() bytes, to
-  // `out`, reading it from the file. False when the record does not lie
-  // wholly inside the file, or is found gone (lost() is then true).
+  // `out`. False when the record does not lie wholly inside the file, or is
+  // found gone (lost() is then true); the mapping and the file give the
+  // same answer.
   bool CopyRecord(uint32_t r, char* out) const;
   // Tells the system that record r is about to be copied (a hint for its
   // disk reads; nothing for a record outside the file).
@@ -89,6 +94,10 @@ class DbfTable {
   // lost(), or the file is now shorter than at the open (which a read of the
   // last, partly kept page cannot notice). Asks the system for the size.
   bool Shrunk() const;
+  // Whether a pass has read every record (SequentialPass::ReadAll): single
+  // records are then read from the mapping, some times faster than from
+  // the file.
+  bool entered() const { return entered_.load(std::memory_order_relaxed); }
   // Whether the table was opened without write access.
   bool read_only() const { return file_->read_only(); }
 
@@ -109,6 +118,9 @@ class DbfTable {
   uint64_t file_size_ = 0;
   bool complete_ = false;
   mutable std::atomic<bool> lost_{false};  // set by any thread of a pass
+  // Whether a pass has read every record, and so entered every page into
+  // the mapping.
+  mutable std::atomic<bool> entered_{false};
 };
 
 // One front-to-back pass over the records of a table, for the passes that
@@ -124,8 +136,18 @@ class SequentialPass {
   SequentialPass(const SequentialPass&) = delete;
   SequentialPass& operator=(const SequentialPass&) = delete;
 
+  // Enters the pages of records first..first+count-1 (those inside the
+  // file) into the mapping in bulk (FileMapping::Populate), unless a pass
+  // that read every record came before: its pages are there. For a share
+  // of the pass, before it is read; any of the pass's threads may call it.
+  void Enter(uint32_t first, uint32_t count) const;
+  // Says that the pass has read every record: from now on single records
+  // are read from the mapping too.
+  void ReadAll();
+
  private:
   const DbfTable& table_;
+  const bool enter_;  // no pass that read every record came before
 };
 
 }  // namespace tabrin::data

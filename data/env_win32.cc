@@ -147,6 +147,26 @@ bool SetDeletePending(HANDLE h, bool pending) {
   return SetFileInformationByHandle(h, FileDispositionInfo, &info, sizeof info) != 0;
 }
 
+// PrefetchVirtualMemory, from Windows 8 on: looked up at run time, so that
+// the program still starts on Windows 7 (where the pages are simply entered
+// as they are read). Its range entry is WIN32_MEMORY_RANGE_ENTRY, which the
+// headers declare only for Windows 8 and later.
+struct MemoryRange {
+  void* address;
+  SIZE_T bytes;
+};
+using Prefetch = BOOL(WINAPI*)(HANDLE, ULONG_PTR, MemoryRange*, ULONG);
+
+Prefetch PrefetchFunction() {
+  static const Prefetch prefetch = [] {
+    const HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    return kernel == nullptr ? nullptr
+                             : reinterpret_cast<Prefetch>(reinterpret_cast<void (*)()>(
+                                   GetProcAddress(kernel, "PrefetchVirtualMemory")));
+  }();
+  return prefetch;
+}
+
 class Win32Mapping final : public FileMapping {
  public:
   Win32Mapping(HANDLE mapping, const void* view, uint64_t size) : mapping_(mapping) {
@@ -159,6 +179,14 @@ class Win32Mapping final : public FileMapping {
   }
   // The system's read-ahead serves both patterns well enough.
   void Advise(Advice) override {}
+  void Populate(uint64_t offset, uint64_t size) override {
+    if (offset >= size_) return;
+    const Prefetch prefetch = PrefetchFunction();
+    if (prefetch == nullptr) return;
+    MemoryRange range{const_cast<char*>(data_) + offset,
+                      static_cast<SIZE_T>(std::min(size, size_ - offset))};
+    prefetch(GetCurrentProcess(), 1, &range, 0);
+  }
   bool faulted() const override { return false; }
   // The system does not say which pages of a file it holds in memory.
   bool Resident(uint64_t, uint64_t) const override { return false; }

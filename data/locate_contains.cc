@@ -35,20 +35,32 @@ std::vector<uint32_t> FindContaining(const DbfTable& table, int field, std::stri
   const uint64_t length = table.record_length();
   const auto* rec = reinterpret_cast<const unsigned char*>(table.Record(1));
   SequentialPass pass(table);
+  // Records begin..end-1 (0-based) into *into, a block at a time, each
+  // block's pages entered into the mapping just before it is read (whole
+  // shares entered by all threads at once were slower, on Linux, than the
+  // pass alone).
+  auto collect = [&](uint32_t begin, uint32_t end, std::vector<uint32_t>* into) {
+    constexpr uint32_t kBlock = uint32_t{1} << 15;
+    for (uint32_t b = begin; b < end; b += kBlock) {
+      const uint32_t n = std::min(kBlock, end - b);
+      pass.Enter(b + 1, n);
+      matcher.Collect(rec + uint64_t{b} * length, length, offset, b + 1, n, hide_deleted, into);
+    }
+  };
   const unsigned shares = std::clamp<unsigned>(threads, 1, count);
   if (shares == 1) {
-    matcher.Collect(rec, length, offset, 1, count, hide_deleted, &out);
+    collect(0, count, &out);
+    pass.ReadAll();
     return out;
   }
   // Consecutive shares, each with its own matches: joined in share order,
   // they are in record order, as one pass would give them.
   std::vector<std::vector<uint32_t>> found(shares);
   OnThreads(shares, [&](unsigned t) {
-    const uint32_t begin = static_cast<uint32_t>(uint64_t{count} * t / shares);
-    const uint32_t end = static_cast<uint32_t>(uint64_t{count} * (t + 1) / shares);
-    matcher.Collect(rec + uint64_t{begin} * length, length, offset, begin + 1, end - begin,
-                    hide_deleted, &found[t]);
+    collect(static_cast<uint32_t>(uint64_t{count} * t / shares),
+            static_cast<uint32_t>(uint64_t{count} * (t + 1) / shares), &found[t]);
   });
+  pass.ReadAll();
   size_t total = 0;
   for (const auto& part : found) total += part.size();
   out.reserve(total);

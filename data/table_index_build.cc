@@ -82,7 +82,11 @@ BuildStatus BuildTableIndex(Env& env, const DbfTable& table, std::string_view ke
     if (table.lost() || (recno == count && table.Shrunk())) throw TableLost{};
   };
   try {
-    return BuildNtx(out, key_text, static_cast<int>(key.key_length), count, keys_of, options);
+    const BuildStatus status =
+        BuildNtx(out, key_text, static_cast<int>(key.key_length), count, keys_of, options);
+    // Every key was read: every page of the table is in the mapping.
+    if (status == BuildStatus::kOk) pass.ReadAll();
+    return status;
   } catch (const TableLost&) {
     return BuildStatus::kTableLost;
   }
