@@ -33,8 +33,8 @@ struct ContainsShape {
   // either case; one byte twice for anything else).
   std::array<unsigned char, 2> filter = {0, 0};
 
-  size_t lowest() const { return anchor; }                // first place of the filter byte
-  size_t highest() const { return anchor + span - 1; }    // its last place
+  size_t lowest() const { return anchor; }              // first place of the filter byte
+  size_t highest() const { return anchor + span - 1; }  // its last place
   // Whether the upper-cased bytes at `start` are the text.
   bool MatchesAt(const unsigned char* start) const {
     for (size_t q = 0; q < text.size(); ++q) {

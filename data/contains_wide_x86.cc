@@ -38,8 +38,7 @@ __attribute__((target("avx2"))) inline Plan PlanOf(const ContainsShape& shape) {
 // filter byte, the last block moved back to end with the field; the places
 // where a match can start are checked in full, in rising order (a place an
 // overlapping block showed before is skipped). REQUIRES: width >= 32.
-__attribute__((target("avx2"))) inline bool HoldsWith(const ContainsShape& shape,
-                                                      const Plan& plan,
+__attribute__((target("avx2"))) inline bool HoldsWith(const ContainsShape& shape, const Plan& plan,
                                                       const unsigned char* field) {
   const size_t highest = plan.highest;
   size_t from = plan.lowest;  // places below are done
@@ -60,8 +59,7 @@ __attribute__((target("avx2"))) inline bool HoldsWith(const ContainsShape& shape
   return false;
 }
 
-__attribute__((target("avx2"))) bool Holds(const ContainsShape& shape,
-                                           const unsigned char* field) {
+__attribute__((target("avx2"))) bool Holds(const ContainsShape& shape, const unsigned char* field) {
   return HoldsWith(shape, PlanOf(shape), field);
 }
 

@@ -81,6 +81,8 @@ class ContainsSearch {
   // the matches of the whole table answer.
   bool walking() const { return walking_; }
   void StopWalking() { walking_ = false; }
+  // A walk tried again answered after all: locate and continue walk on.
+  void ResumeWalking() { walking_ = true; }
 
   // Whether any record matches. REQUIRES as for FindContaining.
   bool AnyMatch(const DbfTable& table) {

@@ -115,6 +115,9 @@ class WorkArea::Impl {
   // How many entries the walk tests before it leaves the search to the
   // whole table: enough to cost a small part of that pass.
   uint64_t ContainsWalkLimit() const;
+  // How many entries the walk tries again, from the top, once the pass has
+  // found matches and before the ranks are first needed (RankIndexEntries).
+  uint64_t ContainsRewalkLimit() const;
   // How many threads test the records when the whole table answers: as
   // many as share its records to some gain (ThreadsFor), no more than the
   // processors.

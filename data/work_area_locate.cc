@@ -97,6 +97,15 @@ uint64_t WorkArea::Impl::ContainsWalkLimit() const {
   return std::max<uint64_t>(kLeast, table_->record_count() / part);
 }
 
+uint64_t WorkArea::Impl::ContainsRewalkLimit() const {
+  // A walk of the index alone costs some ten times less per entry than one
+  // that reads each record from the mapping too: a walk of a sixty-fourth
+  // of the entries costs a part of the ranks it may spare.
+  constexpr uint64_t kFurther = 8;
+  if (contains_walk_limit_) return *contains_walk_limit_ * kFurther;
+  return std::max(ContainsWalkLimit() * kFurther, uint64_t{table_->record_count()} / 64);
+}
+
 unsigned WorkArea::Impl::ContainsThreads() const {
   if (contains_threads_) return *contains_threads_;
   return ThreadsFor(table_->record_count(),
@@ -164,6 +173,28 @@ bool WorkArea::LocateContains(int field, std::string text) {
     case Impl::Walked::kUndecided:
       s.contains_->StopWalking();
       break;
+  }
+  // In an index order the matches of the whole table need the ranks of its
+  // entries: a walk of the whole index, once per index. Before that, when
+  // the pass finds matches, the walk is tried again from the top, through
+  // the mapping the pass has just entered, and further: a common text whose
+  // first match lies far down is answered without the ranks. A walk that
+  // finds the match leaves the search walking, as at first.
+  // (A table shrunk under the pass is left to the way below, which says so.)
+  if (s.ntx_order_ != nullptr && s.ranked_ == Impl::Ranked::kUnknown &&
+      s.contains_->AnyMatch(*s.table_) && !s.table_->Shrunk()) {
+    if (!s.Walk([&] {
+          walked = s.WalkContains(s.order_->First(), s.ContainsRewalkLimit(), &saw_visible);
+        })) {
+      return s.GiveUpLocate();
+    }
+    if (walked == Impl::Walked::kLost) return s.GiveUpLocate();
+    if (walked == Impl::Walked::kFound) {
+      s.contains_->ResumeWalking();
+      return true;
+    }
+    // Still undecided, or the order holds none of the matches: the ranks
+    // say which.
   }
   const std::vector<uint32_t>* ranks = nullptr;
   const bool fast = s.FastOrder(*s.contains_, &ranks);

@@ -127,16 +127,19 @@ TEST_F(PendingFileTest, RemoveFileRemovesAndTakesAnAbsentFileAsGone) {
 TEST_F(PendingFileTest, LeftoversOfATableAndItsIndexElsewhereAreRemovedAndNothingElse) {
   std::filesystem::create_directory("DIR");
   const char* const leftovers[] = {".FIDEEN03.dbf.a1B2c3", ".FIDEEN03.ntx.123456"};
-  const char* const kept[] = {"FIDEEN03.dbf",          "FIDEEN03.ntx",
-                              ".FIDEEN03.dbf.toolong", ".FIDEEN03.dbf.abc",
-                              ".OTHER.dbf.a1B2c3",     "FIDEEN03.dbf.a1B2c3"};
-  for (const char* name : leftovers) ASSERT_TRUE(ScopedTempDir::WriteFile("DIR/" + std::string(name), "x"));
-  for (const char* name : kept) ASSERT_TRUE(ScopedTempDir::WriteFile("DIR/" + std::string(name), "x"));
+  const char* const kept[] = {"FIDEEN03.dbf",      "FIDEEN03.ntx",      ".FIDEEN03.dbf.toolong",
+                              ".FIDEEN03.dbf.abc", ".OTHER.dbf.a1B2c3", "FIDEEN03.dbf.a1B2c3"};
+  for (const char* name : leftovers)
+    ASSERT_TRUE(ScopedTempDir::WriteFile("DIR/" + std::string(name), "x"));
+  for (const char* name : kept)
+    ASSERT_TRUE(ScopedTempDir::WriteFile("DIR/" + std::string(name), "x"));
   ASSERT_TRUE(ScopedTempDir::WriteFile(".FIDEEN03.dbf.a1B2c3", "not in DIR"));
   Env::Default().RemoveLeftovers("DIR/FIDEEN03.dbf");
   Env::Default().RemoveLeftovers("DIR/FIDEEN03.ntx");
-  for (const char* name : leftovers) EXPECT_FALSE(std::filesystem::exists("DIR/" + std::string(name))) << name;
-  for (const char* name : kept) EXPECT_TRUE(std::filesystem::exists("DIR/" + std::string(name))) << name;
+  for (const char* name : leftovers)
+    EXPECT_FALSE(std::filesystem::exists("DIR/" + std::string(name))) << name;
+  for (const char* name : kept)
+    EXPECT_TRUE(std::filesystem::exists("DIR/" + std::string(name))) << name;
   EXPECT_TRUE(std::filesystem::exists(".FIDEEN03.dbf.a1B2c3"));
 }
 
