@@ -118,6 +118,7 @@ void DbfTable::MapRecords() {
   map_ = file_->Map();
   // Without a mapping every record reads as lying beyond the file.
   file_size_ = map_ ? map_->size() : 0;
+  map_first_ = map_ && map_->entry_cheaper_than_read();
   // Outside the passes the table is read a record here and there (a screen
   // of the browse, a seek): read no more than that.
   file_->Advise(Advice::kRandom);
@@ -141,9 +142,7 @@ bool DbfTable::CopyRecord(uint32_t r, char* out) const {
   if (record == nullptr || lost()) return false;
   const size_t length = header_.record_length;
   const uint64_t start = header_.header_length + uint64_t{r - 1} * header_.record_length;
-  // A page of the mapping entered for the first time costs some times a
-  // read of the file: until a pass has entered them all, the file is read.
-  if (!entered_.load(std::memory_order_relaxed)) {
+  if (!reads_mapped()) {
     if (!file_->ReadExactly(start, out, length)) lost_ = true;
     return !lost_;
   }

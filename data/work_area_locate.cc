@@ -89,11 +89,10 @@ uint64_t WorkArea::Impl::ContainsWalkLimit() const {
   if (contains_walk_limit_) return *contains_walk_limit_;
   // A record read on its own from the file costs some hundred times one
   // tested in the pass: a walk of a thousandth of the entries costs about a
-  // tenth of the pass it may spare. Read from the mapping, once a pass has
-  // entered its pages, it costs some ten times less: the walk may go on
-  // twice as far for less.
+  // tenth of the pass it may spare. Read from the mapping (dbf_table.h) it
+  // costs some times less: the walk may go on twice as far for less.
   constexpr uint64_t kLeast = 1024;
-  const uint64_t part = table_->entered() ? 512 : 1024;
+  const uint64_t part = table_->reads_mapped() ? 512 : 1024;
   return std::max<uint64_t>(kLeast, table_->record_count() / part);
 }
 
