@@ -13,10 +13,12 @@
 // those records, never an address outside the mapping. The passes over the
 // whole table read the mapping. Single records (CopyRecord) are read from
 // the mapping too, without a system call each, once a pass has read them
-// all: on Linux the system enters a page into the mapping at its first
-// read, which costs some times a read of the file, so until then they are
-// read from the file; on Windows, where the file costs more, from the
-// mapping from the start. A file that another program shrinks while it is
+// all, and from the file until then: the system enters a page into the
+// mapping at its first read, which on Linux costs some times a read of the
+// file. (On Windows nothing guards the mapping, as the file cannot be
+// shrunk while it is held; under Wine a Unix process can shrink it, and a
+// read of the file then still gives the read error where the mapping
+// would fault.) A file that another program shrinks while it is
 // open is noticed when a read finds its bytes gone (lost(), Shrunk()),
 // through the mapping as through the file; records read from then on are
 // refused.
@@ -95,11 +97,6 @@ class DbfTable {
   // lost(), or the file is now shorter than at the open (which a read of the
   // last, partly kept page cannot notice). Asks the system for the size.
   bool Shrunk() const;
-  // Whether single records are read from the mapping: a pass has read
-  // every record (SequentialPass::ReadAll), or the system enters pages for
-  // less than a read of the file costs. They are then some times faster to
-  // read than from the file.
-  bool reads_mapped() const { return map_first_ || entered_.load(std::memory_order_relaxed); }
   // Whether the table was opened without write access.
   bool read_only() const { return file_->read_only(); }
 
@@ -112,6 +109,9 @@ class DbfTable {
   bool ReadStructure(const std::string& table_name, const std::string& memo_name,
                      FailureHandler& failures, std::string_view routine);
   void MapRecords();
+  // Whether single records are read from the mapping: a pass has read
+  // every record (SequentialPass::ReadAll).
+  bool reads_mapped() const { return entered_.load(std::memory_order_relaxed); }
 
   DbfHeader header_;
   std::unique_ptr<ExclusiveFile> file_;
@@ -123,7 +123,6 @@ class DbfTable {
   // Whether a pass has read every record, and so entered every page into
   // the mapping.
   mutable std::atomic<bool> entered_{false};
-  bool map_first_ = false;  // the mapping's entry_cheaper_than_read()
 };
 
 // One front-to-back pass over the records of a table, for the passes that

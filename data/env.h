@@ -83,12 +83,6 @@ class FileMapping {
     static_cast<void>(offset);
     static_cast<void>(size);
   }
-  // Whether entering a page into the mapping at its first read costs less
-  // than reading the bytes from the file (ExclusiveFile::ReadAt), so that
-  // single records are best read from the mapping from the start. False
-  // unless the system's side says so (on Linux a first read of a page
-  // costs some times a read of the file).
-  virtual bool entry_cheaper_than_read() const { return false; }
   // Whether any read of the mapping, by any thread, has found its bytes
   // gone since the mapping was made. Sees every read made before the call.
   virtual bool faulted() const = 0;

@@ -188,9 +188,6 @@ class Win32Mapping final : public FileMapping {
     prefetch(GetCurrentProcess(), 1, &range, 0);
   }
   bool faulted() const override { return false; }
-  // Each ReadFile is a call into the system (and under Wine a longer way
-  // still); a page is entered by the memory manager alone.
-  bool entry_cheaper_than_read() const override { return true; }
   // The system does not say which pages of a file it holds in memory.
   bool Resident(uint64_t, uint64_t) const override { return false; }
 

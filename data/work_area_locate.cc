@@ -87,22 +87,21 @@ WorkArea::Impl::Walked WorkArea::Impl::WalkContains(uint32_t r, uint64_t limit, 
 
 uint64_t WorkArea::Impl::ContainsWalkLimit() const {
   if (contains_walk_limit_) return *contains_walk_limit_;
-  // A record read on its own from the file costs some hundred times one
-  // tested in the pass: a walk of a thousandth of the entries costs about a
-  // tenth of the pass it may spare. Read from the mapping (dbf_table.h) it
-  // costs some times less: the walk may go on twice as far for less.
+  // A record read on its own from the file costs some three hundred times
+  // one tested in the pass, from the mapping some thirty times: a walk of
+  // a 512th of the entries costs a part of the pass it may spare (and the
+  // first pass of a session costs some times a later one). A common text
+  // is answered after a few entries.
   constexpr uint64_t kLeast = 1024;
-  const uint64_t part = table_->reads_mapped() ? 512 : 1024;
-  return std::max<uint64_t>(kLeast, table_->record_count() / part);
+  return std::max<uint64_t>(kLeast, table_->record_count() / 512);
 }
 
 uint64_t WorkArea::Impl::ContainsRewalkLimit() const {
-  // A walk of the index alone costs some ten times less per entry than one
-  // that reads each record from the mapping too: a walk of a sixty-fourth
-  // of the entries costs a part of the ranks it may spare.
+  // Once the pass has entered the mapping a record costs far less than
+  // one read from the file, and the ranks cost a walk of the whole index:
+  // the walk tried again may go eight times as far.
   constexpr uint64_t kFurther = 8;
-  if (contains_walk_limit_) return *contains_walk_limit_ * kFurther;
-  return std::max(ContainsWalkLimit() * kFurther, uint64_t{table_->record_count()} / 64);
+  return ContainsWalkLimit() * kFurther;
 }
 
 unsigned WorkArea::Impl::ContainsThreads() const {
