@@ -15,10 +15,11 @@
 // the mapping too, without a system call each, once a pass has read them
 // all, and from the file until then: the system enters a page into the
 // mapping at its first read, which on Linux costs some times a read of the
-// file. (On Windows nothing guards the mapping, as the file cannot be
-// shrunk while it is held; under Wine a Unix process can shrink it, and a
-// read of the file then still gives the read error where the mapping
-// would fault.) A file that another program shrinks while it is
+// file. A mapping that nothing guards against the loss of its file
+// (FileMapping::guarded; Windows, where only a Unix process under Wine can
+// shrink a file held) is left to the passes: single records are read from
+// the file there, which gives the read error where the mapping would end
+// the program. A file that another program shrinks while it is
 // open is noticed when a read finds its bytes gone (lost(), Shrunk()),
 // through the mapping as through the file; records read from then on are
 // refused.
@@ -110,8 +111,8 @@ class DbfTable {
                      FailureHandler& failures, std::string_view routine);
   void MapRecords();
   // Whether single records are read from the mapping: a pass has read
-  // every record (SequentialPass::ReadAll).
-  bool reads_mapped() const { return entered_.load(std::memory_order_relaxed); }
+  // every record (SequentialPass::ReadAll), and the mapping is guarded.
+  bool reads_mapped() const { return map_guarded_ && entered_.load(std::memory_order_relaxed); }
 
   DbfHeader header_;
   std::unique_ptr<ExclusiveFile> file_;
@@ -123,6 +124,7 @@ class DbfTable {
   // Whether a pass has read every record, and so entered every page into
   // the mapping.
   mutable std::atomic<bool> entered_{false};
+  bool map_guarded_ = false;  // the mapping's guarded()
 };
 
 // One front-to-back pass over the records of a table, for the passes that

@@ -83,6 +83,10 @@ class FileMapping {
     static_cast<void>(offset);
     static_cast<void>(size);
   }
+  // Whether a read of bytes gone from the file is answered (zeros, and
+  // faulted() true) rather than ending the program. Where it is not, a
+  // caller that may read the file instead should.
+  virtual bool guarded() const = 0;
   // Whether any read of the mapping, by any thread, has found its bytes
   // gone since the mapping was made. Sees every read made before the call.
   virtual bool faulted() const = 0;

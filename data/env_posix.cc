@@ -284,6 +284,9 @@ class PosixMapping final : public FileMapping {
     madvise(at, length, MADV_WILLNEED);
   }
 
+  // Unless every slot of the guard was taken when it was made.
+  bool guarded() const override { return slot_ != nullptr; }
+
   bool faulted() const override {
     // The reads before this call are made before the flag is read: a fault
     // they raised has been handled on this thread by then.

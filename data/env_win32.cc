@@ -188,6 +188,9 @@ class Win32Mapping final : public FileMapping {
     prefetch(GetCurrentProcess(), 1, &range, 0);
   }
   bool faulted() const override { return false; }
+  // Nothing answers a fault: none can happen on Windows, but under Wine a
+  // Unix process can shrink the file, and the read then ends the program.
+  bool guarded() const override { return false; }
   // The system does not say which pages of a file it holds in memory.
   bool Resident(uint64_t, uint64_t) const override { return false; }
 
