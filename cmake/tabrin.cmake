@@ -20,6 +20,11 @@
 
 function(tabrin_set_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(WIN32)
+    # <windows.h> without its min and max macros, which would otherwise
+    # break std::min and std::max in whatever file includes it.
+    target_compile_definitions(${target} PRIVATE NOMINMAX)
+  endif()
   # GCC 12 at -O2 reports -Wrestrict on plain `"text" + std::string` inside
   # libstdc++'s own char_traits (a known false positive of that release).
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12

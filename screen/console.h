@@ -163,7 +163,7 @@ class Console {
   // ---- Keys ------------------------------------------------------------------
   // Returns the code of the next key, waiting as `wait` says; 0 when none
   // came in time. A key taken becomes the last key. With `mouse`, mouse
-  // events are delivered too (1001-1007; 1002 is a left-button press, and
+  // events are delivered too (the mouse codes of key_codes.h; for each,
   // mouse_row()/mouse_col() give its cell); mouse reporting is on only for
   // the time of the call. Every poll of the keyboard that finds the break
   // flag, Alt+C or a keyboard that is gone cancels the program (see

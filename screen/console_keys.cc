@@ -13,6 +13,7 @@
 
 #include "screen/call_chain_lines.h"
 #include "screen/console.h"
+#include "screen/key_codes.h"
 #include "screen/standard_error.h"
 
 namespace tabrin::screen {
@@ -53,7 +54,7 @@ void Console::Accept(const InputEvent& event) {
     case InputEvent::Kind::kHangup:
       Cancel();  // does not return
     case InputEvent::Kind::kKey:
-      if (event.code == 0) return;  // 0 means "no key" to every caller
+      if (event.code == key::kNone) return;  // "no key" to every caller
       break;
     case InputEvent::Kind::kMouse:
       if (!mouse_wanted_) return;

@@ -1,10 +1,14 @@
 #include "screen/console_terminal_win32.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "screen/code_page.h"
 #include "screen/console_ctrl_win32.h"
+#include "screen/key_rules.h"
 #include "screen/win_key_event.h"
 
 namespace tabrin::screen {
@@ -36,7 +40,11 @@ int MsUntil(std::chrono::steady_clock::time_point t) {
 
 }  // namespace
 
-DWORD WinConsoleTerminal::CursorSize(int shape) {
+struct WinConsoleTerminal::OutputCells {
+  std::vector<CHAR_INFO> cells;
+};
+
+uint32_t WinConsoleTerminal::CursorSize(int shape) {
   switch (shape) {
     case 2:
       return 50;
@@ -80,7 +88,7 @@ std::unique_ptr<WinConsoleTerminal> WinConsoleTerminal::Open(std::string* error)
   return t;
 }
 
-WinConsoleTerminal::WinConsoleTerminal(HANDLE in, HANDLE out, DWORD saved_mode, int rows, int cols)
+WinConsoleTerminal::WinConsoleTerminal(void* in, void* out, uint32_t saved_mode, int rows, int cols)
     : in_(in),
       out_(out),
       saved_mode_(saved_mode),
@@ -88,9 +96,10 @@ WinConsoleTerminal::WinConsoleTerminal(HANDLE in, HANDLE out, DWORD saved_mode, 
       cols_(cols),
       visible_rows_(rows),
       visible_cols_(cols),
-      screen_(rows, cols) {}
+      screen_(rows, cols),
+      out_cells_(std::make_unique<OutputCells>()) {}
 
-DWORD WinConsoleTerminal::InputMode() const {
+uint32_t WinConsoleTerminal::InputMode() const {
   // No processed input (Ctrl+C is a key), no line input, no echo. Quick
   // edit stays as the user had it, except while mouse events are wanted:
   // it would take the clicks for itself.
@@ -117,7 +126,9 @@ bool WinConsoleTerminal::Start(std::string* error) {
   const SHORT window_cols = info.srWindow.Right - info.srWindow.Left;
   SMALL_RECT window{0, 0, window_cols, window_rows};
   SetConsoleWindowInfo(out_, TRUE, &window);
-  GetConsoleCursorInfo(out_, &saved_cursor_);
+  CONSOLE_CURSOR_INFO saved_cursor{};
+  GetConsoleCursorInfo(out_, &saved_cursor);
+  saved_cursor_size_ = saved_cursor.dwSize;
   cursor_.row = info.dwCursorPosition.Y;
   cursor_.col = info.dwCursorPosition.X;
   if (!SetConsoleMode(in_, InputMode())) {
@@ -181,18 +192,19 @@ void WinConsoleTerminal::Write(const Rect& area) {
   if (bottom < top || right < left) return;
   const int width = right - left + 1;
   const int height = bottom - top + 1;
-  out_buffer_.resize(static_cast<size_t>(width) * height);
+  std::vector<CHAR_INFO>& cells = out_cells_->cells;
+  cells.resize(static_cast<size_t>(width) * height);
   for (int r = 0; r < height; ++r) {
     for (int c = 0; c < width; ++c) {
       const Cell& cell = screen_.at(top + r, left + c);
-      CHAR_INFO& ci = out_buffer_[static_cast<size_t>(r) * width + c];
+      CHAR_INFO& ci = cells[static_cast<size_t>(r) * width + c];
       ci.Char.UnicodeChar = static_cast<WCHAR>(ToUnicode(cell.page, cell.ch));
       ci.Attributes = cell.attr;
     }
   }
   SMALL_RECT region{static_cast<SHORT>(left), static_cast<SHORT>(top), static_cast<SHORT>(right),
                     static_cast<SHORT>(bottom)};
-  WriteConsoleOutputW(out_, out_buffer_.data(),
+  WriteConsoleOutputW(out_, cells.data(),
                       COORD{static_cast<SHORT>(width), static_cast<SHORT>(height)}, COORD{0, 0},
                       &region);
 }
@@ -248,9 +260,9 @@ void WinConsoleTerminal::Restore() {
       SetConsoleCursorPosition(
           out_, COORD{static_cast<SHORT>(cursor_.col), static_cast<SHORT>(cursor_.row)});
     }
-    CONSOLE_CURSOR_INFO info = saved_cursor_;
+    CONSOLE_CURSOR_INFO info{};
+    info.dwSize = saved_cursor_size_ != 0 ? saved_cursor_size_ : CursorSize(1);
     info.bVisible = TRUE;
-    if (info.dwSize == 0) info.dwSize = CursorSize(1);
     SetConsoleCursorInfo(out_, &info);
   }
   if (g_open == this) g_open = nullptr;
@@ -326,7 +338,7 @@ std::optional<InputEvent> WinConsoleTerminal::Poll(int timeout_ms) {
     if (pending_ctrl_ & signals::kCtrlC) {
       pending_ctrl_ &= ~signals::kCtrlC;
       InputEvent e;
-      e.code = 3;  // Ctrl+C, the same code as PgDn
+      e.code = key::CtrlLetter('C');  // the same code as PgDn
       events_.push_back(e);
     }
     if (pending_ctrl_ & signals::kBreak) {

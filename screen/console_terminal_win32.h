@@ -38,16 +38,18 @@
 // Restore() puts back the input mode of start-up, removes the control
 // handler and shows the cursor (a hidden one at the place it was last
 // given); the cells stay as painted.
+//
+// <windows.h> stays in the .cc: its handles are held here as void*, its
+// DWORDs as uint32_t, so that what includes this header gets none of its
+// macros.
 #ifndef TABRIN_SCREEN_CONSOLE_TERMINAL_WIN32_H_
 #define TABRIN_SCREEN_CONSOLE_TERMINAL_WIN32_H_
 
-#include <windows.h>
-
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "screen/terminal.h"
 
@@ -79,23 +81,27 @@ class WinConsoleTerminal final : public Terminal {
   void SetInputCodePage(CodePage page) override { input_page_ = page; }
 
   // The console cursor size (percent of the cell) for a shape 1-4.
-  static DWORD CursorSize(int shape);
+  static uint32_t CursorSize(int shape);
 
  private:
-  WinConsoleTerminal(HANDLE in, HANDLE out, DWORD saved_mode, int rows, int cols);
+  // The cells of a WriteConsoleOutputW (CHAR_INFO), kept from one
+  // Present() to the next.
+  struct OutputCells;
+
+  WinConsoleTerminal(void* in, void* out, uint32_t saved_mode, int rows, int cols);
   bool Start(std::string* error);
   void Write(const Rect& area);
   void PlaceCursor(const CursorState& cursor);
   // Reads the events waiting in the console's input buffer into events_.
   void ReadInput();
   void Resized();
-  DWORD InputMode() const;
+  uint32_t InputMode() const;
 
-  HANDLE in_;
-  HANDLE out_;
-  HANDLE wake_ = nullptr;
-  DWORD saved_mode_;
-  CONSOLE_CURSOR_INFO saved_cursor_{};
+  void* in_;              // HANDLE of the console's input
+  void* out_;             // HANDLE of its screen buffer
+  void* wake_ = nullptr;  // HANDLE of the event the control handler sets
+  uint32_t saved_mode_;
+  uint32_t saved_cursor_size_ = 0;  // 0: unknown
   int rows_;
   int cols_;
   // How much of the screen the buffer holds now (less after it shrank).
@@ -112,7 +118,7 @@ class WinConsoleTerminal final : public Terminal {
   bool restored_ = false;
   CodePage input_page_ = CodePage::k437;
   std::deque<InputEvent> events_;
-  std::vector<CHAR_INFO> out_buffer_;
+  std::unique_ptr<OutputCells> out_cells_;
 };
 
 }  // namespace tabrin::screen

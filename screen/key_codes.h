@@ -50,10 +50,20 @@ inline constexpr int kF10 = -9;
 inline constexpr int kF11 = -40;
 inline constexpr int kF12 = -41;
 
-// Mouse event codes (only while a caller asks for mouse events).
-inline constexpr int kMouseFirst = 1001;
+// Mouse event codes (events of kind kMouse, only while a caller asks for
+// mouse events), the same from a terminal's reports and from the Windows
+// console's events. Callers act on kMouseLeftDown only.
+inline constexpr int kMouseMove = 1001;
 inline constexpr int kMouseLeftDown = 1002;
-inline constexpr int kMouseLast = 1007;
+inline constexpr int kMouseLeftUp = 1003;
+inline constexpr int kMouseRightDown = 1004;
+inline constexpr int kMouseRightUp = 1005;
+// The middle button pressed or released, and on the Windows console the
+// second press of a double click, which it reports apart from the button.
+inline constexpr int kMouseMiddle = 1006;
+inline constexpr int kMouseWheel = 1007;  // up or down
+inline constexpr int kMouseFirst = kMouseMove;
+inline constexpr int kMouseLast = kMouseWheel;
 
 }  // namespace tabrin::screen::key
 

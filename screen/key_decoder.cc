@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "screen/code_page.h"
 #include "screen/key_codes.h"
+#include "screen/key_rules.h"
 
 namespace tabrin::screen {
 namespace {
@@ -149,25 +152,6 @@ constexpr int kShift = 1;
 constexpr int kAlt = 2;
 constexpr int kCtrl = 4;
 
-int CtrlForm(int code) {
-  switch (code) {
-    case kLeft:
-      return kCtrlLeft;
-    case kRight:
-      return kCtrlRight;
-    case kHome:
-      return kCtrlHome;
-    case kEnd:
-      return kCtrlEnd;
-    case kPgUp:
-      return kCtrlPgUp;
-    case kPgDn:
-      return kCtrlPgDn;
-    default:
-      return kNone;
-  }
-}
-
 // Alt+PgUp and Alt+PgDn stand in for Ctrl+PgUp and Ctrl+PgDn, which many
 // terminals keep for switching their own tabs.
 int AltForm(int code) {
@@ -244,18 +228,75 @@ InputEvent Mouse(int code, int x, int y) {
 // The button byte of a mouse report (SGR and X10 share its layout: low two
 // bits the button, 32 motion, 64 wheel) as an event code.
 int MouseCode(int button, bool release) {
-  if (button & 64) return mouse::kWheel;
-  if (button & 32) return mouse::kMove;
+  if (button & 64) return kMouseWheel;
+  if (button & 32) return kMouseMove;
   switch (button & 3) {
     case 0:
-      return release ? mouse::kLeftUp : mouse::kLeftDown;
+      return release ? kMouseLeftUp : kMouseLeftDown;
     case 1:
-      return mouse::kMiddle;
+      return kMouseMiddle;
     case 2:
-      return release ? mouse::kRightUp : mouse::kRightDown;
+      return release ? kMouseRightUp : kMouseRightDown;
     default:
-      return mouse::kLeftUp;  // X10 reports every release as button 3
+      return kMouseLeftUp;  // X10 reports every release as button 3
   }
+}
+
+// The key of the plain sequence `bytes` (a form of kSequences) with the
+// modifier bits `mods`, or kNone.
+int KeyOf(std::string_view bytes, int mods) {
+  const Sequence* s = Lookup(bytes);
+  return s != nullptr ? ApplyModifiers(*s, mods) : kNone;
+}
+
+// A character with modifiers, as xterm's modifyOtherKeys (CSI 27 ; m ; c ~)
+// and CSI u (fixterms, kitty: CSI c ; m u) report it, should a terminal send
+// them: only Ctrl+Backspace has a code that the plain bytes cannot give.
+int ModifiedCharacterKey(int character, int modifier) {
+  const bool backspace = character == 0x7F || character == 0x08;
+  return backspace && (ModifierBits(modifier) & kCtrl) ? kCtrlBackspace : kNone;
+}
+
+// An SGR mouse report, CSI < b ; x ; y M (a press or a move) or m (a
+// release); `params` follow the "<".
+std::optional<InputEvent> SgrMouse(std::string_view params, unsigned char final_byte) {
+  Parameters p;
+  if ((final_byte != 'M' && final_byte != 'm') || !ParseParameters(params, &p) || p.count != 3) {
+    return std::nullopt;
+  }
+  return Mouse(MouseCode(p.values[0], final_byte == 'm'), p.values[1], p.values[2]);
+}
+
+// The VT220 editing block and F5-F12, CSI n ~, with xterm's modifier
+// (CSI n ; m ~) or rxvt's final byte for one: "^" Ctrl, "$" Shift, "@"
+// Ctrl+Shift. CSI 27 ; m ; c ~ is modifyOtherKeys.
+int NumberKey(const Parameters& p, unsigned char final_byte, int mods) {
+  if (p.count == 0) return kNone;
+  if (final_byte == '~' && p.values[0] == 27 && p.count == 3) {
+    return ModifiedCharacterKey(p.values[2], p.values[1]);
+  }
+  if (p.count > 2) return kNone;
+  if (final_byte == '~' && p.count == 2) mods |= ModifierBits(p.values[1]);
+  if (final_byte == '^') mods |= kCtrl;
+  if (final_byte == '$') mods |= kShift;
+  if (final_byte == '@') mods |= kCtrl | kShift;
+  return KeyOf("\x1b[" + std::to_string(p.values[0]) + "~", mods);
+}
+
+// A key whose sequence ends in a letter (the cursor keys, Home, End, F1-F4,
+// Shift+Tab), modified as CSI 1 ; m X (xterm) or CSI m X (older xterm).
+int LetterKey(const Parameters& p, unsigned char final_byte, int mods) {
+  if (final_byte < 0x40 || final_byte > 0x7E) return kNone;
+  if (p.count == 2) {
+    if (p.values[0] > 1) return kNone;
+    mods |= ModifierBits(p.values[1]);
+  } else if (p.count == 1) {
+    mods |= ModifierBits(p.values[0]);
+  } else if (p.count > 2) {
+    return kNone;
+  }
+  const char seq[] = {'\x1b', '[', static_cast<char>(final_byte)};
+  return KeyOf(std::string_view(seq, sizeof seq), mods);
 }
 
 }  // namespace
@@ -315,10 +356,7 @@ void KeyDecoder::EmitCancel() {
 }
 
 void KeyDecoder::EmitCharacter(int byte) {
-  // Only printable bytes are typed characters; 0xE0 and 0xF0 are the
-  // prefixes of special keys on the console this program was made for.
-  if (byte < 0x20 || byte == 0x7F || byte == 0xE0 || byte == 0xF0 || byte > 0xFF) return;
-  EmitKey(byte);
+  if (IsTypedByte(byte)) EmitKey(byte);
 }
 
 void KeyDecoder::StartSkip(Skip what) {
@@ -397,8 +435,8 @@ void KeyDecoder::DecodeControl(unsigned char c) {
       EmitKey(backspace_ == BackspaceByte::kDel ? key::kCtrlBackspace : key::kBackspace);
       return;
     default:
-      if (c >= 1 && c <= 26) EmitKey(c);  // Ctrl+A .. Ctrl+Z
-      return;                             // Ctrl+@ and Ctrl+] ^ _ have no code
+      if (c >= CtrlLetter('A') && c <= CtrlLetter('Z')) EmitKey(c);
+      return;  // Ctrl+@ and Ctrl+] ^ _ have no code
   }
 }
 
@@ -449,26 +487,11 @@ void KeyDecoder::DecodeAltKey(unsigned char c) {
 // `start` is the offset from pos_ of the first byte after "ESC [".
 size_t KeyDecoder::DecodeCsi(size_t start, bool alt, bool final) {
   const size_t n = pending_.size() - pos_;
-  auto at = [&](size_t i) { return static_cast<unsigned char>(pending_[pos_ + i]); };
   if (start >= n) return final ? n : 0;  // Alt+[ so far
-  const int alt_bits = alt ? kAlt : 0;
-
-  if (at(start) == '[') {  // the Linux console's F1-F5
-    if (start + 1 >= n) return final ? n : 0;
-    const unsigned char f = at(start + 1);
-    if (f < 0x40 || f > 0x7E) return start + 1;  // not a sequence: resync at f
-    const char seq[] = {'\x1b', '[', '[', static_cast<char>(f)};
-    if (const Sequence* s = Lookup(std::string_view(seq, sizeof seq))) {
-      EmitKey(ApplyModifiers(*s, alt_bits));
-    }
-    return start + 2;
-  }
-  if (at(start) == 'M') {  // X10 mouse report: three bytes, each 32 + value
-    if (start + 4 > n) return final ? n : 0;
-    const int button = at(start + 1) - 32;
-    events_.push_back(Mouse(MouseCode(button, false), at(start + 2) - 32, at(start + 3) - 32));
-    return start + 4;
-  }
+  const int mods = alt ? kAlt : 0;
+  // Two forms do not follow the layout of a control sequence.
+  if (pending_[pos_ + start] == '[') return DecodeLinuxFunctionKey(start + 1, mods, final);
+  if (pending_[pos_ + start] == 'M') return DecodeX10Mouse(start + 1, final);
 
   size_t i = start;
   for (;; ++i) {
@@ -477,82 +500,63 @@ size_t KeyDecoder::DecodeCsi(size_t start, bool alt, bool final) {
       return i;
     }
     if (i >= n) return final ? n : 0;
-    const unsigned char c = at(i);
+    const auto c = static_cast<unsigned char>(pending_[pos_ + i]);
     if (c == '$') break;                   // rxvt's Shift mark ends the sequence
     if (c >= 0x20 && c <= 0x3F) continue;  // parameters and intermediates
     if (c >= 0x40 && c <= 0x7E) break;
     return i;  // a byte that cannot be inside a sequence: resync there
   }
-  const std::string_view params(pending_.data() + pos_ + start, i - start);
-  const unsigned char final_byte = at(i);
-  const size_t used = i + 1;
+  DecodeControlSequence(std::string_view(pending_.data() + pos_ + start, i - start),
+                        static_cast<unsigned char>(pending_[pos_ + i]), mods);
+  return i + 1;
+}
 
-  if (!params.empty() && params[0] == '<') {  // SGR mouse: CSI < b ; x ; y M/m
-    Parameters p;
-    if ((final_byte == 'M' || final_byte == 'm') && ParseParameters(params.substr(1), &p) &&
-        p.count == 3) {
-      events_.push_back(Mouse(MouseCode(p.values[0], final_byte == 'm'), p.values[1], p.values[2]));
+void KeyDecoder::DecodeControlSequence(std::string_view params, unsigned char final_byte,
+                                       int mods) {
+  if (!params.empty() && params[0] == '<') {
+    if (std::optional<InputEvent> e = SgrMouse(params.substr(1), final_byte)) {
+      events_.push_back(*e);
     }
-    return used;
+    return;
   }
   Parameters p;
-  if (!ParseParameters(params, &p)) return used;  // replies, private modes
-
-  char seq[16] = {'\x1b', '['};
-  size_t len = 2;
-  int mods = alt_bits;
+  if (!ParseParameters(params, &p)) return;  // replies, private modes
   switch (final_byte) {
     case '~':
     case '^':
     case '$':
-    case '@': {
-      if (p.count == 0) return used;
-      if (final_byte == '~' && p.values[0] == 27 && p.count == 3) {
-        // xterm's modifyOtherKeys: CSI 27 ; mods ; char ~
-        const int ch = p.values[2];
-        if ((ch == 0x7F || ch == 0x08) && (ModifierBits(p.values[1]) & kCtrl)) {
-          EmitKey(key::kCtrlBackspace);
-        }
-        return used;
-      }
-      if (p.count > 2) return used;
-      if (final_byte == '~' && p.count == 2) mods |= ModifierBits(p.values[1]);
-      if (final_byte == '^') mods |= kCtrl;
-      if (final_byte == '$') mods |= kShift;
-      if (final_byte == '@') mods |= kCtrl | kShift;
-      const std::string number = std::to_string(p.values[0]);
-      if (number.size() > 5) return used;
-      for (char d : number) seq[len++] = d;
-      seq[len++] = '~';
-      break;
-    }
-    case 'u': {
-      // CSI u (fixterms / kitty), should a terminal send it: only
-      // Ctrl+Backspace has a code that the plain bytes cannot give.
-      if (p.count == 2 && (p.values[0] == 0x7F || p.values[0] == 0x08) &&
-          (ModifierBits(p.values[1]) & kCtrl)) {
-        EmitKey(key::kCtrlBackspace);
-      }
-      return used;
-    }
+    case '@':
+      EmitKey(NumberKey(p, final_byte, mods));
+      return;
+    case 'u':
+      if (p.count == 2) EmitKey(ModifiedCharacterKey(p.values[0], p.values[1]));
+      return;
     default:
-      if (final_byte < 0x40 || final_byte > 0x7E) return used;
-      // CSI 1 ; m X (xterm) or CSI m X (older xterm) for a modified key.
-      if (p.count == 2) {
-        if (p.values[0] > 1) return used;
-        mods |= ModifierBits(p.values[1]);
-      } else if (p.count == 1) {
-        mods |= ModifierBits(p.values[0]);
-      } else if (p.count > 2) {
-        return used;
-      }
-      seq[len++] = static_cast<char>(final_byte);
-      break;
+      EmitKey(LetterKey(p, final_byte, mods));
+      return;
   }
-  if (const Sequence* s = Lookup(std::string_view(seq, len))) {
-    EmitKey(ApplyModifiers(*s, mods));
-  }
-  return used;
+}
+
+// `start` is the offset from pos_ of the first byte after "ESC [ [".
+size_t KeyDecoder::DecodeLinuxFunctionKey(size_t start, int mods, bool final) {
+  const size_t n = pending_.size() - pos_;
+  if (start >= n) return final ? n : 0;
+  const auto f = static_cast<unsigned char>(pending_[pos_ + start]);
+  if (f < 0x40 || f > 0x7E) return start;  // not a sequence: resync at f
+  const char seq[] = {'\x1b', '[', '[', static_cast<char>(f)};
+  EmitKey(KeyOf(std::string_view(seq, sizeof seq), mods));
+  return start + 1;
+}
+
+// `start` is the offset from pos_ of the first byte after "ESC [ M": the
+// button, the column and the row, each as 32 + its value.
+size_t KeyDecoder::DecodeX10Mouse(size_t start, bool final) {
+  const size_t n = pending_.size() - pos_;
+  if (start + 3 > n) return final ? n : 0;
+  auto at = [&](size_t i) { return static_cast<unsigned char>(pending_[pos_ + i]); };
+  const int button = at(start) - 32;
+  events_.push_back(Mouse(MouseCode(button, false), at(start + 1) - 32, at(start + 2) - 32));
+  return start + 3;
 }
 
 // `start` is the offset from pos_ of the first byte after "ESC O".

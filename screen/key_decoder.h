@@ -12,8 +12,10 @@
 //  - Escape sequences of xterm, VTE, tmux/screen, rxvt and the Linux console
 //    (see the table in key_decoder.cc) give the key codes of key_codes.h.
 //    Shift with a navigation key gives the plain key; Ctrl gives the Ctrl
-//    form where one exists (Left, Right, Home, End, PgUp, PgDn); Alt+PgUp and
-//    Alt+PgDn give Ctrl+PgUp and Ctrl+PgDn; any other modified key is dropped.
+//    form where one exists (Left, Right, Home, End, PgUp, PgDn:
+//    key::CtrlForm, of the rules in key_rules.h shared with the Windows
+//    console's keys); Alt+PgUp and Alt+PgDn give Ctrl+PgUp and Ctrl+PgDn;
+//    any other modified key is dropped.
 //  - Control bytes: Ctrl+letter 1-26 as themselves, CR and LF give Enter
 //    (13), Ctrl+\ (0x1C, the terminal's quit key) gives kCancel. Of 0x7F and
 //    0x08, the one the terminal's Backspace key sends (see BackspaceByte)
@@ -26,8 +28,10 @@
 //    character in the input code page, 437 unless set_code_page() says
 //    otherwise (UTF-8 and Latin-1 input), or the byte itself (other
 //    charsets). A character the code page lacks is dropped, and so are 0xE0
-//    and 0xF0, which the console reserves as key prefixes.
-//  - Mouse reports (SGR 1006, and the older X10 form) give kMouse events.
+//    and 0xF0, which the console reserves as key prefixes
+//    (key::IsTypedByte).
+//  - Mouse reports (SGR 1006, and the older X10 form) give kMouse events
+//    with the mouse codes of key_codes.h.
 //  - Terminal strings are swallowed whole: operating-system commands
 //    (ESC ]), device control strings (ESC P), application program commands
 //    (ESC _), privacy messages (ESC ^) and SOS strings (ESC X), up to BEL or
@@ -75,17 +79,6 @@ enum class BackspaceByte {
   kCtrlH,  // 0x08: 0x7F is then Ctrl+Backspace
 };
 
-// Mouse event codes as KeyDecoder reports them (kind kMouse).
-namespace mouse {
-inline constexpr int kMove = 1001;
-inline constexpr int kLeftDown = 1002;
-inline constexpr int kLeftUp = 1003;
-inline constexpr int kRightDown = 1004;
-inline constexpr int kRightUp = 1005;
-inline constexpr int kMiddle = 1006;  // middle button press or release
-inline constexpr int kWheel = 1007;   // wheel up or down
-}  // namespace mouse
-
 class KeyDecoder {
  public:
   explicit KeyDecoder(InputCharset charset = InputCharset::kUtf8,
@@ -127,7 +120,15 @@ class KeyDecoder {
   size_t SkipBytes(bool final);
   void StartSkip(Skip what);
   size_t DecodeEscape(bool final);
+  // ESC [ and what follows, one function per form: the Linux console's
+  // function keys (ESC [ [ X), X10 mouse reports (ESC [ M b x y), and the
+  // control sequences proper, ESC [ parameters final byte (SGR mouse
+  // reports, numbered keys CSI n ~, characters with modifiers CSI c ; m u,
+  // and keys with a letter for their final byte).
   size_t DecodeCsi(size_t start, bool alt, bool final);
+  size_t DecodeLinuxFunctionKey(size_t start, int mods, bool final);
+  size_t DecodeX10Mouse(size_t start, bool final);
+  void DecodeControlSequence(std::string_view params, unsigned char final_byte, int mods);
   size_t DecodeSs3(size_t start, bool alt, bool final);
   size_t DecodeMultibyte(size_t start, bool emit, bool final);
   void DecodeAltKey(unsigned char c);

@@ -2,11 +2,12 @@
 //
 // A Terminal shows a grid of cells (one code-page byte and one attribute byte
 // each) and delivers input events. It knows nothing of colour strings, boxes
-// or key rings: those belong to Console. Two implementations exist:
-// PosixTerminal (a real tty, the only code that writes or parses escape
-// sequences) and MemoryTerminal (cells in memory and a scripted input queue,
-// for tests). The interface holds no POSIX types so that a Windows console
-// backend can sit here too.
+// or key rings: those belong to Console. Three implementations exist:
+// PosixTerminal (a Unix tty; with its AnsiEncoder and KeyDecoder the only
+// code that writes or parses escape sequences), WinConsoleTerminal (the
+// Windows console, through the console functions) and MemoryTerminal (cells
+// in memory and a scripted input queue, for tests). system_terminal.h picks
+// the platform's own. The interface holds no POSIX or Win32 types.
 #ifndef TABRIN_SCREEN_TERMINAL_H_
 #define TABRIN_SCREEN_TERMINAL_H_
 
@@ -94,7 +95,7 @@ struct InputEvent {
   enum class Kind {
     kKey,     // a key press; `code` is its key code
     kMouse,   // a mouse event (only while mouse reporting is on); `code`
-              // is 1002 for a left-button press, 1001-1007 otherwise
+              // is a mouse code of key_codes.h (kMouseFirst-kMouseLast)
     kCancel,  // Alt+C or the break key: the program is to be cancelled
     kHangup,  // the keyboard is gone (end of input, EIO, hang-up): treated
               // as a cancellation

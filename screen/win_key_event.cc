@@ -2,6 +2,7 @@
 
 #include "screen/code_page.h"
 #include "screen/key_codes.h"
+#include "screen/key_rules.h"
 
 namespace tabrin::screen::winkey {
 namespace {
@@ -48,25 +49,6 @@ int NavigationCode(uint16_t v) {
   }
 }
 
-int CtrlForm(int code) {
-  switch (code) {
-    case key::kLeft:
-      return key::kCtrlLeft;
-    case key::kRight:
-      return key::kCtrlRight;
-    case key::kHome:
-      return key::kCtrlHome;
-    case key::kEnd:
-      return key::kCtrlEnd;
-    case key::kPgUp:
-      return key::kCtrlPgUp;
-    case key::kPgDn:
-      return key::kCtrlPgDn;
-    default:
-      return key::kNone;
-  }
-}
-
 int FunctionCode(uint16_t v) {
   static constexpr int kCodes[] = {key::kF1, key::kF2, key::kF3, key::kF4,  key::kF5,  key::kF6,
                                    key::kF7, key::kF8, key::kF9, key::kF10, key::kF11, key::kF12};
@@ -77,10 +59,7 @@ int FunctionCode(uint16_t v) {
 std::optional<InputEvent> Character(char16_t ch, CodePage page) {
   if (ch >= 0xD800 && ch <= 0xDFFF) return std::nullopt;  // outside the code page
   const int byte = FromUnicode(page, ch);
-  if (byte < 0x20 || byte == 0x7F || byte == 0xE0 || byte == 0xF0 || byte > 0xFF) {
-    return std::nullopt;
-  }
-  return Key(byte);
+  return key::IsTypedByte(byte) ? std::optional<InputEvent>(Key(byte)) : std::nullopt;
 }
 
 }  // namespace
@@ -119,7 +98,7 @@ std::optional<InputEvent> Translate(const KeyEvent& e, CodePage page) {
 
   if (const int nav = NavigationCode(v); nav != key::kNone) {
     if (!ctrl) return Key(nav);
-    const int c = CtrlForm(nav);
+    const int c = key::CtrlForm(nav);
     return c != key::kNone ? std::optional<InputEvent>(Key(c)) : std::nullopt;
   }
   if (v >= vk::kF1 && v <= vk::kF12) {
@@ -142,8 +121,8 @@ std::optional<InputEvent> Translate(const KeyEvent& e, CodePage page) {
   if (ctrl) {
     // Ctrl+letter types 1-26 on every layout that has the letter; a layout
     // whose console hands over no character still means the letter's key.
-    if (ch >= 1 && ch <= 26) return Key(ch);
-    if (v >= 'A' && v <= 'Z' && ch == 0) return Key(v - 'A' + 1);
+    if (ch >= key::CtrlLetter('A') && ch <= key::CtrlLetter('Z')) return Key(ch);
+    if (v >= 'A' && v <= 'Z' && ch == 0) return Key(key::CtrlLetter(static_cast<char>(v)));
   }
   if (ch == 0x1B) return Key(key::kEsc);  // Ctrl+[
   if (ch < 0x20 || ch == 0x7F) return std::nullopt;
@@ -158,24 +137,24 @@ std::optional<InputEvent> TranslateMouse(const MouseEvent& e, uint32_t* held) {
   out.row = e.row;
   out.col = e.col;
   if (e.flags & (kWheeled | kHorizontalWheeled)) {
-    out.code = key::kMouseLast;
+    out.code = key::kMouseWheel;
   } else if (e.flags & kDoubleClick) {
-    out.code = 1006;
+    out.code = key::kMouseMiddle;
   } else if (e.flags & kMouseMoved) {
-    out.code = key::kMouseFirst;
+    out.code = key::kMouseMove;
   } else {
     const uint32_t pressed = e.buttons & ~before;
     const uint32_t released = before & ~e.buttons;
     if (pressed & kLeftButton) {
       out.code = key::kMouseLeftDown;
     } else if (released & kLeftButton) {
-      out.code = 1003;
+      out.code = key::kMouseLeftUp;
     } else if (pressed & kRightButton) {
-      out.code = 1004;
+      out.code = key::kMouseRightDown;
     } else if (released & kRightButton) {
-      out.code = 1005;
+      out.code = key::kMouseRightUp;
     } else if ((pressed | released) & kMiddleButton) {
-      out.code = 1006;
+      out.code = key::kMouseMiddle;
     } else {
       return std::nullopt;  // a button beyond the third
     }

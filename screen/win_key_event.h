@@ -11,7 +11,7 @@
 //    keypad 5 with NumLock off, which counts as Up) give the same code on
 //    the separate block and on the keypad with NumLock off; Shift is
 //    ignored; Ctrl gives the Ctrl form where one exists (Left, Right, Home,
-//    End, PgUp, PgDn) and nothing otherwise.
+//    End, PgUp, PgDn: key::CtrlForm) and nothing otherwise.
 //  - F1-F12 give their codes only unmodified. Enter (also keypad Enter,
 //    Shift+Enter, Ctrl+Enter) gives 13, Esc 27, Tab 9 and Shift+Tab 271,
 //    Backspace 8 and Ctrl+Backspace 127, Space 32.
@@ -23,7 +23,8 @@
 //    unless the caller says otherwise (ñ is 0xA4 in both 437 and 850; ø is
 //    0x9B and Ð 0xD1 in 850, and nothing in 437). A character the code page
 //    lacks, one whose byte is below 0x20 or 0x7F, and 0xE0 and 0xF0 (the
-//    console's prefixes of special keys, in either code page) give nothing.
+//    console's prefixes of special keys, in either code page) give nothing
+//    (key::IsTypedByte).
 #ifndef TABRIN_SCREEN_WIN_KEY_EVENT_H_
 #define TABRIN_SCREEN_WIN_KEY_EVENT_H_
 
@@ -109,10 +110,10 @@ struct MouseEvent {
   uint32_t flags = 0;
 };
 
-// The input event (kind kMouse) for one console mouse event: a press of the
-// left button 1002 and its release 1003, the right button 1004 and 1005,
-// the middle button and the second press of a double click 1006, a move
-// 1001, the wheel 1007; each with the cell under the pointer. The console
+// The input event (kind kMouse) for one console mouse event, with the cell
+// under the pointer and the mouse code of key_codes.h: a press or release
+// of the left or right button, of the middle button or the second press of
+// a double click (kMouseMiddle), a move, the wheel. The console
 // reports the buttons held, not which one changed: `*held` is the state of
 // the previous event, and is updated.
 std::optional<InputEvent> TranslateMouse(const MouseEvent& event, uint32_t* held);

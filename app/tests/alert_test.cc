@@ -242,8 +242,8 @@ TEST_F(AlertTest, ClickOutsideTheChoicesEndsWithoutAChoice) {
     EXPECT_EQ(Run(kMissingTable, kAll), 0) << row << "," << col;
   }
   // Other mouse events (a release, the right button) do nothing.
-  f_.terminal.PushMouse(1003, 0, 0);
-  f_.terminal.PushMouse(1001, 14, 30);
+  f_.terminal.PushMouse(key::kMouseLeftUp, 0, 0);
+  f_.terminal.PushMouse(key::kMouseMove, 14, 30);
   f_.terminal.PushKey('r');
   EXPECT_EQ(Run(kMissingTable, kAll), 2);
 }

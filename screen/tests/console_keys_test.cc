@@ -21,9 +21,9 @@ TEST(ConsoleKeysTest, KeysComeInOrderAndBecomeTheLastKey) {
   f.terminal.PushKeys({key::kF7, key::kEnter});
   f.terminal.PushText("k\xA8");
   EXPECT_EQ(f.console.LastKey(), 0);
-  EXPECT_EQ(f.console.ReadKey(Wait::Forever()), -6);
-  EXPECT_EQ(f.console.LastKey(), -6);
-  EXPECT_EQ(f.console.ReadKey(Wait::None()), 13);
+  EXPECT_EQ(f.console.ReadKey(Wait::Forever()), key::kF7);
+  EXPECT_EQ(f.console.LastKey(), key::kF7);
+  EXPECT_EQ(f.console.ReadKey(Wait::None()), key::kEnter);
   EXPECT_EQ(f.console.ReadKey(Wait::Seconds(1)), 'k');
   EXPECT_EQ(f.console.ReadKey(Wait::None()), 0xA8);  // bytes above 127 stay positive
   EXPECT_EQ(f.console.LastKey(), 0xA8);
@@ -32,10 +32,10 @@ TEST(ConsoleKeysTest, KeysComeInOrderAndBecomeTheLastKey) {
 TEST(ConsoleKeysTest, NoKeyGivesZeroAndLeavesTheLastKey) {
   ConsoleFixture f;
   f.terminal.PushKey(key::kPgDn);
-  EXPECT_EQ(f.console.ReadKey(Wait::None()), 3);
+  EXPECT_EQ(f.console.ReadKey(Wait::None()), key::kPgDn);
   EXPECT_EQ(f.console.ReadKey(Wait::None()), 0);
   EXPECT_EQ(f.console.ReadKey(Wait::Seconds(0.5)), 0);
-  EXPECT_EQ(f.console.LastKey(), 3);
+  EXPECT_EQ(f.console.LastKey(), key::kPgDn);
 }
 
 TEST(ConsoleKeysTest, WaitsReachTheTerminalAsTimeouts) {
@@ -116,12 +116,12 @@ TEST(ConsoleKeysTest, MouseEventsOnlyWhenAskedFor) {
   EXPECT_FALSE(f.terminal.mouse_reporting());
 
   f.terminal.PushMouse(key::kMouseLeftDown, 12, 34);
-  f.terminal.PushMouse(1003, 0, 0);
+  f.terminal.PushMouse(key::kMouseLeftUp, 0, 0);
   f.terminal.PushKey('c');
-  EXPECT_EQ(f.console.ReadKey(Wait::Forever(), true), 1002);
+  EXPECT_EQ(f.console.ReadKey(Wait::Forever(), true), key::kMouseLeftDown);
   EXPECT_EQ(f.console.mouse_row(), 12);
   EXPECT_EQ(f.console.mouse_col(), 34);
-  EXPECT_EQ(f.console.LastKey(), 1002);
+  EXPECT_EQ(f.console.LastKey(), key::kMouseLeftDown);
   EXPECT_FALSE(f.terminal.mouse_reporting());  // on only during the call
   EXPECT_EQ(f.terminal.mouse_on_count(), 1);
   // The second mouse event was taken into the ring by that poll; it is for
@@ -134,7 +134,7 @@ TEST(ConsoleKeysTest, ReadingKeysRunsNoActions) {
   int runs = 0;
   f.console.SetKeyAction(key::kF2, [&] { ++runs; });
   f.terminal.PushKey(key::kF2);
-  EXPECT_EQ(f.console.ReadKey(Wait::None()), -1);
+  EXPECT_EQ(f.console.ReadKey(Wait::None()), key::kF2);
   EXPECT_EQ(runs, 0);
   ASSERT_NE(f.console.KeyAction(key::kF2), nullptr);
   (*f.console.KeyAction(key::kF2))();
@@ -146,7 +146,8 @@ TEST(ConsoleKeysTest, OnlyF1IsBoundAtStart) {
   const std::function<void()>* help = f.console.KeyAction(key::kF1);
   ASSERT_NE(help, nullptr);
   (*help)();  // does nothing
-  for (int code : {-9, -6, -1, 0, 1, 13, 27, int{'a'}, 1002}) {
+  for (int code : {key::kF10, key::kF7, key::kF2, key::kNone, key::kHome, key::kEnter, key::kEsc,
+                   int{'a'}, key::kMouseLeftDown}) {
     EXPECT_EQ(f.console.KeyAction(code), nullptr) << code;
   }
   f.console.SetKeyAction(key::kF1, nullptr);

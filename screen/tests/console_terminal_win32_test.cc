@@ -232,7 +232,7 @@ TEST_F(WinConsoleOnConsole, AHiddenCursorStaysAndReappearsWhereItWasLastGiven) {
 TEST_F(WinConsoleOnConsole, PollTakesKeyEventsFromTheConsoleAndMouseOnlyWhileAskedFor) {
   auto t = Open();
   ASSERT_NE(t, nullptr);
-  Inject({Key(true, VK_MENU, 0, LEFT_ALT_PRESSED), Key(true, 118), Key(false, 118),
+  Inject({Key(true, VK_MENU, 0, LEFT_ALT_PRESSED), Key(true, VK_F7), Key(false, VK_F7),
           Key(true, 'Q', L'@', LEFT_CTRL_PRESSED | RIGHT_ALT_PRESSED), Mouse(14, 28, 1),
           Key(true, 0xC0, L'\u00F1')});
   std::vector<int> codes;
@@ -249,7 +249,7 @@ TEST_F(WinConsoleOnConsole, PollTakesKeyEventsFromTheConsoleAndMouseOnlyWhileAsk
   EXPECT_EQ(press->col, 28);
   std::optional<InputEvent> release = t->Poll(1000);
   ASSERT_TRUE(release.has_value());
-  EXPECT_EQ(release->code, 1003);
+  EXPECT_EQ(release->code, key::kMouseLeftUp);
 
   Inject({Key(true, 'C', L'c', LEFT_ALT_PRESSED)});
   std::optional<InputEvent> cancel = t->Poll(1000);

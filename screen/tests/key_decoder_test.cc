@@ -16,7 +16,7 @@ namespace {
 using namespace key;  // NOLINT
 
 // Events written as plain numbers: key codes as themselves, mouse events as
-// their codes (1001-1007), a cancellation as kCancelled.
+// their codes (kMouseFirst-kMouseLast), a cancellation as kCancelled.
 constexpr int kCancelled = 100000;
 
 std::vector<int> Drain(KeyDecoder& d) {
@@ -252,13 +252,13 @@ const Case kCases[] = {
     {"text", "\x80\x80x", {'x'}},  // stray continuation bytes
     {"text", "\xc3", {}},          // incomplete at the time-out
     // Mouse reports.
-    {"mouse", "\x1b[<0;10;5M", {mouse::kLeftDown}},
-    {"mouse", "\x1b[<0;10;5m", {mouse::kLeftUp}},
-    {"mouse", "\x1b[<2;1;1M", {mouse::kRightDown}},
-    {"mouse", "\x1b[<64;1;1M", {mouse::kWheel}},
-    {"mouse", "\x1b[<35;3;3M", {mouse::kMove}},
+    {"mouse", "\x1b[<0;10;5M", {kMouseLeftDown}},
+    {"mouse", "\x1b[<0;10;5m", {kMouseLeftUp}},
+    {"mouse", "\x1b[<2;1;1M", {kMouseRightDown}},
+    {"mouse", "\x1b[<64;1;1M", {kMouseWheel}},
+    {"mouse", "\x1b[<35;3;3M", {kMouseMove}},
     {"mouse", "\x1b[<0;1M", {}},
-    {"mouse", "\x1b[M !!", {mouse::kLeftDown}},  // X10
+    {"mouse", "\x1b[M !!", {kMouseLeftDown}},  // X10
     // Bursts and broken input.
     {"burst", "ab\x1b[Ac\x1b[19~", {'a', 'b', kUp, 'c', kF8}},
     {"burst", "\x1b[1;5\x01", {kHome}},  // a control byte ends a broken sequence

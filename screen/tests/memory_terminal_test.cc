@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "screen/key_codes.h"
+
 namespace tabrin::screen {
 namespace {
 
@@ -57,21 +59,21 @@ TEST(MemoryTerminalTest, ScriptedEventsComeInOrder) {
 TEST(MemoryTerminalTest, PausesHoldBackTheRestUntilTheProgramWaits) {
   MemoryTerminal t;
   int checks = 0;
-  t.PushKey(1);
+  t.PushKey(key::kHome);
   t.PushPause();
   t.PushCheckpoint([&] { ++checks; });
-  t.PushKey(2);
-  EXPECT_EQ(t.Poll(0)->code, 1);
+  t.PushKey(key::kCtrlRight);
+  EXPECT_EQ(t.Poll(0)->code, key::kHome);
   EXPECT_FALSE(t.Poll(0).has_value());
   EXPECT_FALSE(t.Poll(0).has_value());
   EXPECT_EQ(checks, 0);
-  EXPECT_EQ(t.Poll(100)->code, 2);
+  EXPECT_EQ(t.Poll(100)->code, key::kCtrlRight);
   EXPECT_EQ(checks, 1);
 }
 
 TEST(MemoryTerminalTest, MouseEventsNeedMouseReporting) {
   MemoryTerminal t;
-  t.PushMouse(1002, 3, 4);
+  t.PushMouse(key::kMouseLeftDown, 3, 4);
   EXPECT_FALSE(t.Poll(0).has_value());  // not yet reported
   t.SetMouseReporting(true);
   std::optional<InputEvent> e = t.Poll(0);
@@ -80,7 +82,7 @@ TEST(MemoryTerminalTest, MouseEventsNeedMouseReporting) {
   EXPECT_EQ(e->row, 3);
   EXPECT_EQ(e->col, 4);
   t.SetMouseReporting(false);
-  t.PushMouse(1002, 0, 0);
+  t.PushMouse(key::kMouseLeftDown, 0, 0);
   t.PushKey('k');
   EXPECT_EQ(t.Poll(-1)->code, 'k');
   EXPECT_EQ(t.dropped_mouse_events(), 1);

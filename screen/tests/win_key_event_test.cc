@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "screen/code_page.h"
@@ -79,8 +80,8 @@ const Case kCases[] = {
     {"F4", Down(vk::kF1 + 3), kF4},
     {"F5", Down(vk::kF1 + 4), kF5},
     {"F6", Down(vk::kF1 + 5), kF6},
-    {"F7", Down(118), kF7},
-    {"F8", Down(119), kF8},
+    {"F7", Down(vk::kF1 + 6), kF7},
+    {"F8", Down(vk::kF1 + 7), kF8},
     {"F9", Down(vk::kF1 + 8), kF9},
     {"F10", Down(vk::kF1 + 9), kF10},
     {"F11", Down(vk::kF1 + 10), kF11},
@@ -131,8 +132,8 @@ const Case kCases[] = {
     {"Shift+Ctrl+Left", Down(vk::kLeft, 0, kEnhanced | kShift | kCtrl), kCtrlLeft},
     {"Ctrl+Up", Down(vk::kUp, 0, kEnhanced | kCtrl), kNothing},
     {"Ctrl+Del", Down(vk::kDelete, 0, kEnhanced | kCtrl), kNothing},
-    {"Shift+F7", Down(118, 0, kShift), kNothing},
-    {"Ctrl+F8", Down(119, 0, kCtrl), kNothing},
+    {"Shift+F7", Down(vk::kF1 + 6, 0, kShift), kNothing},
+    {"Ctrl+F8", Down(vk::kF1 + 7, 0, kCtrl), kNothing},
     // Alt+C cancels (either Alt, either case); Alt+D and the other Alt keys
     // give nothing.
     {"Alt+C", Down('C', 'c', kAlt), kCancelled},
@@ -140,7 +141,7 @@ const Case kCases[] = {
     {"right Alt+C", Down('C', 'c', kRightAlt), kCancelled},
     {"Alt+D", Down('D', 'd', kAlt), kNothing},
     {"Alt+X", Down('X', 'x', kAlt), kNothing},
-    {"Alt+F7", Down(118, 0, kAlt), kNothing},
+    {"Alt+F7", Down(vk::kF1 + 6, 0, kAlt), kNothing},
     {"Alt+Down", Down(vk::kDown, 0, kEnhanced | kAlt), kNothing},
     {"Ctrl+Alt+C", Down('C', 0, kLeftCtrl | kLeftAlt), kNothing},
     // Ctrl+Break, should it reach the input queue as well as the handler.
@@ -184,7 +185,7 @@ const Case kCases[] = {
     // Releases and modifiers alone give nothing, except Alt's release after
     // a code typed on the keypad.
     {"release of a letter", Up('K', 'k'), kNothing},
-    {"release of F7", Up(118), kNothing},
+    {"release of F7", Up(vk::kF1 + 6), kNothing},
     {"Shift alone", Down(vk::kShift, 0, kShift), kNothing},
     {"Ctrl alone", Down(vk::kControl, 0, kCtrl), kNothing},
     {"Alt alone", Down(vk::kMenu, 0, kAlt), kNothing},
@@ -196,6 +197,9 @@ const Case kCases[] = {
     {"Alt release without a code", Up(vk::kMenu, 0), kNothing},
     {"keypad digit while Alt is held", Down(vk::kNumpad0 + 2, 0, kAlt | kNumLock), kNothing},
 };
+
+// What gtest prints for a case (ctest -N lists it beside each name).
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
 class WinKeyEventTest : public ::testing::TestWithParam<Case> {};
 
@@ -241,16 +245,16 @@ TEST(WinKeyEventTest, MouseButtonsAreToldApartByWhatChanged) {
     int code;
   };
   const Step steps[] = {
-      {{14, 28, kLeftButton, 0}, 1002},                 // left press
-      {{14, 29, kLeftButton, kMouseMoved}, 1001},       // drag
-      {{14, 29, kLeftButton | kRightButton, 0}, 1004},  // right press while left held
-      {{14, 29, kLeftButton, 0}, 1005},                 // right release
-      {{14, 29, 0, 0}, 1003},                           // left release
-      {{3, 7, kLeftButton, kDoubleClick}, 1006},        // second press of a double click
-      {{3, 7, 0, 0}, 1003},
-      {{3, 7, kMiddleButton, 0}, 1006},
-      {{3, 7, 0, 0}, 1006},
-      {{3, 7, 0x00780000, kWheeled}, 1007},
+      {{14, 28, kLeftButton, 0}, kMouseLeftDown},
+      {{14, 29, kLeftButton, kMouseMoved}, kMouseMove},            // drag
+      {{14, 29, kLeftButton | kRightButton, 0}, kMouseRightDown},  // while left held
+      {{14, 29, kLeftButton, 0}, kMouseRightUp},
+      {{14, 29, 0, 0}, kMouseLeftUp},
+      {{3, 7, kLeftButton, kDoubleClick}, kMouseMiddle},  // second press of a double click
+      {{3, 7, 0, 0}, kMouseLeftUp},
+      {{3, 7, kMiddleButton, 0}, kMouseMiddle},
+      {{3, 7, 0, 0}, kMouseMiddle},
+      {{3, 7, 0x00780000, kWheeled}, kMouseWheel},
   };
   for (const Step& s : steps) {
     const std::optional<InputEvent> e = TranslateMouse(s.event, &held);

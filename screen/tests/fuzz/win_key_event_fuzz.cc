@@ -1,8 +1,8 @@
 // Feeds arbitrary Windows console key and mouse events to the translation
 // of win_key_event.h and checks that every result is one the console layer
 // knows: a key code of the table or a code page byte (never 0xE0 or 0xF0),
-// a mouse code 1001-1007 with its cell, or a cancellation; in code page
-// 437 or 850, as the event's first byte says.
+// a mouse code (kMouseFirst-kMouseLast) with its cell, or a cancellation;
+// in code page 437 or 850, as the event's first byte says.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
