@@ -1,6 +1,6 @@
 // What the application shell's routines share for one run: the console, the
-// settings, the work area once it exists, the exit status and where the two
-// log files live.
+// operating-system seam, the settings, the work area once it exists, the
+// exit status and where the two log files live.
 #ifndef TABRIN_APP_APP_CONTEXT_H_
 #define TABRIN_APP_APP_CONTEXT_H_
 
@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/settings.h"
+#include "data/env.h"
 #include "data/work_area.h"
 #include "screen/console.h"
 
@@ -18,9 +19,12 @@ inline constexpr char kTraceLogName[] = "trace.log";
 inline constexpr char kErrorLogName[] = "error.log";
 
 struct AppContext {
-  explicit AppContext(screen::Console& c) : console(c) {}
+  AppContext(screen::Console& c, data::Env& e) : console(c), env(e) {}
 
   screen::Console& console;
+  // Every file and system query of the run goes through it (the logs, the
+  // work area's table and index).
+  data::Env& env;
   Settings settings;
   // Set as soon as the work area is built; the quit and cancel paths close
   // its table, and the error log describes it.

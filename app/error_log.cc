@@ -95,8 +95,8 @@ std::string BuildErrorLog(const ErrorLogData& d) {
   return out.Take();
 }
 
-bool WriteFileBytes(const std::string& path, std::string_view content) {
-  return data::Env::Default().WriteNewFile(path, content);
+bool WriteFileBytes(data::Env& env, const std::string& path, std::string_view content) {
+  return env.WriteNewFile(path, content);
 }
 
 std::vector<std::string> ScreenRows(std::string_view saved, int rows, int cols) {

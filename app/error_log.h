@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/env.h"
 #include "data/failure.h"
 #include "screen/call_chain.h"
 
@@ -47,7 +48,7 @@ std::string BuildErrorLog(const ErrorLogData& data);
 
 // Creates or empties `path` and writes `content`. False (and nothing
 // written) when the file cannot be created.
-bool WriteFileBytes(const std::string& path, std::string_view content);
+bool WriteFileBytes(data::Env& env, const std::string& path, std::string_view content);
 
 // The characters of a SaveRect string of rows x cols cells, row by row.
 std::vector<std::string> ScreenRows(std::string_view saved, int rows, int cols);

@@ -71,7 +71,7 @@ data::Answer ProgramFailureHandler::Handle(const data::FailureReport& report) {
 
   const int trace_line = __LINE__;
   self.at(trace_line);
-  AppendTraceEntry(app_.LogPath(kTraceLogName),
+  AppendTraceEntry(app_.env, app_.LogPath(kTraceLogName),
                    TraceEntry(kHandlerRoutine, trace_line, callers, message));
 
   const std::string text = dos ? message + ";" + *dos : message;

@@ -9,6 +9,7 @@
 
 #include "app/command_line.h"
 #include "app/tabrinl.h"
+#include "data/env.h"
 #include "screen/standard_error.h"
 #include "screen/system_terminal.h"
 
@@ -32,5 +33,7 @@ int main(int argc, char** argv) {
     tabrin::screen::WriteStandardError(error + "\n");
     return 1;
   }
-  return tabrin::app::RunProgram(*terminal);
+  // The one choice of the operating-system seam: every file of the run is
+  // reached through it.
+  return tabrin::app::RunProgram(*terminal, tabrin::data::Env::Default());
 }

@@ -69,7 +69,7 @@ ErrorLogData CollectErrorLog(const AppContext& app, const QuitInfo& info,
   d.date =
       data::FormatDate(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, app.settings.date_format);
   d.time = data::FormatTime(now.tm_hour, now.tm_min, now.tm_sec);
-  d.free_memory_kb = data::Env::Default().FreePhysicalMemoryKb();
+  d.free_memory_kb = app.env.FreePhysicalMemoryKb();
   // One work area, always the current one, whether a table is open in it
   // or not.
   d.current_area = 1;
@@ -97,7 +97,8 @@ void QuitPath(AppContext& app, const QuitInfo& info) {
 
   const std::string saved = console.SaveRect(0, 0, console.last_row(), console.last_col());
   // A log that cannot be written is simply not there; the way out goes on.
-  WriteFileBytes(app.LogPath(kErrorLogName), BuildErrorLog(CollectErrorLog(app, info, saved)));
+  WriteFileBytes(app.env, app.LogPath(kErrorLogName),
+                 BuildErrorLog(CollectErrorLog(app, info, saved)));
 
   app.exit_status = 1;
   console.Clear();

@@ -36,7 +36,7 @@ int TABRINL(AppContext& app, data::WorkArea& area, browse::ProgramValues& values
 
   frame.at(__LINE__);
   area.Use(values.FICHW);
-  if (data::WorkArea::FileExists(values.FICHW + ".NTX")) {
+  if (area.FileExists(values.FICHW + ".NTX")) {
     frame.at(__LINE__);
     area.ClearIndexList();
     frame.at(__LINE__);
@@ -64,12 +64,12 @@ int TABRINL(AppContext& app, data::WorkArea& area, browse::ProgramValues& values
   return 0;
 }
 
-int RunProgram(screen::Terminal& terminal) {
+int RunProgram(screen::Terminal& terminal, data::Env& env) {
   screen::Console console(terminal);
-  AppContext app(console);
-  StartTraceLog(app.LogPath(kTraceLogName));
+  AppContext app(console, env);
+  StartTraceLog(env, app.LogPath(kTraceLogName));
   ProgramFailureHandler handler(app);
-  data::WorkArea area(handler);
+  data::WorkArea area(handler, env);
   app.area = &area;
   // The help action: the program has no help routine, so F1 does nothing.
   console.SetKeyAction(screen::key::kF1, [] {});

@@ -17,12 +17,13 @@ namespace tabrin::app {
 // at (0, 0). `values` receives the program-wide values. Returns 0.
 int TABRINL(AppContext& app, data::WorkArea& area, browse::ProgramValues& values);
 
-// The whole program on `terminal`: the settings' start-up values, the
+// The whole program on `terminal`, its files reached through `env`: the
+// settings' start-up values, the
 // console layer, an empty trace log, the failure handler, F1 bound to the
 // (empty) help action and the cancel handler; then TABRINL; then the console
 // layer stops. Returns the exit status (0). The quit, cancel and
 // unrecoverable paths end the process from inside.
-int RunProgram(screen::Terminal& terminal);
+int RunProgram(screen::Terminal& terminal, data::Env& env);
 
 }  // namespace tabrin::app
 

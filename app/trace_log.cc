@@ -10,7 +10,7 @@ constexpr char kLineEnd[] = "\r\n";
 
 }  // namespace
 
-bool StartTraceLog(const std::string& path) { return data::Env::Default().WriteNewFile(path, ""); }
+bool StartTraceLog(data::Env& env, const std::string& path) { return env.WriteNewFile(path, ""); }
 
 std::string TraceEntry(std::string_view handler, int handler_line,
                        const std::vector<screen::RoutineInfo>& callers, std::string_view message) {
@@ -24,9 +24,9 @@ std::string TraceEntry(std::string_view handler, int handler_line,
   return entry;
 }
 
-bool AppendTraceEntry(const std::string& path, std::string_view entry) {
+bool AppendTraceEntry(data::Env& env, const std::string& path, std::string_view entry) {
   // Never created here: a log removed while the program runs stays removed.
-  return data::Env::Default().AppendToFile(path, entry);
+  return env.AppendToFile(path, entry);
 }
 
 }  // namespace tabrin::app

@@ -8,12 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "data/env.h"
 #include "screen/call_chain.h"
 
 namespace tabrin::app {
 
 // Creates the file, or empties it when it exists. False when it cannot.
-bool StartTraceLog(const std::string& path);
+bool StartTraceLog(data::Env& env, const std::string& path);
 
 // One entry: "[HANDLER] (  line) Called from: ", a line per caller
 // (outward from the failed operation) indented by 30 blanks, ">>>message<<<" and
@@ -23,7 +24,7 @@ std::string TraceEntry(std::string_view handler, int handler_line,
 
 // Appends `entry` to the existing file; a file that has gone away is not
 // created again (nothing is written). False when nothing was written.
-bool AppendTraceEntry(const std::string& path, std::string_view entry);
+bool AppendTraceEntry(data::Env& env, const std::string& path, std::string_view entry);
 
 }  // namespace tabrin::app
 

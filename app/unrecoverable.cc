@@ -52,7 +52,7 @@ void UnrecoverableBox(screen::Console& console, std::string_view caption, std::s
 void EndUnrecoverable(AppContext& app, unsigned long number, std::string_view text) {
   // A cancellation while the box waits must not end the run with status 0.
   app.exit_status = 1;
-  if (!text.empty()) WriteFileBytes(app.LogPath(kErrorLogName), text);
+  if (!text.empty()) WriteFileBytes(app.env, app.LogPath(kErrorLogName), text);
   const std::string lines = UnrecoverableLines(number, text, app.console.chain().Innermost());
   if (HasSystemMessageBox()) {
     // The console takes the lines where its cursor stands; the box comes

@@ -94,7 +94,7 @@ void WriteRatingList(const std::string& dbf, int players, const RatingListOption
 void BuildNameIndex(const std::string& dir) {
   const InDirectory enter(dir);
   CountingFailures failures;
-  data::WorkArea area(failures);
+  data::WorkArea area(failures, data::Env::Default());
   area.Use("FIDEEN03");
   area.BuildIndex("FIDEEN03", "UPPER(JUG)");
   area.CloseAll();

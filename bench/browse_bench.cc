@@ -145,7 +145,7 @@ void RunKeys(benchmark::State& state, std::vector<int> setup, std::vector<int> c
   const std::string dir = TableDir(players);
   const bench::InDirectory in_table(dir);
   bench::CountingFailures failures;
-  data::WorkArea area(failures);
+  data::WorkArea area(failures, data::Env::Default());
   area.Use("FIDEEN03");
   area.AddIndex("FIDEEN03");
   KeyFeed feed(state, std::move(setup), std::move(cycle));

@@ -50,7 +50,8 @@ Fixture& FixtureFor(int players) {
 // work area on it that reports failures on stderr.
 struct OnFixture {
   explicit OnFixture(benchmark::State& state)
-      : in_dir(FixtureFor(static_cast<int>(state.range(0))).dir()), area(failures) {}
+      : in_dir(FixtureFor(static_cast<int>(state.range(0))).dir()),
+        area(failures, data::Env::Default()) {}
   void OpenWithIndex() {
     area.Use("FIDEEN03");
     area.AddIndex("FIDEEN03");

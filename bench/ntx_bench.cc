@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -17,8 +19,8 @@ namespace {
 
 using tabrin::data::BuildNtx;
 using tabrin::data::BuildOptions;
-using tabrin::data::BuildStatus;
 using tabrin::data::NtxIndex;
+using tabrin::data::Status;
 
 constexpr int kKey = 32;
 constexpr uint32_t kEntries = 1'000'000;
@@ -74,7 +76,11 @@ std::string ScratchDir() {
 const std::string& BuiltIndex() {
   static const std::string path = [] {
     std::string p = ScratchDir() + "/seek.ntx";
-    BuildNtx(p, "UPPER(JUG)", kKey, kEntries, TheKeys().Source());
+    if (!BuildNtx(tabrin::data::Env::Default(), p, "UPPER(JUG)", kKey, kEntries, TheKeys().Source())
+             .ok()) {
+      std::fputs("ntx_bench: the index to seek in could not be built\n", stderr);
+      std::exit(1);
+    }
     std::atexit([] {
       unlink((ScratchDir() + "/seek.ntx").c_str());
       rmdir(ScratchDir().c_str());
@@ -86,7 +92,7 @@ const std::string& BuiltIndex() {
 
 std::unique_ptr<NtxIndex> OpenIndex() {
   std::unique_ptr<NtxIndex> index;
-  NtxIndex::Open(BuiltIndex(), &index);
+  NtxIndex::Open(tabrin::data::Env::Default(), BuiltIndex(), &index);
   return index;
 }
 
@@ -143,7 +149,8 @@ void BM_NtxBuild1M(benchmark::State& state) {
   BuildOptions options;
   options.memory_budget = size_t(state.range(0)) << 20;
   for (auto _ : state) {
-    if (BuildNtx(path, "UPPER(JUG)", kKey, kEntries, keys.Source(), options) != BuildStatus::kOk) {
+    if (BuildNtx(tabrin::data::Env::Default(), path, "UPPER(JUG)", kKey, kEntries, keys.Source(),
+                 options) != Status::Code::kOk) {
       state.SkipWithError("build failed");
       break;
     }

@@ -83,7 +83,7 @@ BenchTable& TableFor(int players) {
 // does: the index is reused when it exists and built otherwise.
 void UseIndexed(data::WorkArea& area) {
   area.Use("FIDEEN03");
-  if (data::WorkArea::FileExists("FIDEEN03.ntx")) {
+  if (area.FileExists("FIDEEN03.ntx")) {
     area.ClearIndexList();
     area.AddIndex("FIDEEN03");
   } else {
@@ -129,7 +129,7 @@ void BM_TextSearchNoMatch(benchmark::State& state) {
   const bench::InDirectory in_table(table.dir());
 
   bench::CountingFailures failures;
-  data::WorkArea area(failures);
+  data::WorkArea area(failures, data::Env::Default());
   UseIndexed(area);
   const browse::ProgramValues values = browse::StandardProgramValues();
   for (auto _ : state) {
@@ -158,7 +158,7 @@ void BM_TextSearchCommonFirstQuestion(benchmark::State& state) {
   const bench::InDirectory in_table(table.dir());
 
   bench::CountingFailures failures;
-  data::WorkArea area(failures);
+  data::WorkArea area(failures, data::Env::Default());
   UseIndexed(area);
   const browse::ProgramValues values = browse::StandardProgramValues();
   for (auto _ : state) {

@@ -124,7 +124,7 @@ int Build(const char* dir) {
   EnterDir(dir);
   std::remove("FIDEEN03.ntx");
   PrintingFailures failures;
-  tabrin::data::WorkArea wa(failures);
+  tabrin::data::WorkArea wa(failures, tabrin::data::Env::Default());
   const double t0 = Now();
   if (!wa.Use(kBase)) return 3;
   const double t1 = Now();
@@ -141,7 +141,7 @@ int Open(const char* dir) {
   EnterDir(dir);
   PrintingFailures failures;
   const long rss_before = PeakRssKib();
-  tabrin::data::WorkArea wa(failures);
+  tabrin::data::WorkArea wa(failures, tabrin::data::Env::Default());
   const double t0 = Now();
   OpenWithIndex(wa);
   wa.GoTop();
@@ -157,7 +157,7 @@ int Open(const char* dir) {
 int Locate(const char* dir, const char* text) {
   EnterDir(dir);
   PrintingFailures failures;
-  tabrin::data::WorkArea wa(failures);
+  tabrin::data::WorkArea wa(failures, tabrin::data::Env::Default());
   OpenWithIndex(wa);
   const int field = wa.FieldPos("JUG");
   double first = 0;
@@ -213,7 +213,7 @@ std::vector<std::string> SampleStarts(tabrin::data::WorkArea& wa, int field, siz
 int Seek(const char* dir, int n) {
   EnterDir(dir);
   PrintingFailures failures;
-  tabrin::data::WorkArea wa(failures);
+  tabrin::data::WorkArea wa(failures, tabrin::data::Env::Default());
   OpenWithIndex(wa);
   const int field = wa.FieldPos("JUG");
   const std::vector<std::string> starts = SampleStarts(wa, field, static_cast<size_t>(n));
@@ -233,7 +233,7 @@ int Seek(const char* dir, int n) {
 int SkipAll(const char* dir) {
   EnterDir(dir);
   PrintingFailures failures;
-  tabrin::data::WorkArea wa(failures);
+  tabrin::data::WorkArea wa(failures, tabrin::data::Env::Default());
   OpenWithIndex(wa);
   uint64_t forward = 0;
   const double t0 = Now();
@@ -357,7 +357,7 @@ int FirstScreen(const char* dir, bool cold) {
   const long table_before = CachedKib(table);
   const long index_before = CachedKib(index);
   PrintingFailures failures;
-  tabrin::data::WorkArea wa(failures);
+  tabrin::data::WorkArea wa(failures, tabrin::data::Env::Default());
   const double t0 = Now();
   OpenWithIndex(wa);
   ReadScreen(wa, kRows);
@@ -456,7 +456,7 @@ int Start(const char* dir, const char* binary, bool cold, int runs) {
   std::vector<std::string> names;
   {
     PrintingFailures failures;
-    tabrin::data::WorkArea wa(failures);
+    tabrin::data::WorkArea wa(failures, tabrin::data::Env::Default());
     OpenWithIndex(wa);
     const int field = wa.FieldPos("JUG");
     for (int r = 0; r < kRows && !wa.eof(); ++r, wa.Skip(1)) {

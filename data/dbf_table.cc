@@ -18,26 +18,25 @@ bool ReadExactly(ExclusiveFile& file, uint64_t offset, size_t size, std::string*
 // The operating-system code of the open error: 2 for a missing file or
 // folder, 32 for a file in use or access denied, otherwise the system's
 // own number.
-int OpenFailureCode(const IoStatus& status) {
-  switch (status.kind) {
-    case IoStatus::Kind::kNotFound:
+int OpenFailureCode(const Status& status) {
+  switch (status.code()) {
+    case Status::Code::kNotFound:
       return 2;
-    case IoStatus::Kind::kInUse:
+    case Status::Code::kInUse:
       return 32;
     default:
-      return status.system_code;
+      return status.system_code();
   }
 }
 
 // Opens `name` (letter case ignored) exclusively, or sets *os_code.
-std::unique_ptr<ExclusiveFile> OpenNamed(const std::string& name, int* os_code) {
-  Env& env = Env::Default();
+std::unique_ptr<ExclusiveFile> OpenNamed(Env& env, const std::string& name, int* os_code) {
   std::optional<std::string> found = env.FindFile(name);
   if (!found) {
     *os_code = 2;
     return nullptr;
   }
-  IoStatus status;
+  Status status;
   std::unique_ptr<ExclusiveFile> file = env.OpenExclusive(*found, &status);
   if (!file) *os_code = OpenFailureCode(status);
   return file;
@@ -45,18 +44,18 @@ std::unique_ptr<ExclusiveFile> OpenNamed(const std::string& name, int* os_code) 
 
 }  // namespace
 
-std::unique_ptr<DbfTable> DbfTable::Open(std::string_view base_name, FailureHandler& failures,
-                                         std::string_view routine) {
+std::unique_ptr<DbfTable> DbfTable::Open(Env& env, std::string_view base_name,
+                                         FailureHandler& failures, std::string_view routine) {
   const std::string table_name = std::string(base_name) + ".dbf";
   std::unique_ptr<DbfTable> t(new DbfTable);
 
   int os_code = 0;
   if (!RetryWhileAsked(
-          failures, [&] { return (t->file_ = OpenNamed(table_name, &os_code)) != nullptr; },
+          failures, [&] { return (t->file_ = OpenNamed(env, table_name, &os_code)) != nullptr; },
           [&] { return TableOpenError(routine, table_name, os_code); })) {
     return nullptr;
   }
-  if (!t->ReadStructure(table_name, std::string(base_name) + ".dbt", failures, routine)) {
+  if (!t->ReadStructure(&env, table_name, std::string(base_name) + ".dbt", failures, routine)) {
     return nullptr;
   }
   return t;
@@ -68,11 +67,13 @@ std::unique_ptr<DbfTable> DbfTable::OpenFile(std::unique_ptr<ExclusiveFile> file
   if (!file) return nullptr;
   std::unique_ptr<DbfTable> t(new DbfTable);
   t->file_ = std::move(file);
-  if (!t->ReadStructure(std::string(file_name), std::string(), failures, routine)) return nullptr;
+  if (!t->ReadStructure(nullptr, std::string(file_name), std::string(), failures, routine)) {
+    return nullptr;
+  }
   return t;
 }
 
-bool DbfTable::ReadStructure(const std::string& table_name, const std::string& memo_name,
+bool DbfTable::ReadStructure(Env* env, const std::string& table_name, const std::string& memo_name,
                              FailureHandler& failures, std::string_view routine) {
   std::string bytes;
   Corruption why = Corruption::kNone;
@@ -84,14 +85,14 @@ bool DbfTable::ReadStructure(const std::string& table_name, const std::string& m
     return why == Corruption::kNone;
   };
   if (!RetryWhileAsked(failures, read_header,
-                       [&] { return TableCorruption(routine, table_name, why); })) {
+                       [&] { return CorruptionReport(routine, table_name, why); })) {
     return false;
   }
 
-  if (header_.has_memo() && !memo_name.empty()) {
+  if (header_.has_memo() && env != nullptr) {
     int memo_code = 0;
     if (!RetryWhileAsked(
-            failures, [&] { return (memo_ = OpenNamed(memo_name, &memo_code)) != nullptr; },
+            failures, [&] { return (memo_ = OpenNamed(*env, memo_name, &memo_code)) != nullptr; },
             [&] { return TableOpenError(routine, memo_name, 0); })) {
       return false;
     }
@@ -100,13 +101,13 @@ bool DbfTable::ReadStructure(const std::string& table_name, const std::string& m
   const size_t descriptor_bytes = header_.descriptor_count() * kDbfDescriptorSize;
   if (!RetryWhileAsked(
           failures, [&] { return ReadExactly(*file_, kDbfHeaderSize, descriptor_bytes, &bytes); },
-          [&] { return TableCorruption(routine, table_name, Corruption::kDescriptorsShort); })) {
+          [&] { return CorruptionReport(routine, table_name, Corruption::kDescriptorsShort); })) {
     return false;
   }
 
   if (const Corruption field = ParseDbfFields(bytes, &header_); field != Corruption::kNone) {
     // Retry is offered but cannot help: the descriptor would read the same.
-    failures.Raise(TableCorruption(routine, table_name, field));
+    failures.Raise(CorruptionReport(routine, table_name, field));
     return false;
   }
 

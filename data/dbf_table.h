@@ -41,7 +41,8 @@ namespace tabrin::data {
 class DbfTable {
  public:
   // Opens `base_name` + ".dbf" from the current directory (letter case of
-  // the name ignored), raising through `failures` with `routine`:
+  // the name ignored) through `env`, raising through `failures` with
+  // `routine`:
   //   - the open error (os code 2 missing, 32 locked or access denied,
   //     otherwise errno), retried while the answer is retry;
   //   - corruption when the header cannot be read whole or its version is
@@ -50,8 +51,8 @@ class DbfTable {
   //   - for version 0x83, the memo open error for `base_name` + ".dbt";
   //   - corruption once for a refused field, failing whatever the answer.
   // Nothing (and every file closed) on failure.
-  static std::unique_ptr<DbfTable> Open(std::string_view base_name, FailureHandler& failures,
-                                        std::string_view routine);
+  static std::unique_ptr<DbfTable> Open(Env& env, std::string_view base_name,
+                                        FailureHandler& failures, std::string_view routine);
   // The same checks and reports for a table file already open (a pending
   // file read back before it has a name: env.h), named `file_name` in the
   // reports. There is no open error to raise, and a memo file is not looked
@@ -105,9 +106,10 @@ class DbfTable {
   friend class SequentialPass;
   DbfTable() = default;
   // Reads and checks the header and the descriptors of file_ (with the
-  // memo file opened between them when `memo_name` is not empty), then maps
+  // memo file opened between them when `env` is given), then maps
   // the records. False (a report raised) when the table cannot be used.
-  bool ReadStructure(const std::string& table_name, const std::string& memo_name,
+  // `env` is null when there is no memo file to open.
+  bool ReadStructure(Env* env, const std::string& table_name, const std::string& memo_name,
                      FailureHandler& failures, std::string_view routine);
   void MapRecords();
   // Whether single records are read from the mapping: a pass has read

@@ -29,7 +29,7 @@ FailureReport TableOpenError(std::string_view routine, std::string file_name, in
   return r;
 }
 
-FailureReport TableCorruption(std::string_view routine, std::string file_name, Corruption why) {
+FailureReport CorruptionReport(std::string_view routine, std::string file_name, Corruption why) {
   FailureReport r =
       Make("DBFNTX", kCodeCorruption, 1012, routine, true, true, std::move(file_name));
   r.corruption = why;
@@ -44,13 +44,6 @@ FailureReport IndexOpenError(std::string_view routine, std::string file_name) {
   return Make("DBFNTX", kCodeOpen, 1003, routine, true, true, std::move(file_name));
 }
 
-FailureReport IndexCorruption(std::string_view routine, std::string file_name, Corruption why) {
-  FailureReport r =
-      Make("DBFNTX", kCodeCorruption, 1012, routine, true, true, std::move(file_name));
-  r.corruption = why;
-  return r;
-}
-
 FailureReport KeyWidthError(std::string_view routine) {
   return Make("DBFNTX", kCodeDataWidth, 1026, routine, false, false);
 }
@@ -63,6 +56,25 @@ FailureReport WorkareaNotInUse(std::string_view step) {
 
 FailureReport WorkareaNotIndexed(std::string_view routine) {
   return Make("DBFNTX", kCodeNotIndexed, 1020, routine, false, true);
+}
+
+std::string IndexBuildFailureText(const Status& status) {
+  switch (status.code()) {
+    case Status::Code::kNoMemory:
+      return "Not enough room for index buffer";
+    case Status::Code::kNoTempFile:
+      return "Cannot create temp file";
+    // An index file that was made but could not be written whole: said as
+    // the sort's scratch file is, with the reason.
+    case Status::Code::kNoSpace:
+      return "Cannot write index file: disk full";
+    case Status::Code::kQuota:
+      return "Cannot write index file: disk quota exceeded";
+    case Status::Code::kIoError:
+      return "Cannot write index file: write error";
+    default:
+      return "";
+  }
 }
 
 }  // namespace tabrin::data

@@ -28,23 +28,9 @@
 #include <string>
 #include <string_view>
 
+#include "data/status.h"
+
 namespace tabrin::data {
-
-// Why a call into the system failed.
-struct IoStatus {
-  enum class Kind {
-    kOk,
-    kNotFound,  // the file or its folder does not exist
-    kInUse,     // held by another program, or access refused
-    kNoSpace,   // the file system is full
-    kQuota,     // the user's quota is exhausted
-    kOther,
-  };
-  Kind kind = Kind::kOk;
-  int system_code = 0;  // the system's own number (errno, GetLastError); 0 none
-
-  bool ok() const { return kind == Kind::kOk; }
-};
 
 // How a mapping is about to be read, for the system's read-ahead.
 enum class Advice {
@@ -164,16 +150,22 @@ class PendingFile {
   // refuses (kInUse) while one lives: Windows cannot name a file that
   // another handle holds open.
   virtual std::unique_ptr<ExclusiveFile> ReadBack() = 0;
-  // Puts the written bytes on disk (fdatasync, FlushFileBuffers), gives the
-  // file its final name, replacing any file of that name, and puts the name
-  // on disk too (the directory flushed), so that a power cut after Commit
-  // leaves the whole file under its name. False (status() says why: a
-  // failed flush is a write error, kNoSpace or kQuota where the system said
-  // so) when it cannot, and then nothing is left behind: neither the file
-  // nor, where the name was given before a flush of the directory failed,
-  // the name. Call once.
+  // Puts the bytes written so far on disk (fdatasync, FlushFileBuffers).
+  // False at a failure, as Append: a failed flush is a write error (kNoSpace
+  // or kQuota where the system said so, otherwise kOther). A caller that
+  // must know its files safe before it changes anything else (the importer,
+  // before it removes the old index) flushes them first; Commit alone is
+  // enough otherwise.
+  virtual bool Flush() = 0;
+  // Flushes the file (nothing to do when nothing was written since the last
+  // Flush), gives it its final name, replacing any file of that name, and
+  // puts the name on disk too (the directory flushed), so that a power cut
+  // after Commit leaves the whole file under its name. False (status() says
+  // why: a failed flush as for Flush) when it cannot, and then nothing is
+  // left behind: neither the file nor, where the name was given before a
+  // flush of the directory failed, the name. Call once.
   virtual bool Commit() = 0;
-  virtual IoStatus status() const = 0;
+  virtual Status status() const = 0;
 
  protected:
   PendingFile() = default;
@@ -207,8 +199,7 @@ class Env {
   // access is refused (file permissions, a read-only file system). Null with
   // *status set when it cannot: kNotFound, kInUse (another holder, or no
   // access at all), otherwise kOther.
-  virtual std::unique_ptr<ExclusiveFile> OpenExclusive(const std::string& path,
-                                                       IoStatus* status) = 0;
+  virtual std::unique_ptr<ExclusiveFile> OpenExclusive(const std::string& path, Status* status) = 0;
 
   // The name under which `file_name` exists in the current directory with
   // the letter case ignored, or nothing. POSIX: only a-z and A-Z are folded,
@@ -220,7 +211,7 @@ class Env {
   // Starts the file that Commit will name `final_path` (in its directory).
   // Null with *status set when it cannot be created.
   virtual std::unique_ptr<PendingFile> CreatePending(const std::string& final_path,
-                                                     IoStatus* status) = 0;
+                                                     Status* status) = 0;
   // Removes the files that earlier pending files for `final_path` left
   // behind when their program was killed (where the file system made them
   // take a hidden name), and nothing else. Only the one program that may
@@ -232,11 +223,11 @@ class Env {
   // Removes the file `path` and puts the removal on disk (the directory
   // flushed). Ok when it is gone or was never there; kInUse when another
   // program holds it open (Windows) or the folder refuses.
-  virtual IoStatus RemoveFile(const std::string& path) = 0;
+  virtual Status RemoveFile(const std::string& path) = 0;
 
   // A scratch file in directory `dir`. Null with *status set when none can
   // be made.
-  virtual std::unique_ptr<ScratchFile> CreateScratch(const std::string& dir, IoStatus* status) = 0;
+  virtual std::unique_ptr<ScratchFile> CreateScratch(const std::string& dir, Status* status) = 0;
 
   // The free physical memory in kilobytes; 0 when it cannot be learned.
   virtual uint64_t FreePhysicalMemoryKb() = 0;

@@ -50,37 +50,29 @@
 namespace tabrin::data {
 namespace {
 
-IoStatus StatusOf(int err) {
-  IoStatus s;
-  s.system_code = err;
+// The status of a failed call, errno kept.
+Status StatusOf(int err) {
   switch (err) {
     case 0:
-      s.kind = IoStatus::Kind::kOk;
-      break;
+      return Status();
     case ENOENT:
     case ENOTDIR:
-      s.kind = IoStatus::Kind::kNotFound;
-      break;
+      return Status(Status::Code::kNotFound, err);
     case EACCES:
     case EPERM:
     case EROFS:
     case EWOULDBLOCK:
     case ETXTBSY:
-      s.kind = IoStatus::Kind::kInUse;
-      break;
+      return Status(Status::Code::kInUse, err);
     case ENOSPC:
-      s.kind = IoStatus::Kind::kNoSpace;
-      break;
+      return Status(Status::Code::kNoSpace, err);
 #ifdef EDQUOT
     case EDQUOT:
-      s.kind = IoStatus::Kind::kQuota;
-      break;
+      return Status(Status::Code::kQuota, err);
 #endif
     default:
-      s.kind = IoStatus::Kind::kOther;
-      break;
+      return Status(Status::Code::kIoError, err);
   }
-  return s;
 }
 
 // Write access refused, where read access may still be granted.
@@ -384,6 +376,7 @@ class PosixPendingFile final : public PendingFile {
     if (!status_.ok()) return false;
     if (const int err = WriteAllFd(fd_, data, size); err != 0) status_ = StatusOf(err);
     if (status_.ok()) size_ += size;
+    flushed_ = false;
     return status_.ok();
   }
 
@@ -394,6 +387,7 @@ class PosixPendingFile final : public PendingFile {
     } else if (const int err = WriteAtFd(fd_, offset, data, size); err != 0) {
       status_ = StatusOf(err);
     }
+    flushed_ = false;
     return status_.ok();
   }
 
@@ -403,22 +397,27 @@ class PosixPendingFile final : public PendingFile {
     return std::make_unique<PosixExclusiveFile>(fd, false, views_);
   }
 
-  bool Commit() override {
+  bool Flush() override {
     if (!status_.ok()) return false;
-    if (views_.use_count() > 1) {
-      status_ = IoStatus{IoStatus::Kind::kInUse, EBUSY};
-      return false;
-    }
-    // The data first: a name given before it would survive a power cut
-    // over a file without its contents.
+    if (flushed_) return true;
     int err = 0;
     do {
       err = fdatasync(fd_) == 0 ? 0 : errno;
     } while (err == EINTR);
-    if (err != 0) {
-      status_ = StatusOf(err);
+    if (err != 0) status_ = StatusOf(err);
+    flushed_ = status_.ok();
+    return flushed_;
+  }
+
+  bool Commit() override {
+    if (!status_.ok()) return false;
+    if (views_.use_count() > 1) {
+      status_ = Status(Status::Code::kInUse, EBUSY);
       return false;
     }
+    // The data first: a name given before it would survive a power cut
+    // over a file without its contents.
+    if (!Flush()) return false;
     if (!(hidden_path_.empty() ? CommitUnnamed() : CommitHidden())) {
       status_ = StatusOf(errno);
       return false;
@@ -433,7 +432,7 @@ class PosixPendingFile final : public PendingFile {
     return true;
   }
 
-  IoStatus status() const override { return status_; }
+  Status status() const override { return status_; }
 
  private:
   bool CommitHidden() {
@@ -471,9 +470,10 @@ class PosixPendingFile final : public PendingFile {
   std::string final_path_;
   std::string hidden_path_;  // the hidden name, while one exists
   uint64_t size_ = 0;        // bytes appended
+  bool flushed_ = false;     // on disk, nothing written since
   // Shared with every read view: more than one owner means a view lives.
   std::shared_ptr<const void> views_ = std::make_shared<int>(0);
-  IoStatus status_;
+  Status status_;
 };
 
 class PosixScratchFile final : public ScratchFile {
@@ -511,7 +511,7 @@ unsigned long long FreeFromMeminfo() {
 
 class PosixEnv final : public Env {
  public:
-  std::unique_ptr<ExclusiveFile> OpenExclusive(const std::string& path, IoStatus* status) override {
+  std::unique_ptr<ExclusiveFile> OpenExclusive(const std::string& path, Status* status) override {
     // O_NONBLOCK: a FIFO in the table's place must not hang the open.
     const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     bool read_only = false;
@@ -533,7 +533,7 @@ class PosixEnv final : public Env {
       close(fd);
       return nullptr;
     }
-    *status = IoStatus{};
+    *status = Status();
     return std::make_unique<PosixExclusiveFile>(fd, read_only);
   }
 
@@ -557,12 +557,12 @@ class PosixEnv final : public Env {
   }
 
   std::unique_ptr<PendingFile> CreatePending(const std::string& final_path,
-                                             IoStatus* status) override {
+                                             Status* status) override {
     const std::string dir = DirectoryOf(final_path);
     // Read-write: ReadBack reads and maps the same file.
     int fd = OpenRetrying(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd >= 0) {
-      *status = IoStatus{};
+      *status = Status();
       return std::make_unique<PosixPendingFile>(fd, final_path, std::string());
     }
     if (!NoUnnamedFiles(errno)) {
@@ -580,7 +580,7 @@ class PosixEnv final : public Env {
     const mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, 0666 & ~mask);
-    *status = IoStatus{};
+    *status = Status();
     return std::make_unique<PosixPendingFile>(fd, final_path, name);
   }
 
@@ -598,12 +598,12 @@ class PosixEnv final : public Env {
     }
   }
 
-  IoStatus RemoveFile(const std::string& path) override {
-    if (unlink(path.c_str()) != 0) return errno == ENOENT ? IoStatus{} : StatusOf(errno);
+  Status RemoveFile(const std::string& path) override {
+    if (unlink(path.c_str()) != 0) return errno == ENOENT ? Status() : StatusOf(errno);
     return StatusOf(SyncDirectory(DirectoryOf(path)));
   }
 
-  std::unique_ptr<ScratchFile> CreateScratch(const std::string& dir, IoStatus* status) override {
+  std::unique_ptr<ScratchFile> CreateScratch(const std::string& dir, Status* status) override {
     int fd = OpenRetrying(dir.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 && NoUnnamedFiles(errno)) {
       std::string name = dir + "/.tabrin-sort-XXXXXX";
@@ -614,7 +614,7 @@ class PosixEnv final : public Env {
       *status = StatusOf(errno);
       return nullptr;
     }
-    *status = IoStatus{};
+    *status = Status();
     return std::make_unique<PosixScratchFile>(fd);
   }
 

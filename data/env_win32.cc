@@ -41,35 +41,28 @@ namespace {
 // ERROR_DISK_QUOTA_EXCEEDED, which not every SDK's headers name.
 constexpr DWORD kDiskQuotaExceeded = 1295;
 
-IoStatus StatusOf(DWORD err) {
-  IoStatus s;
-  s.system_code = static_cast<int>(err);
+// The status of a failed call, GetLastError kept.
+Status StatusOf(DWORD err) {
+  const int code = static_cast<int>(err);
   switch (err) {
     case ERROR_SUCCESS:
-      s.kind = IoStatus::Kind::kOk;
-      break;
+      return Status();
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-      s.kind = IoStatus::Kind::kNotFound;
-      break;
+      return Status(Status::Code::kNotFound, code);
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
     case ERROR_WRITE_PROTECT:
-      s.kind = IoStatus::Kind::kInUse;
-      break;
+      return Status(Status::Code::kInUse, code);
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-      s.kind = IoStatus::Kind::kNoSpace;
-      break;
+      return Status(Status::Code::kNoSpace, code);
     case kDiskQuotaExceeded:
-      s.kind = IoStatus::Kind::kQuota;
-      break;
+      return Status(Status::Code::kQuota, code);
     default:
-      s.kind = IoStatus::Kind::kOther;
-      break;
+      return Status(Status::Code::kIoError, code);
   }
-  return s;
 }
 
 bool WriteRefused(DWORD err) { return err == ERROR_ACCESS_DENIED || err == ERROR_WRITE_PROTECT; }
@@ -261,6 +254,7 @@ class Win32PendingFile final : public PendingFile {
       return false;
     }
     written_ += size;
+    flushed_ = false;
     return true;
   }
 
@@ -271,6 +265,7 @@ class Win32PendingFile final : public PendingFile {
     } else if (const DWORD err = WriteAtHandle(h_, offset, data, size); err != ERROR_SUCCESS) {
       status_ = StatusOf(err);
     }
+    flushed_ = false;
     return status_.ok();
   }
 
@@ -283,6 +278,13 @@ class Win32PendingFile final : public PendingFile {
     return std::make_unique<Win32ExclusiveFile>(view, false, views_);
   }
 
+  bool Flush() override {
+    if (!status_.ok()) return false;
+    if (!flushed_ && !FlushFileBuffers(h_)) return Fail();
+    flushed_ = true;
+    return true;
+  }
+
   bool Commit() override {
     if (!status_.ok()) return false;
     // A view's handle would keep the file open under its hidden name, and
@@ -291,7 +293,8 @@ class Win32PendingFile final : public PendingFile {
       status_ = StatusOf(ERROR_SHARING_VIOLATION);
       return false;
     }
-    if (!FlushFileBuffers(h_) || !SetDeletePending(h_, false)) return Fail();
+    if (!Flush()) return false;
+    if (!SetDeletePending(h_, false)) return Fail();
     CloseHandle(h_);
     h_ = INVALID_HANDLE_VALUE;
     if (!MoveFileExA(hidden_path_.c_str(), final_path_.c_str(),
@@ -303,7 +306,7 @@ class Win32PendingFile final : public PendingFile {
     return true;
   }
 
-  IoStatus status() const override { return status_; }
+  Status status() const override { return status_; }
 
  private:
   bool Fail() {
@@ -315,9 +318,10 @@ class Win32PendingFile final : public PendingFile {
   std::string final_path_;
   std::string hidden_path_;
   uint64_t written_ = 0;
+  bool flushed_ = false;  // on disk, nothing written since
   // Shared with every read view: more than one owner means a view lives.
   std::shared_ptr<const void> views_ = std::make_shared<int>(0);
-  IoStatus status_;
+  Status status_;
 };
 
 class Win32ScratchFile final : public ScratchFile {
@@ -356,7 +360,7 @@ bool WriteHandleFully(HANDLE h, std::string_view bytes, bool append) {
 
 class Win32Env final : public Env {
  public:
-  std::unique_ptr<ExclusiveFile> OpenExclusive(const std::string& path, IoStatus* status) override {
+  std::unique_ptr<ExclusiveFile> OpenExclusive(const std::string& path, Status* status) override {
     bool read_only = false;
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -369,7 +373,7 @@ class Win32Env final : public Env {
       *status = StatusOf(GetLastError());
       return nullptr;
     }
-    *status = IoStatus{};
+    *status = Status();
     return std::make_unique<Win32ExclusiveFile>(h, read_only);
   }
 
@@ -384,7 +388,7 @@ class Win32Env final : public Env {
   }
 
   std::unique_ptr<PendingFile> CreatePending(const std::string& final_path,
-                                             IoStatus* status) override {
+                                             Status* status) override {
     const std::string prefix = DirectoryOf(final_path) + "\\" + HiddenPrefixOf(final_path);
     std::string name;
     DWORD error = ERROR_SUCCESS;
@@ -401,7 +405,7 @@ class Win32Env final : public Env {
       DeleteFileA(name.c_str());
       return nullptr;
     }
-    *status = IoStatus{};
+    *status = Status();
     return std::make_unique<Win32PendingFile>(h, final_path, name);
   }
 
@@ -422,14 +426,14 @@ class Win32Env final : public Env {
 
   // A removal on the file systems of Windows is logged by the file system
   // itself; there is no call that flushes a directory.
-  IoStatus RemoveFile(const std::string& path) override {
-    if (DeleteFileA(path.c_str())) return IoStatus{};
+  Status RemoveFile(const std::string& path) override {
+    if (DeleteFileA(path.c_str())) return Status();
     const DWORD err = GetLastError();
-    if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return IoStatus{};
+    if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return Status();
     return StatusOf(err);
   }
 
-  std::unique_ptr<ScratchFile> CreateScratch(const std::string& dir, IoStatus* status) override {
+  std::unique_ptr<ScratchFile> CreateScratch(const std::string& dir, Status* status) override {
     std::string name;
     DWORD error = ERROR_SUCCESS;
     HANDLE h = CreateUnique(dir + "\\.tabrin-sort-", GENERIC_READ | GENERIC_WRITE,
@@ -438,7 +442,7 @@ class Win32Env final : public Env {
       *status = StatusOf(error);
       return nullptr;
     }
-    *status = IoStatus{};
+    *status = Status();
     return std::make_unique<Win32ScratchFile>(h);
   }
 

@@ -126,9 +126,10 @@ struct KeySorter::ChunkLoad {
   size_t Pieces(int s) const { return s == kSort ? sort_pieces : blocks; }
 };
 
-KeySorter::KeySorter(int key_length, size_t memory_budget, std::string temp_dir)
+KeySorter::KeySorter(Env& env, int key_length, size_t memory_budget, std::string temp_dir)
     : key_length_(size_t(key_length)),
       memory_budget_(memory_budget),
+      env_(env),
       temp_dir_(std::move(temp_dir)) {}
 
 // Threads still reading a part (the tree stopped early) finish it first.
@@ -496,8 +497,8 @@ void KeySorter::ReadAndSortChunk(const ChunkFill& fill, size_t size, uint32_t fi
 
 KeySorter::Status KeySorter::WriteRun(size_t size, unsigned threads) {
   if (!scratch_file_) {
-    IoStatus status;
-    scratch_file_ = Env::Default().CreateScratch(temp_dir_, &status);
+    data::Status status;
+    scratch_file_ = env_.CreateScratch(temp_dir_, &status);
     if (!scratch_file_) return Status::kNoTempFile;
   }
   const size_t record = key_length_ + 4;

@@ -49,7 +49,8 @@ class KeySorter {
   };
 
   // REQUIRES: 1 <= key_length <= 256.
-  KeySorter(int key_length, size_t memory_budget, std::string temp_dir);
+  // The scratch files of the runs are made through `env` in `temp_dir`.
+  KeySorter(Env& env, int key_length, size_t memory_budget, std::string temp_dir);
   ~KeySorter();
   KeySorter(const KeySorter&) = delete;
   KeySorter& operator=(const KeySorter&) = delete;
@@ -121,6 +122,7 @@ class KeySorter {
 
   const size_t key_length_;
   const size_t memory_budget_;
+  Env& env_;
   const std::string temp_dir_;
   Status status_ = Status::kOk;
 

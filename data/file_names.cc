@@ -1,7 +1,6 @@
 #include "data/file_names.h"
 
 #include "base/upper_ascii.h"
-#include "data/env.h"
 
 namespace tabrin::data {
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
@@ -12,10 +11,6 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
     }
   }
   return true;
-}
-
-std::optional<std::string> FindFileIgnoringCase(std::string_view file_name) {
-  return Env::Default().FindFile(file_name);
 }
 
 std::string DirectoryOf(const std::string& path) {

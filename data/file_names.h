@@ -1,27 +1,17 @@
-// File names: finding a file in the current directory without regard to
-// letter case, comparing names, the parts of a path, and the hidden names
-// of pending files.
-//
-// Only the letters a-z and A-Z are folded; every other byte must match
-// exactly. An exact match wins; otherwise the first matching entry in byte
-// order of the names, so that the choice does not depend on the order in
-// which the directory lists them. (On Windows the file system itself
-// ignores the letter case, and the name is simply asked for: env.h.)
+// File names: comparing names without regard to letter case, the parts of
+// a path, and the hidden names of pending files. (Finding a file whatever
+// its letter case is the seam's: Env::FindFile.)
 #ifndef TABRIN_DATA_FILE_NAMES_H_
 #define TABRIN_DATA_FILE_NAMES_H_
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace tabrin::data {
 
-// The name under which `file_name` exists in the current directory, or
-// nothing. `file_name` is a plain name: one holding '/' is never found.
-std::optional<std::string> FindFileIgnoringCase(std::string_view file_name);
-
-// True when a and b are equal after folding ASCII letters.
+// True when a and b are equal after folding ASCII letters (a-z and A-Z
+// only; every other byte must match exactly).
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 // The directory part of `path` ("." when it has none). Both '/' and '\\'

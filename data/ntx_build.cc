@@ -95,10 +95,10 @@ class TreeWriter {
         max_item_(ntx::MaxItemFor(key_size)),
         first_slot_(ntx::FirstSlotOffset(max_item_)) {}
 
-  BuildStatus Write(std::string_view key_expression, uint32_t n, KeySorter& sorter) {
+  Status Write(std::string_view key_expression, uint32_t n, KeySorter& sorter) {
     std::vector<Level> levels = PlanLevels(n, max_item_);
     uint64_t total = levels.back().first_page + 1;
-    if (total > kMaxPages) return BuildStatus::kCannotCreate;
+    if (total > kMaxPages) return Status::Code::kCannotCreate;
     WriteHeader(key_expression, uint32_t(levels.back().first_page * kPageSize));
 
     std::vector<char> above;  // separators of the level being written
@@ -106,8 +106,8 @@ class TreeWriter {
       return sorter.Next(key, recno);
     };
     if (!WriteLevel(levels[0], nullptr, from_sorter, &above)) {
-      return sorter.status() != KeySorter::Status::kOk ? BuildStatus::kNoTempFile
-                                                       : BuildStatus::kCannotCreate;
+      return sorter.status() != KeySorter::Status::kOk ? Status::Code::kNoTempFile
+                                                       : Status::Code::kCannotCreate;
     }
     for (size_t l = 1; l < levels.size(); ++l) {
       std::vector<char> run = std::move(above);
@@ -122,10 +122,10 @@ class TreeWriter {
         return true;
       };
       if (!WriteLevel(levels[l], &levels[l - 1], from_run, &above)) {
-        return BuildStatus::kCannotCreate;
+        return Status::Code::kCannotCreate;
       }
     }
-    return out_.Flush() ? BuildStatus::kOk : BuildStatus::kCannotCreate;
+    return out_.Flush() ? Status::Code::kOk : Status::Code::kCannotCreate;
   }
 
  private:
@@ -190,91 +190,88 @@ class TreeWriter {
   const size_t first_slot_;
 };
 
-BuildStatus FromSortStatus(KeySorter::Status s) {
+Status FromSortStatus(KeySorter::Status s) {
   switch (s) {
     case KeySorter::Status::kOk:
-      return BuildStatus::kOk;
+      return Status::Code::kOk;
     case KeySorter::Status::kNoMemory:
-      return BuildStatus::kNoMemory;
+      return Status::Code::kNoMemory;
     case KeySorter::Status::kNoTempFile:
-      return BuildStatus::kNoTempFile;
+      return Status::Code::kNoTempFile;
   }
-  return BuildStatus::kNoTempFile;
+  return Status::Code::kNoTempFile;
 }
 
 }  // namespace
 
-BuildStatus WriteStatusOf(const IoStatus& status, BuildStatus otherwise) {
-  switch (status.kind) {
-    case IoStatus::Kind::kNoSpace:
-      return BuildStatus::kDiskFull;
-    case IoStatus::Kind::kQuota:
-      return BuildStatus::kQuotaExceeded;
-    default:
-      return otherwise;
-  }
+Status WriteStatusOf(const Status& status, Status::Code otherwise) {
+  const Status::Code code =
+      status.code() == Status::Code::kNoSpace || status.code() == Status::Code::kQuota
+          ? status.code()
+          : otherwise;
+  return Status(code, status.system_code(), status.file());
 }
 
-BuildStatus BuildNtx(const std::string& path, std::string_view key_expression, int key_length,
-                     uint32_t record_count, const KeySource& key_of, const BuildOptions& options) {
+Status BuildNtx(Env& env, const std::string& path, std::string_view key_expression, int key_length,
+                uint32_t record_count, const KeySource& key_of, const BuildOptions& options) {
   const size_t k = size_t(std::max(key_length, 0));
   const KeyRangeSource in_order = [&key_of, k](uint32_t first, uint32_t count, char* out) {
     for (uint32_t i = 0; i < count; ++i) key_of(first + i, out + size_t{i} * k);
   };
   BuildOptions one_thread;
   one_thread.memory_budget = options.memory_budget;
-  return BuildNtx(path, key_expression, key_length, record_count, in_order, one_thread);
+  return BuildNtx(env, path, key_expression, key_length, record_count, in_order, one_thread);
 }
 
-BuildStatus BuildNtx(const std::string& path, std::string_view key_expression, int key_length,
-                     uint32_t record_count, const KeyRangeSource& keys_of,
-                     const BuildOptions& options) {
+Status BuildNtx(Env& env, const std::string& path, std::string_view key_expression, int key_length,
+                uint32_t record_count, const KeyRangeSource& keys_of, const BuildOptions& options) {
   if (key_length < 1 || key_length > ntx::kMaxKeySize ||
       key_expression.size() >= ntx::kKeyExpressionSize) {
-    return BuildStatus::kCannotCreate;
+    return Status::Code::kCannotCreate;
   }
   // The pending file is owned by this frame, so any return (or an exception
   // out of keys_of) removes what was made.
   try {
-    IoStatus created;
-    std::unique_ptr<PendingFile> file = Env::Default().CreatePending(path, &created);
-    if (!file) return BuildStatus::kCannotCreate;
-    if (BuildStatus s = BuildNtx(*file, key_expression, key_length, record_count, keys_of, options);
-        s != BuildStatus::kOk) {
+    Status created;
+    std::unique_ptr<PendingFile> file = env.CreatePending(path, &created);
+    if (!file) return Status(Status::Code::kCannotCreate, created.system_code(), path);
+    if (Status s = BuildNtx(env, *file, key_expression, key_length, record_count, keys_of, options);
+        s != Status::Code::kOk) {
       return s;
     }
-    if (file->Commit()) return BuildStatus::kOk;
+    if (file->Commit()) return Status::Code::kOk;
     // The name cannot be given (a folder in its place, say): the file cannot
     // be created, unless the file system ran out of room for the name.
-    return WriteStatusOf(file->status(), BuildStatus::kCannotCreate);
+    return WriteStatusOf(file->status(), Status::Code::kCannotCreate).Of(path);
   } catch (const std::bad_alloc&) {
-    return BuildStatus::kNoMemory;
+    return Status::Code::kNoMemory;
   }
 }
 
-BuildStatus BuildNtx(PendingFile& out, std::string_view key_expression, int key_length,
-                     uint32_t record_count, const KeyRangeSource& keys_of,
-                     const BuildOptions& options) {
+Status BuildNtx(Env& env, PendingFile& out, std::string_view key_expression, int key_length,
+                uint32_t record_count, const KeyRangeSource& keys_of, const BuildOptions& options) {
   if (key_length < 1 || key_length > ntx::kMaxKeySize ||
       key_expression.size() >= ntx::kKeyExpressionSize) {
-    return BuildStatus::kCannotCreate;
+    return Status::Code::kCannotCreate;
   }
   // Every resource below is owned by an object on this frame, so any return
   // (or an exception out of keys_of) closes and removes what was made.
   try {
-    KeySorter sorter(key_length, options.memory_budget, DirectoryOf(out.final_path()));
-    if (BuildStatus s = FromSortStatus(sorter.Sort(record_count, keys_of, options.threads,
-                                                   options.read_through, options.keys_of_records));
-        s != BuildStatus::kOk) {
+    KeySorter sorter(env, key_length, options.memory_budget, DirectoryOf(out.final_path()));
+    if (Status s = FromSortStatus(sorter.Sort(record_count, keys_of, options.threads,
+                                              options.read_through, options.keys_of_records));
+        s != Status::Code::kOk) {
       return s;
     }
     TreeWriter tree(out, key_length);
-    if (BuildStatus s = tree.Write(key_expression, record_count, sorter); s != BuildStatus::kOk) {
-      return out.status().ok() ? s : WriteStatusOf(out.status());
+    if (Status s = tree.Write(key_expression, record_count, sorter); s != Status::Code::kOk) {
+      return out.status().ok() ? s : WriteStatusOf(out.status()).Of(out.final_path());
     }
-    return BuildStatus::kOk;
+    // On disk before it is named: a flush that fails is a write error, not
+    // a name that cannot be given.
+    return out.Flush() ? Status() : WriteStatusOf(out.status()).Of(out.final_path());
   } catch (const std::bad_alloc&) {
-    return BuildStatus::kNoMemory;
+    return Status::Code::kNoMemory;
   }
 }
 

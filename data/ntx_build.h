@@ -13,8 +13,8 @@
 // together).
 //
 // Temporary files (the sort's runs and the index itself until it is
-// complete) live in the index's directory and are the seam's scratch and
-// pending files (env.h): they have no name at all where the system allows
+// complete) live in the index's directory and are the scratch and pending
+// files of the Env given (env.h): they have no name at all where the system allows
 // it, so even a kill leaves nothing. Where it does not, a hidden name is used
 // instead, which a kill in the middle of the build can leave behind; never
 // the index's own name.
@@ -31,28 +31,17 @@
 
 namespace tabrin::data {
 
-enum class BuildStatus {
-  kOk,
-  kCannotCreate,  // the index file (its temporary) cannot be created, or the
-                  // arguments cannot be written in the format
-  kNoMemory,      // no memory for the key buffer
-  kNoTempFile,    // a temporary file for the sort cannot be created or written
-  // The index file was created but could not be written whole (nothing of
-  // it is left behind):
-  kDiskFull,       // no space left on its file system
-  kQuotaExceeded,  // the user's quota is used up
-  kWriteFailed,    // any other write error
-  // Only from BuildTableIndex (table_index_build.h), which reads a table:
-  kUnusableKey,      // the key expression is not understood, or names no field
-  kKeyWidth,         // the key's field is 0 bytes wide
-  kTableIncomplete,  // the header counts records beyond the end of the file
-  kTableLost,        // the table shrank under the build
-};
+// The answers of a build (status.h): kOk; kCannotCreate when the index file
+// cannot be made or named, or the arguments cannot be written in the
+// format; kNoMemory for the key buffer; kNoTempFile when a scratch file of
+// the sort cannot be made or written; kNoSpace, kQuota or kIoError when
+// the index file was made but could not be written or flushed whole
+// (nothing of it is left behind), with the system's code and the file.
 
-// Why a file of the build could not be written or named, from the seam's
-// answer: kDiskFull, kQuotaExceeded, otherwise `otherwise`.
-BuildStatus WriteStatusOf(const IoStatus& status,
-                          BuildStatus otherwise = BuildStatus::kWriteFailed);
+// A failure to write or flush a file of the build, from the seam's answer:
+// kNoSpace and kQuota kept, any other code becomes `otherwise`; the
+// system's code and the file kept.
+Status WriteStatusOf(const Status& status, Status::Code otherwise = Status::Code::kIoError);
 
 // Writes key of record `recno` (exactly key_length bytes) to `out`.
 using KeySource = std::function<void(uint32_t recno, char* out)>;
@@ -98,26 +87,23 @@ struct BuildOptions {
 // (and then, too, nothing is left behind). This form reads the keys one at a
 // time, in record-number order, on the calling thread; options.threads and
 // options.read_through are not used.
-BuildStatus BuildNtx(const std::string& path, std::string_view key_expression, int key_length,
-                     uint32_t record_count, const KeySource& key_of,
-                     const BuildOptions& options = {});
+Status BuildNtx(Env& env, const std::string& path, std::string_view key_expression, int key_length,
+                uint32_t record_count, const KeySource& key_of, const BuildOptions& options = {});
 
 // The same with keys read a range at a time, on options.threads threads.
 // Every thread is joined before it returns, whatever way the build ends; an
 // exception thrown by keys_of on any thread leaves BuildNtx on the calling
 // thread (nothing left behind).
-BuildStatus BuildNtx(const std::string& path, std::string_view key_expression, int key_length,
-                     uint32_t record_count, const KeyRangeSource& keys_of,
-                     const BuildOptions& options);
+Status BuildNtx(Env& env, const std::string& path, std::string_view key_expression, int key_length,
+                uint32_t record_count, const KeyRangeSource& keys_of, const BuildOptions& options);
 
-// The same written into `out`, which must be empty, and not committed: the
-// caller commits it (or drops it) when kOk. The sort's scratch files go in
+// The same written into `out`, which must be empty, and flushed (env.h) but
+// not committed: the caller commits it (or drops it) when kOk. The sort's scratch files go in
 // the directory of out.final_path(). kCannotCreate for the arguments above
 // (nothing written), kDiskFull, kQuotaExceeded or kWriteFailed when `out`
-// cannot be written (out.status() says why).
-BuildStatus BuildNtx(PendingFile& out, std::string_view key_expression, int key_length,
-                     uint32_t record_count, const KeyRangeSource& keys_of,
-                     const BuildOptions& options);
+// cannot be written or flushed (out.status() says why).
+Status BuildNtx(Env& env, PendingFile& out, std::string_view key_expression, int key_length,
+                uint32_t record_count, const KeyRangeSource& keys_of, const BuildOptions& options);
 
 }  // namespace tabrin::data
 

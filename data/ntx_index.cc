@@ -311,15 +311,15 @@ bool NtxFile::SeekFirstAtLeast(std::string_view prefix) {
 
 }  // namespace
 
-NtxIndex::OpenStatus NtxIndex::Open(const std::string& path, std::unique_ptr<NtxIndex>* out,
-                                    int* os_error) {
+NtxIndex::OpenStatus NtxIndex::Open(Env& env, const std::string& path,
+                                    std::unique_ptr<NtxIndex>* out, int* os_error) {
   out->reset();
   if (os_error) *os_error = 0;
-  IoStatus status;
-  std::unique_ptr<ExclusiveFile> file = Env::Default().OpenExclusive(path, &status);
+  Status status;
+  std::unique_ptr<ExclusiveFile> file = env.OpenExclusive(path, &status);
   const std::optional<uint64_t> size = file ? file->Size() : std::nullopt;
   if (!size) {
-    if (os_error) *os_error = status.system_code;
+    if (os_error) *os_error = status.system_code();
     return OpenStatus::kCannotOpen;
   }
 

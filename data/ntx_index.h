@@ -22,6 +22,8 @@
 #include <string>
 #include <string_view>
 
+#include "data/env.h"
+
 namespace tabrin::data {
 
 struct NtxHeader {
@@ -49,7 +51,8 @@ class NtxIndex {
     kCorrupt,     // not whole pages, or its root page cannot be used
   };
 
-  // Opens `path` read-write with an exclusive lock and reads its header.
+  // Opens `path` through `env` read-write with an exclusive lock and reads
+  // its header.
   // On kOk, *out holds the index; otherwise *out is empty. *os_error gets the
   // operating system's error code for kCannotOpen (ENOENT for a missing
   // file, EISDIR for a directory, EWOULDBLOCK when another holds the lock),
@@ -61,7 +64,7 @@ class NtxIndex {
   // pages or a root page that cannot be used. Only the header and the root
   // page are read here; the lock is held until the index is destroyed. The
   // file is never written.
-  static OpenStatus Open(const std::string& path, std::unique_ptr<NtxIndex>* out,
+  static OpenStatus Open(Env& env, const std::string& path, std::unique_ptr<NtxIndex>* out,
                          int* os_error = nullptr);
   virtual ~NtxIndex() = default;
 

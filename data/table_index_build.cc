@@ -22,31 +22,31 @@ std::optional<KeySpec> KeySpecFor(const DbfTable& table, const KeyExpression& ex
 namespace {
 
 // The key of the index of `table` on `key_text`, or why there is none.
-BuildStatus KeyOfIndex(const DbfTable& table, std::string_view key_text, KeySpec* key) {
+Status KeyOfIndex(const DbfTable& table, std::string_view key_text, KeySpec* key) {
   std::optional<KeyExpression> expression = ParseKeyExpression(key_text);
-  if (!expression) return BuildStatus::kUnusableKey;
+  if (!expression) return Status::Code::kUnusableKey;
   std::optional<KeySpec> spec = KeySpecFor(table, *expression, 0);
-  if (!spec) return BuildStatus::kUnusableKey;
+  if (!spec) return Status::Code::kUnusableKey;
   spec->key_length = static_cast<size_t>(std::min<uint64_t>(spec->width, kMaxIndexKeyLength));
-  if (spec->key_length == 0) return BuildStatus::kKeyWidth;
+  if (spec->key_length == 0) return Status::Code::kKeyWidth;
   // The build reads every record the header counts; those beyond the end
   // of the file cannot be read.
-  if (!table.complete()) return BuildStatus::kTableIncomplete;
+  if (!table.complete()) return Status::Code::kTableIncomplete;
   *key = *spec;
-  return BuildStatus::kOk;
+  return Status::Code::kOk;
 }
 
 }  // namespace
 
-BuildStatus CheckTableIndex(const DbfTable& table, std::string_view key_text) {
+Status CheckTableIndex(const DbfTable& table, std::string_view key_text) {
   KeySpec key;
   return KeyOfIndex(table, key_text, &key);
 }
 
-BuildStatus BuildTableIndex(Env& env, const DbfTable& table, std::string_view key_text,
-                            PendingFile& out) {
+Status BuildTableIndex(Env& env, const DbfTable& table, std::string_view key_text,
+                       PendingFile& out) {
   KeySpec key;
-  if (BuildStatus s = KeyOfIndex(table, key_text, &key); s != BuildStatus::kOk) return s;
+  if (Status s = KeyOfIndex(table, key_text, &key); s != Status::Code::kOk) return s;
 
   // The keys are read front to back, a chunk at a time, each chunk by all
   // cores: one pass over the table. A table shrunk under the pass ends the
@@ -82,13 +82,13 @@ BuildStatus BuildTableIndex(Env& env, const DbfTable& table, std::string_view ke
     if (table.lost() || (recno == count && table.Shrunk())) throw TableLost{};
   };
   try {
-    const BuildStatus status =
-        BuildNtx(out, key_text, static_cast<int>(key.key_length), count, keys_of, options);
+    const Status status =
+        BuildNtx(env, out, key_text, static_cast<int>(key.key_length), count, keys_of, options);
     // Every key was read: every page of the table is in the mapping.
-    if (status == BuildStatus::kOk) pass.ReadAll();
+    if (status.ok()) pass.ReadAll();
     return status;
   } catch (const TableLost&) {
-    return BuildStatus::kTableLost;
+    return Status::Code::kTableLost;
   }
 }
 

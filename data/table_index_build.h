@@ -37,18 +37,19 @@ std::optional<KeySpec> KeySpecFor(const DbfTable& table, const KeyExpression& ex
 // Whether the index of `table` on `key_text` can be built: kOk, or
 // kUnusableKey, kKeyWidth or kTableIncomplete as below. Reads nothing but
 // the header.
-BuildStatus CheckTableIndex(const DbfTable& table, std::string_view key_text);
+Status CheckTableIndex(const DbfTable& table, std::string_view key_text);
 
 // Builds the index of `table` on `key_text` (a key expression) into `out`,
-// which must be empty, without committing it. kOk, or why not:
+// which must be empty, and flushes it without committing it. kOk, or why
+// not:
 //   - kUnusableKey, kKeyWidth, kTableIncomplete before anything is read or
 //     written;
 //   - kTableLost when the table shrank under the pass (the records read
 //     since are zeros: table.Shrunk() is then true);
 //   - the BuildNtx answers (kNoMemory, kNoTempFile, kDiskFull, ...).
-// `env` gives the processor count (and nothing else yet).
-BuildStatus BuildTableIndex(Env& env, const DbfTable& table, std::string_view key_text,
-                            PendingFile& out);
+// `env` gives the processor count and the sort's scratch files.
+Status BuildTableIndex(Env& env, const DbfTable& table, std::string_view key_text,
+                       PendingFile& out);
 
 }  // namespace tabrin::data
 

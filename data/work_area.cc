@@ -237,13 +237,14 @@ void WorkArea::Impl::Skip(int n) {
 
 // ---- WorkArea: table -------------------------------------------------------
 
-WorkArea::WorkArea(FailureHandler& failures) : impl_(std::make_unique<Impl>(failures)) {}
+WorkArea::WorkArea(FailureHandler& failures, Env& env)
+    : impl_(std::make_unique<Impl>(failures, env)) {}
 WorkArea::~WorkArea() = default;
 
 bool WorkArea::Use(std::string_view base_name) {
   CloseAll();
   Impl::Routine routine(*impl_, "OPENTABLE");
-  impl_->table_ = DbfTable::Open(base_name, impl_->failures_, "OPENTABLE");
+  impl_->table_ = DbfTable::Open(impl_->env_, base_name, impl_->failures_, "OPENTABLE");
   if (!impl_->table_) return false;
   impl_->alias_.assign(base_name);
   UpperAsciiInPlace(impl_->alias_);

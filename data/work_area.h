@@ -15,7 +15,8 @@
 // record_count() and field_count() 0, and field names empty.
 //
 // Failures are raised through the FailureHandler given at construction and
-// answered there (failure.h). The table file and its memo file are never
+// answered there (failure.h); files are reached through the Env given with
+// it (env.h). The table file and its memo file are never
 // written.
 #ifndef TABRIN_DATA_WORK_AREA_H_
 #define TABRIN_DATA_WORK_AREA_H_
@@ -27,6 +28,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/env.h"
 #include "data/failure.h"
 
 namespace tabrin::data {
@@ -43,7 +45,8 @@ using Condition = std::function<bool()>;
 
 class WorkArea {
  public:
-  explicit WorkArea(FailureHandler& failures);
+  // Every file is reached through `env`, which outlives the work area.
+  WorkArea(FailureHandler& failures, Env& env);
   ~WorkArea();
   WorkArea(const WorkArea&) = delete;
   WorkArea& operator=(const WorkArea&) = delete;
@@ -133,7 +136,7 @@ class WorkArea {
 
   // ---- Name index -------------------------------------------------------------
   // Whether `file_name` exists in the current directory, letter case ignored.
-  static bool FileExists(std::string_view file_name);
+  bool FileExists(std::string_view file_name) const;
   // Closes every index in use; the table follows record numbers.
   void ClearIndexList();
   // Opens `base_name` + ".ntx" and makes it the controlling index, then goes

@@ -30,7 +30,7 @@ namespace tabrin::data {
 
 class WorkArea::Impl {
  public:
-  explicit Impl(FailureHandler& failures) : failures_(failures) {}
+  Impl(FailureHandler& failures, Env& env) : failures_(failures), env_(env) {}
 
   // The name of the engine operation running, for the reports it raises.
   class Routine {
@@ -145,6 +145,7 @@ class WorkArea::Impl {
   bool RankIndexEntries();
 
   FailureHandler& failures_;
+  Env& env_;
   const char* routine_ = "";
   bool hide_deleted_ = true;
   std::string date_format_ = "dd-mm-yy";
@@ -204,7 +205,7 @@ bool WorkArea::Impl::Walk(Move move) {
         synced_ = false;
         return false;
       },
-      [&] { return IndexCorruption(routine_, index_file_, Corruption::kIndexPage); });
+      [&] { return CorruptionReport(routine_, index_file_, Corruption::kIndexPage); });
   if (!walked) walk_given_up_ = true;
   return walked;
 }

@@ -5,7 +5,6 @@
 
 #include "data/engine_reports.h"
 #include "data/env.h"
-#include "data/file_names.h"
 #include "data/key_expression.h"
 #include "data/ntx_build.h"
 #include "data/table_index_build.h"
@@ -106,8 +105,8 @@ bool WorkArea::Impl::RankIndexEntries() {
 
 // ---- WorkArea ----------------------------------------------------------------
 
-bool WorkArea::FileExists(std::string_view file_name) {
-  return FindFileIgnoringCase(file_name).has_value();
+bool WorkArea::FileExists(std::string_view file_name) const {
+  return impl_->env_.FindFile(file_name).has_value();
 }
 
 void WorkArea::ClearIndexList() {
@@ -123,15 +122,16 @@ bool WorkArea::AddIndex(std::string_view base_name) {
   std::unique_ptr<NtxIndex> index;
   NtxIndex::OpenStatus status = NtxIndex::OpenStatus::kCannotOpen;
   auto attempt = [&] {
-    std::optional<std::string> found = FindFileIgnoringCase(file_name);
-    status = found ? NtxIndex::Open(*found, &index) : NtxIndex::OpenStatus::kCannotOpen;
+    std::optional<std::string> found = impl_->env_.FindFile(file_name);
+    status =
+        found ? NtxIndex::Open(impl_->env_, *found, &index) : NtxIndex::OpenStatus::kCannotOpen;
     return status != NtxIndex::OpenStatus::kCannotOpen && status != NtxIndex::OpenStatus::kCorrupt;
   };
   // An index whose pages cannot be read is a damaged file, reported as a
   // damaged table is; one that cannot be opened at all, an open error.
   if (!RetryWhileAsked(impl_->failures_, attempt, [&] {
         return status == NtxIndex::OpenStatus::kCorrupt
-                   ? IndexCorruption("INDEXADD", file_name, Corruption::kIndexFile)
+                   ? CorruptionReport("INDEXADD", file_name, Corruption::kIndexFile)
                    : IndexOpenError("INDEXADD", file_name);
       })) {
     impl_->CloseIndexes();
@@ -162,52 +162,45 @@ bool WorkArea::BuildIndex(std::string_view base_name, std::string_view key_text,
 
   // The checks come before any file is made: a key that cannot be built
   // says so even where no file could be.
-  BuildStatus status = CheckTableIndex(table, key_text);
-  if (status == BuildStatus::kOk) {
+  Status status = CheckTableIndex(table, key_text);
+  if (status == Status::Code::kOk) {
     const std::string file_name = std::string(base_name) + ".ntx";
-    const std::string path = FindFileIgnoringCase(file_name).value_or(file_name);
-    Env& env = Env::Default();
+    Env& env = impl_->env_;
+    const std::string path = env.FindFile(file_name).value_or(file_name);
     // A killed build may have left its unfinished file under a hidden name;
     // holding the table for exclusive use, this is the one build that may
     // clear them.
     env.RemoveLeftovers(path);
-    IoStatus created;
+    Status created;
     std::unique_ptr<PendingFile> file = env.CreatePending(path, &created);
-    status = file ? BuildTableIndex(env, table, key_text, *file) : BuildStatus::kCannotCreate;
-    if (status == BuildStatus::kOk && !file->Commit()) {
+    status = file ? BuildTableIndex(env, table, key_text, *file) : Status::Code::kCannotCreate;
+    if (status == Status::Code::kOk && !file->Commit()) {
       // The name cannot be given (a folder in its place, say): the file
       // cannot be created, unless the file system ran out of room for it.
-      status = WriteStatusOf(file->status(), BuildStatus::kCannotCreate);
+      status = WriteStatusOf(file->status(), Status::Code::kCannotCreate);
     }
-    if (status == BuildStatus::kOk) {
+    if (status == Status::Code::kOk) {
       std::unique_ptr<NtxIndex> index;
-      if (NtxIndex::Open(path, &index) != NtxIndex::OpenStatus::kOk) return false;
+      if (NtxIndex::Open(env, path, &index) != NtxIndex::OpenStatus::kOk) return false;
       impl_->UseIndexOrder(std::move(index), file_name);
       return impl_->TopOfNewIndex();
     }
   }
-  if (status == BuildStatus::kKeyWidth) impl_->failures_.Raise(KeyWidthError("INDEXBUILD"));
-  if (status == BuildStatus::kTableIncomplete) {
-    impl_->failures_.Raise(RecordReadError("INDEXBUILD"));
-  }
-  if (status == BuildStatus::kTableLost) impl_->PassLost();
-  if (status == BuildStatus::kNoMemory) {
-    impl_->failures_.Unrecoverable(9000, "Not enough room for index buffer", "INDEXBUILD");
-  }
-  if (status == BuildStatus::kNoTempFile) {
-    impl_->failures_.Unrecoverable(9000, "Cannot create temp file", "INDEXBUILD");
-  }
-  // An index file that was made but could not be written whole: said as the
-  // sort's scratch file is, with the reason.
-  if (status == BuildStatus::kDiskFull) {
-    impl_->failures_.Unrecoverable(9000, "Cannot write index file: disk full", "INDEXBUILD");
-  }
-  if (status == BuildStatus::kQuotaExceeded) {
-    impl_->failures_.Unrecoverable(9000, "Cannot write index file: disk quota exceeded",
-                                   "INDEXBUILD");
-  }
-  if (status == BuildStatus::kWriteFailed) {
-    impl_->failures_.Unrecoverable(9000, "Cannot write index file: write error", "INDEXBUILD");
+  switch (status.code()) {
+    case Status::Code::kKeyWidth:
+      impl_->failures_.Raise(KeyWidthError("INDEXBUILD"));
+      break;
+    case Status::Code::kTableIncomplete:
+      impl_->failures_.Raise(RecordReadError("INDEXBUILD"));
+      break;
+    case Status::Code::kTableLost:
+      impl_->PassLost();
+      break;
+    default:
+      if (const std::string text = IndexBuildFailureText(status); !text.empty()) {
+        impl_->failures_.Unrecoverable(9000, text, "INDEXBUILD");
+      }
+      break;
   }
   return false;
 }

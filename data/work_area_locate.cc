@@ -106,8 +106,7 @@ uint64_t WorkArea::Impl::ContainsRewalkLimit() const {
 
 unsigned WorkArea::Impl::ContainsThreads() const {
   if (contains_threads_) return *contains_threads_;
-  return ThreadsFor(table_->record_count(),
-                    std::min(Env::Default().Processors(), kMaxSearchThreads));
+  return ThreadsFor(table_->record_count(), std::min(env_.Processors(), kMaxSearchThreads));
 }
 
 bool WorkArea::Impl::LandEofAfterWalkFromTop(bool saw_visible) {

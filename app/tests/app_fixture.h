@@ -17,6 +17,7 @@
 #include "app/cancel.h"
 #include "data/failure.h"
 #include "testsupport/unit_console_fixture.h"
+#include "testsupport/unit_fault_env.h"
 #include "testsupport/unit_temp_dir.h"
 
 namespace tabrin::app {
@@ -28,7 +29,7 @@ struct ProgramEnded {
 
 class AppFixture : public ::testing::Test {
  protected:
-  AppFixture() : app_(screen_.console) {
+  AppFixture() : app_(screen_.console, testsupport::SystemEnv()) {
     app_.log_dir = dir_.path();
     app_.exit_hook = [](int status) { throw ProgramEnded{status}; };
     screen_.console.SetCancelHandler([this] { CancelProgram(app_); });

@@ -21,7 +21,7 @@ const char kMissingM[] =
 class FailureHandlerTest : public AppFixture {
  protected:
   FailureHandlerTest() : handler_(app_), main_(console().chain(), "TABRINL", 40) {
-    StartTraceLog(app_.LogPath(kTraceLogName));
+    StartTraceLog(app_.env, app_.LogPath(kTraceLogName));
     console().SetColor("BG/B");
     console().Clear();
     console().WriteAt(10, 2, "marker");

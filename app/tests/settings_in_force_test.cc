@@ -14,6 +14,7 @@
 #include "screen/entry_field.h"
 #include "screen/key_codes.h"
 #include "testsupport/unit_console_fixture.h"
+#include "testsupport/unit_fault_env.h"
 #include "testsupport/unit_scripted_failures.h"
 #include "testsupport/unit_temp_dir.h"
 #include "tools/dbf_writer.h"
@@ -25,7 +26,7 @@ namespace key = screen::key;
 
 class SettingsInForceTest : public ::testing::Test {
  protected:
-  SettingsInForceTest() : app_(screen_.console) { app_.area = &area_; }
+  SettingsInForceTest() : app_(screen_.console, testsupport::SystemEnv()) { app_.area = &area_; }
 
   // Three players, the second marked deleted, each with a birth date.
   void OpenTable() {
@@ -70,7 +71,7 @@ class SettingsInForceTest : public ::testing::Test {
   testsupport::ScopedTempDir dir_;
   testsupport::ConsoleFixture screen_;
   testsupport::ScriptedFailures failures_;
-  data::WorkArea area_{failures_};
+  data::WorkArea area_{failures_, testsupport::SystemEnv()};
   AppContext app_;
 };
 

@@ -8,6 +8,7 @@
 #include "screen/key_codes.h"
 #include "screen/memory_terminal.h"
 #include "testsupport/unit_console_fixture.h"
+#include "testsupport/unit_fault_env.h"
 #include "testsupport/unit_temp_dir.h"
 #include "tools/dbf_writer.h"
 
@@ -36,7 +37,7 @@ TEST_F(RunProgramTest, NormalRunEndsOnABlankWhiteOnBlueScreen) {
     EXPECT_TRUE(std::filesystem::exists("FIDEEN03.ntx"));
   });
   terminal.PushKey(screen::key::kEsc);
-  EXPECT_EQ(RunProgram(terminal), 0);
+  EXPECT_EQ(RunProgram(terminal, testsupport::SystemEnv()), 0);
   for (int row = 0; row < 25; ++row) {
     EXPECT_EQ(testsupport::RowText(terminal.screen(), row), std::string(80, ' ')) << row;
     EXPECT_EQ(testsupport::RowAttrs(terminal.screen(), row), std::vector<uint8_t>(80, 0x17));
@@ -61,7 +62,7 @@ TEST_F(RunProgramTest, RetryAfterTheTableAppearsGoesOnToTheBrowse) {
   terminal.PushKey('r');
   terminal.PushPause();
   terminal.PushKey(screen::key::kEsc);
-  EXPECT_EQ(RunProgram(terminal), 0);
+  EXPECT_EQ(RunProgram(terminal, testsupport::SystemEnv()), 0);
   EXPECT_GT(std::filesystem::file_size("trace.log"), 0u);
   EXPECT_FALSE(std::filesystem::exists("error.log"));
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/tests/app_fixture.h"
+#include "testsupport/unit_fault_env.h"
 
 namespace tabrin::app {
 namespace {
@@ -33,20 +34,20 @@ using TraceLogFile = AppFixture;
 
 TEST_F(TraceLogFile, StartEmptiesAndEntriesAppend) {
   const std::string path = app_.LogPath(kTraceLogName);
-  ASSERT_TRUE(StartTraceLog(path));
+  ASSERT_TRUE(StartTraceLog(testsupport::SystemEnv(), path));
   EXPECT_EQ(ReadLog(kTraceLogName), "");
-  ASSERT_TRUE(AppendTraceEntry(path, "one\r\n"));
-  ASSERT_TRUE(AppendTraceEntry(path, "two\r\n"));
+  ASSERT_TRUE(AppendTraceEntry(testsupport::SystemEnv(), path, "one\r\n"));
+  ASSERT_TRUE(AppendTraceEntry(testsupport::SystemEnv(), path, "two\r\n"));
   EXPECT_EQ(ReadLog(kTraceLogName), "one\r\ntwo\r\n");
-  ASSERT_TRUE(StartTraceLog(path));
+  ASSERT_TRUE(StartTraceLog(testsupport::SystemEnv(), path));
   EXPECT_EQ(ReadLog(kTraceLogName), "");
 }
 
 TEST_F(TraceLogFile, ARemovedLogIsNotCreatedAgain) {
   const std::string path = app_.LogPath(kTraceLogName);
-  ASSERT_TRUE(StartTraceLog(path));
+  ASSERT_TRUE(StartTraceLog(testsupport::SystemEnv(), path));
   std::filesystem::remove(path);
-  EXPECT_FALSE(AppendTraceEntry(path, "lost\r\n"));
+  EXPECT_FALSE(AppendTraceEntry(testsupport::SystemEnv(), path, "lost\r\n"));
   EXPECT_FALSE(LogExists(kTraceLogName));
 }
 

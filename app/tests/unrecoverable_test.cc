@@ -32,7 +32,7 @@ class UnrecoverableTest : public AppFixture {
 
 TEST_F(UnrecoverableTest, WritesTheTextAloneIntoTheErrorLogAndEndsWithOne) {
   screen::RoutineFrame main(console().chain(), "TABRINL", 44);
-  WriteFileBytes(app_.LogPath(kErrorLogName), "an older log\r\n");
+  WriteFileBytes(app_.env, app_.LogPath(kErrorLogName), "an older log\r\n");
   console().SetColor("BG/B");
   console().Clear();
   console().WriteAt(2, 0, "kept");
@@ -65,7 +65,7 @@ TEST_F(UnrecoverableTest, TheBoxWaitsForEnterOrAClickOnOk) {
 }
 
 TEST_F(UnrecoverableTest, WithoutATextTheErrorLogIsLeftAlone) {
-  WriteFileBytes(app_.LogPath(kErrorLogName), "older");
+  WriteFileBytes(app_.env, app_.LogPath(kErrorLogName), "older");
   terminal().PushKey(key::kSpace);
   EXPECT_EQ(End(9001, ""), 1);
   EXPECT_EQ(ReadLog(kErrorLogName), "older");

@@ -26,6 +26,7 @@
 #include "screen/key_codes.h"
 #include "screen/memory_terminal.h"
 #include "testsupport/unit_console_fixture.h"
+#include "testsupport/unit_fault_env.h"
 #include "testsupport/unit_scripted_failures.h"
 #include "testsupport/unit_temp_dir.h"
 #include "tools/dbf_writer.h"
@@ -77,7 +78,7 @@ struct HandlerCall {
 
 class BrowseTest : public ::testing::Test {
  protected:
-  BrowseTest() : area_(failures_) {}
+  BrowseTest() : area_(failures_, testsupport::SystemEnv()) {}
 
   void SetUp() override { f_.console.SetColor("BG/B"); }
 

@@ -24,6 +24,7 @@
 #include "screen/console.h"
 #include "screen/key_codes.h"
 #include "screen/memory_terminal.h"
+#include "testsupport/unit_fault_env.h"
 #include "testsupport/unit_scripted_failures.h"
 #include "testsupport/unit_temp_dir.h"
 #include "tools/dbf_writer.h"
@@ -56,7 +57,7 @@ class SearchFixture : public ::testing::Test {
   SearchFixture()
       : terminal_(25, 80),
         console_(terminal_),
-        area_(failures_),
+        area_(failures_, testsupport::SystemEnv()),
         values_(StandardProgramValues()),
         session_{console_, area_, values_, entries_} {}
 

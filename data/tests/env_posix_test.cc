@@ -13,6 +13,7 @@
 #include <string>
 
 #include "data/env.h"
+#include "testsupport/unit_fault_env.h"
 #include "testsupport/unit_temp_dir.h"
 
 namespace tabrin::data {
@@ -22,9 +23,9 @@ using testsupport::ScopedTempDir;
 
 class EnvPosixTest : public ::testing::Test {
  protected:
-  static std::unique_ptr<ExclusiveFile> Open(const std::string& name, IoStatus* status = nullptr) {
-    IoStatus ignored;
-    return Env::Default().OpenExclusive(name, status ? status : &ignored);
+  static std::unique_ptr<ExclusiveFile> Open(const std::string& name, Status* status = nullptr) {
+    Status ignored;
+    return testsupport::SystemEnv().OpenExclusive(name, status ? status : &ignored);
   }
   ScopedTempDir dir_;
 };
@@ -69,8 +70,8 @@ TEST_F(EnvPosixTest, SigbusOutsideItsMappingsGoesToTheHandlerBefore) {
   ASSERT_TRUE(ScopedTempDir::WriteFile("t.dbf", Pages(page, 3)));
   auto fault_outside = [page] {
     // The seam's handler goes in with the first mapping.
-    IoStatus status;
-    auto file = Env::Default().OpenExclusive("t.dbf", &status);
+    Status status;
+    auto file = testsupport::SystemEnv().OpenExclusive("t.dbf", &status);
     auto map = file->Map();
     int fd = open("t.dbf", O_RDONLY);
     void* own = mmap(nullptr, static_cast<size_t>(3 * page), PROT_READ, MAP_SHARED, fd, 0);
@@ -97,8 +98,8 @@ TEST_F(EnvPosixTest, SigbusOutsideItsMappingsGoesToTheHandlerBefore) {
   EXPECT_EXIT(
       {
         signal(SIGBUS, SIG_DFL);
-        IoStatus status;
-        auto file = Env::Default().OpenExclusive("t.dbf", &status);
+        Status status;
+        auto file = testsupport::SystemEnv().OpenExclusive("t.dbf", &status);
         auto map = file->Map();
         raise(SIGBUS);
         _exit(0);
@@ -159,9 +160,9 @@ TEST_F(EnvPosixTest, ExclusiveUseWithoutWriteAccessStillRefusesASecondHolder) {
   }
   char got[5];
   EXPECT_TRUE(first->ReadExactly(0, got, 5));
-  IoStatus status;
+  Status status;
   EXPECT_EQ(Open("t.dbf", &status), nullptr);
-  EXPECT_EQ(status.kind, IoStatus::Kind::kInUse);
+  EXPECT_EQ(status.code(), Status::Code::kInUse);
   first.reset();
   EXPECT_NE(Open("t.dbf"), nullptr);
 }
@@ -173,7 +174,7 @@ TEST_F(EnvPosixTest, LeftoversOfKilledBuildsAreRemovedAndNothingElse) {
     ASSERT_TRUE(ScopedTempDir::WriteFile(name, "x"));
   }
   std::filesystem::create_directory(".FIDEEN03.ntx.dirdir");
-  Env::Default().RemoveLeftovers("./FIDEEN03.ntx");
+  testsupport::SystemEnv().RemoveLeftovers("./FIDEEN03.ntx");
   EXPECT_FALSE(std::filesystem::exists(".FIDEEN03.ntx.a1B2c3"));
   EXPECT_FALSE(std::filesystem::exists(".FIDEEN03.ntx.123456"));
   for (const char* kept :
@@ -184,19 +185,19 @@ TEST_F(EnvPosixTest, LeftoversOfKilledBuildsAreRemovedAndNothingElse) {
 }
 
 TEST_F(EnvPosixTest, PendingFileAppearsOnlyAtCommit) {
-  IoStatus status;
-  auto pending = Env::Default().CreatePending("./I.ntx", &status);
+  Status status;
+  auto pending = testsupport::SystemEnv().CreatePending("./I.ntx", &status);
   ASSERT_NE(pending, nullptr);
   ASSERT_TRUE(pending->Append("abc", 3));
   EXPECT_FALSE(std::filesystem::exists("I.ntx"));
   ASSERT_TRUE(pending->Commit());
   EXPECT_EQ(ScopedTempDir::ReadFile("I.ntx"), "abc");
   // Replacing a file, and one never committed leaving nothing.
-  pending = Env::Default().CreatePending("./I.ntx", &status);
+  pending = testsupport::SystemEnv().CreatePending("./I.ntx", &status);
   ASSERT_TRUE(pending->Append("de", 2));
   ASSERT_TRUE(pending->Commit());
   EXPECT_EQ(ScopedTempDir::ReadFile("I.ntx"), "de");
-  pending = Env::Default().CreatePending("./J.ntx", &status);
+  pending = testsupport::SystemEnv().CreatePending("./J.ntx", &status);
   ASSERT_TRUE(pending->Append("fg", 2));
   pending.reset();
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "data/tests/ntx_test_support.h"
+#include "testsupport/unit_fault_env.h"
 
 namespace tabrin::data {
 namespace {
@@ -31,7 +32,7 @@ TEST(KeySorterTest, SameOrderInMemoryAndThroughRuns) {
     const auto expected = ntxtest::Sorted(keys);
     for (size_t budget : {size_t{1} << 26, size_t{100000}, size_t{2000}, size_t{1}}) {
       SCOPED_TRACE(::testing::Message() << "k " << k << " budget " << budget);
-      KeySorter sorter(k, budget, dir.path());
+      KeySorter sorter(testsupport::SystemEnv(), k, budget, dir.path());
       ASSERT_EQ(sorter.Sort(uint32_t(keys.size()), ntxtest::SourceOf(keys)),
                 KeySorter::Status::kOk);
       if (budget < 3001 * size_t(k)) {
@@ -57,7 +58,7 @@ TEST(KeySorterTest, KeysThatDifferDeep) {
     for (auto& key : keys) key[rng() % size_t(k)] = "AMZ\xC8"[rng() % 4];
     for (size_t budget : {size_t{1} << 26, size_t{20000}}) {
       SCOPED_TRACE(::testing::Message() << "k " << k << " budget " << budget);
-      KeySorter sorter(k, budget, dir.path());
+      KeySorter sorter(testsupport::SystemEnv(), k, budget, dir.path());
       ASSERT_EQ(sorter.Sort(5000, ntxtest::SourceOf(keys)), KeySorter::Status::kOk);
       EXPECT_EQ(Drain(sorter, k), ntxtest::Sorted(keys));
     }
@@ -76,7 +77,8 @@ TEST(KeySorterTest, InPartsTheSameOrderAsInMemory) {
     const auto expected = ntxtest::Sorted(keys);
     for (unsigned threads : {1u, 2u, 3u, 8u}) {
       SCOPED_TRACE(::testing::Message() << "k " << k << ", " << threads << " threads");
-      KeySorter sorter(k, 5 * kCount + 20'000 * (2 * size_t(k) + 48), dir.path());
+      KeySorter sorter(testsupport::SystemEnv(), k, 5 * kCount + 20'000 * (2 * size_t(k) + 48),
+                       dir.path());
       std::vector<uint32_t> read_through;
       ASSERT_EQ(sorter.Sort(
                     kCount, ntxtest::RangeSourceOf(keys), threads,
@@ -102,7 +104,7 @@ TEST(KeySorterTest, PartsThatCannotBeHeldGiveRuns) {
   const auto keys = ntxtest::MakeKeys(kCount, 16, 3);
   const auto expected = ntxtest::Sorted(keys);
   {
-    KeySorter sorter(16, 4 * kCount, dir.path());
+    KeySorter sorter(testsupport::SystemEnv(), 16, 4 * kCount, dir.path());
     ASSERT_EQ(sorter.Sort(kCount, ntxtest::RangeSourceOf(keys), 2, {}, ntxtest::ListSourceOf(keys)),
               KeySorter::Status::kOk);
     EXPECT_EQ(sorter.part_count(), 0u);
@@ -111,7 +113,7 @@ TEST(KeySorterTest, PartsThatCannotBeHeldGiveRuns) {
   }
   {
     const std::vector<std::string> misleading(kCount, std::string(16, '\x01'));
-    KeySorter sorter(16, 5 * kCount + 5'000 * 80, dir.path());
+    KeySorter sorter(testsupport::SystemEnv(), 16, 5 * kCount + 5'000 * 80, dir.path());
     ASSERT_EQ(
         sorter.Sort(kCount, ntxtest::RangeSourceOf(keys), 2, {}, ntxtest::ListSourceOf(misleading)),
         KeySorter::Status::kOk);
@@ -123,7 +125,7 @@ TEST(KeySorterTest, PartsThatCannotBeHeldGiveRuns) {
 
 TEST(KeySorterTest, NoRecords) {
   ScratchDir dir;
-  KeySorter sorter(32, 1000, dir.path());
+  KeySorter sorter(testsupport::SystemEnv(), 32, 1000, dir.path());
   ASSERT_EQ(sorter.Sort(0, [](uint32_t, char*) { FAIL(); }), KeySorter::Status::kOk);
   const char* key;
   uint32_t recno;
@@ -132,7 +134,7 @@ TEST(KeySorterTest, NoRecords) {
 
 TEST(KeySorterTest, ScratchDirectoryMissing) {
   auto keys = ntxtest::MakeKeys(100, 32);
-  KeySorter sorter(32, 500, "/nonexistent/dir");
+  KeySorter sorter(testsupport::SystemEnv(), 32, 500, "/nonexistent/dir");
   EXPECT_EQ(sorter.Sort(100, ntxtest::SourceOf(keys)), KeySorter::Status::kNoTempFile);
 }
 

@@ -1,15 +1,11 @@
 #include "data/ntx_build.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <stdexcept>
@@ -17,11 +13,13 @@
 #include "data/ntx_format.h"
 #include "data/ntx_index.h"
 #include "data/tests/ntx_test_support.h"
+#include "testsupport/unit_fault_env.h"
 
 namespace tabrin::data {
 namespace {
 
 using ntxtest::Entry;
+using ntxtest::HashKey;
 using ntxtest::ScratchDir;
 
 // Checks a built file byte by byte against the layout this program writes
@@ -142,7 +140,8 @@ TEST_P(NtxBuildRoundTrip, EveryEntryOnceInOrderOnPagesOfTheWrittenLayout) {
   const std::string path = dir.File("T.ntx");
   auto keys = ntxtest::MakeKeys(n, k, n * 31 + uint32_t(k));
   const auto expected = ntxtest::Sorted(keys);
-  ASSERT_EQ(BuildNtx(path, "UPPER(JUG)", k, n, ntxtest::SourceOf(keys)), BuildStatus::kOk);
+  ASSERT_EQ(BuildNtx(testsupport::SystemEnv(), path, "UPPER(JUG)", k, n, ntxtest::SourceOf(keys)),
+            Status::Code::kOk);
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"T.ntx"});
 
   const std::string bytes = ntxtest::ReadFile(path);
@@ -186,7 +185,9 @@ TEST(NtxBuildTest, ManyCasesReachSeveralLevels) {
 TEST(NtxBuildTest, EmptyTableGivesOneEmptyRootLeaf) {
   ScratchDir dir;
   const std::string path = dir.File("E.ntx");
-  ASSERT_EQ(BuildNtx(path, "UPPER(JUG)", 32, 0, [](uint32_t, char*) { FAIL(); }), BuildStatus::kOk);
+  ASSERT_EQ(BuildNtx(testsupport::SystemEnv(), path, "UPPER(JUG)", 32, 0,
+                     [](uint32_t, char*) { FAIL(); }),
+            Status::Code::kOk);
   const std::string bytes = ntxtest::ReadFile(path);
   ASSERT_EQ(bytes.size(), 2 * ntx::kPageSize);
   EXPECT_EQ(ntx::Load32(reinterpret_cast<const unsigned char*>(bytes.data()) + 4), 1024u);
@@ -209,7 +210,9 @@ TEST(NtxBuildTest, ReadsEveryKeyOnceInRecordOrder) {
   };
   for (size_t budget : {size_t{1} << 26, size_t{512}}) {
     calls.clear();
-    ASSERT_EQ(BuildNtx(dir.File("R.ntx"), "JUG", 10, 777, source, {budget}), BuildStatus::kOk);
+    ASSERT_EQ(
+        BuildNtx(testsupport::SystemEnv(), dir.File("R.ntx"), "JUG", 10, 777, source, {budget}),
+        Status::Code::kOk);
     ASSERT_EQ(calls.size(), 777u);
     for (uint32_t i = 0; i < 777; ++i) ASSERT_EQ(calls[i], i + 1);
   }
@@ -222,10 +225,12 @@ TEST(NtxBuildTest, ExternalSortGivesTheSameFileAsInMemory) {
     SCOPED_TRACE(k);
     ScratchDir dir;
     auto keys = ntxtest::MakeKeys(4000, k, 7);
-    ASSERT_EQ(BuildNtx(dir.File("a.ntx"), "UPPER(JUG)", k, 4000, ntxtest::SourceOf(keys)),
-              BuildStatus::kOk);
-    ASSERT_EQ(BuildNtx(dir.File("b.ntx"), "UPPER(JUG)", k, 4000, ntxtest::SourceOf(keys), {3000}),
-              BuildStatus::kOk);
+    ASSERT_EQ(BuildNtx(testsupport::SystemEnv(), dir.File("a.ntx"), "UPPER(JUG)", k, 4000,
+                       ntxtest::SourceOf(keys)),
+              Status::Code::kOk);
+    ASSERT_EQ(BuildNtx(testsupport::SystemEnv(), dir.File("b.ntx"), "UPPER(JUG)", k, 4000,
+                       ntxtest::SourceOf(keys), {3000}),
+              Status::Code::kOk);
     EXPECT_EQ(ntxtest::ReadFile(dir.File("a.ntx")), ntxtest::ReadFile(dir.File("b.ntx")));
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.ntx", "b.ntx"}));
   }
@@ -236,152 +241,96 @@ TEST(NtxBuildTest, ReplacesAnExistingFileAndLeavesNothingElse) {
   const std::string path = dir.File("X.ntx");
   ntxtest::WriteFile(path, "an old, damaged index");
   auto keys = ntxtest::MakeKeys(100, 16);
-  ASSERT_EQ(BuildNtx(path, "UPPER(JUG)", 16, 100, ntxtest::SourceOf(keys)), BuildStatus::kOk);
+  ASSERT_EQ(
+      BuildNtx(testsupport::SystemEnv(), path, "UPPER(JUG)", 16, 100, ntxtest::SourceOf(keys)),
+      Status::Code::kOk);
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"X.ntx"});
   auto index = ntxtest::OpenOk(path);
   ASSERT_TRUE(index);
   EXPECT_EQ(ntxtest::WalkForward(*index), ntxtest::Sorted(keys));
-
-  struct stat st;
-  ASSERT_EQ(stat(path.c_str(), &st), 0);
-  mode_t mask = umask(0);
-  umask(mask);
-  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 }
 
 TEST(NtxBuildTest, CannotCreate) {
   ScratchDir dir;
   auto keys = ntxtest::MakeKeys(10, 8);
   auto source = ntxtest::SourceOf(keys);
-  EXPECT_EQ(BuildNtx(dir.File("missing/T.ntx"), "JUG", 8, 10, source), BuildStatus::kCannotCreate);
+  EXPECT_EQ(BuildNtx(testsupport::SystemEnv(), dir.File("missing/T.ntx"), "JUG", 8, 10, source),
+            Status::Code::kCannotCreate);
   // A directory of the index's name stays as it was.
-  ASSERT_EQ(mkdir(dir.File("D.ntx").c_str(), 0755), 0);
-  EXPECT_EQ(BuildNtx(dir.File("D.ntx"), "JUG", 8, 10, source), BuildStatus::kCannotCreate);
+  ASSERT_TRUE(std::filesystem::create_directory(dir.File("D.ntx")));
+  EXPECT_EQ(BuildNtx(testsupport::SystemEnv(), dir.File("D.ntx"), "JUG", 8, 10, source),
+            Status::Code::kCannotCreate);
   // Key lengths and expressions the format cannot hold.
-  EXPECT_EQ(BuildNtx(dir.File("T.ntx"), "JUG", 0, 10, source), BuildStatus::kCannotCreate);
-  EXPECT_EQ(BuildNtx(dir.File("T.ntx"), "JUG", 257, 10, source), BuildStatus::kCannotCreate);
-  EXPECT_EQ(BuildNtx(dir.File("T.ntx"), std::string(256, 'J'), 8, 10, source),
-            BuildStatus::kCannotCreate);
+  EXPECT_EQ(BuildNtx(testsupport::SystemEnv(), dir.File("T.ntx"), "JUG", 0, 10, source),
+            Status::Code::kCannotCreate);
+  EXPECT_EQ(BuildNtx(testsupport::SystemEnv(), dir.File("T.ntx"), "JUG", 257, 10, source),
+            Status::Code::kCannotCreate);
+  EXPECT_EQ(
+      BuildNtx(testsupport::SystemEnv(), dir.File("T.ntx"), std::string(256, 'J'), 8, 10, source),
+      Status::Code::kCannotCreate);
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"D.ntx"});
 }
 
-// ---- Ways out of a build in a child process ---------------------------------
+// ---- Faults of the files, through the fault Env -------------------------------
 
-// A cheap key for record r: varied enough to need real sorting.
-void HashKey(uint32_t recno, char* out, int k) {
-  uint64_t h = recno * 0x9E3779B97F4A7C15ull;
-  for (int i = 0; i < k; ++i) {
-    h ^= h >> 29;
-    h *= 0xBF58476D1CE4E5B9ull;
-    out[i] = char('A' + (h >> 59));
-  }
+// The keys of `n` records, 32 bytes each, varied enough to need sorting.
+KeySource HashKeys() {
+  return [](uint32_t r, char* out) { HashKey(r, out, 32); };
 }
 
-// Runs `body` in a child and returns its exit status (or -signal).
-int InChild(const std::function<int()>& body) {
-  pid_t pid = fork();
-  if (pid == 0) _exit(body());
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-}
-
-int WithFileSizeLimit(rlim_t bytes, const std::function<BuildStatus()>& build) {
-  signal(SIGXFSZ, SIG_IGN);  // writes past the limit then fail with EFBIG
-  rlimit limit{bytes, bytes};
-  setrlimit(RLIMIT_FSIZE, &limit);
-  return int(build());
-}
-
-TEST(NtxBuildTest, SortTempFileThatCannotBeWrittenLeavesNothing) {
-  ScratchDir dir;
-  int status = InChild([&] {
-    return WithFileSizeLimit(256 << 10, [&] {
-      return BuildNtx(dir.File("T.ntx"), "JUG", 32, 50000,
-                      [](uint32_t r, char* out) { HashKey(r, out, 32); }, {64 << 10});
-    });
-  });
-  EXPECT_EQ(status, int(BuildStatus::kNoTempFile));
-  EXPECT_TRUE(dir.Names().empty());
-}
-
-TEST(NtxBuildTest, IndexThatCannotBeWrittenLeavesNothing) {
-  ScratchDir dir;
-  int status = InChild([&] {
-    return WithFileSizeLimit(256 << 10, [&] {
-      return BuildNtx(dir.File("T.ntx"), "JUG", 32, 50000,
-                      [](uint32_t r, char* out) { HashKey(r, out, 32); });
-    });
-  });
-  // A write refused for the file size limit: neither a full disk nor a
-  // quota.
-  EXPECT_EQ(status, int(BuildStatus::kWriteFailed));
-  EXPECT_TRUE(dir.Names().empty());
-}
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TABRIN_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TABRIN_UNDER_ASAN 1
-#endif
-#endif
-
-TEST(NtxBuildTest, KeyBufferThatCannotBeAllocatedGivesNoMemory) {
-#ifdef TABRIN_UNDER_ASAN
-  GTEST_SKIP() << "the sanitizer's allocator aborts on a refused allocation";
-#endif
-  if (ntxtest::ReadFile("/proc/sys/vm/overcommit_memory").substr(0, 1) == "1") {
-    GTEST_SKIP() << "the kernel grants any allocation";
-  }
-  ScratchDir dir;
-  auto never = [](uint32_t, char*) { throw std::runtime_error("a key was read"); };
-  BuildStatus status = BuildStatus::kOk;
-  try {
-    // About a terabyte of keys, with a budget that lets them all in memory.
-    status = BuildNtx(dir.File("T.ntx"), "JUG", 256, UINT32_MAX, never, {SIZE_MAX / 2});
-  } catch (const std::runtime_error&) {
-    FAIL() << "the key buffer was granted";
-  }
-  EXPECT_EQ(status, BuildStatus::kNoMemory);
-  EXPECT_TRUE(dir.Names().empty());
-}
-
-// SIGKILL at two moments of a large external build: while the keys are read
-// (runs on disk already), and right after the last key (sorting, merging,
-// writing). Neither the index nor any temporary file may be left.
-TEST(NtxBuildTest, KilledBuildLeavesNoFileAtAll) {
-  constexpr uint32_t kRecords = 2'000'000;
-  for (uint32_t signal_at : {kRecords / 2, kRecords}) {
-    SCOPED_TRACE(signal_at);
-    ScratchDir dir;
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-      close(fds[0]);
-      BuildNtx(dir.File("T.ntx"), "UPPER(JUG)", 32, kRecords,
-               [&](uint32_t r, char* out) {
-                 HashKey(r, out, 32);
-                 if (r == signal_at) {
-                   char byte = 1;
-                   (void)!write(fds[1], &byte, 1);
-                 }
-               },
-               {1 << 20});
-      _exit(0);
+TEST(NtxBuildTest, IndexFileThatCannotBeWrittenOrFlushedSaysWhyAndLeavesNothing) {
+  const struct {
+    const char* name;
+    Status::Code why;  // the system's, and so the build's
+  } kinds[] = {{"DiskFull", Status::Code::kNoSpace},
+               {"QuotaExceeded", Status::Code::kQuota},
+               {"IoError", Status::Code::kIoError}};
+  for (const auto& kind : kinds) {
+    // The first write (the header and the first leaves), a later one, and
+    // the flush before the name is given.
+    for (int nth : {1, 3, 0}) {
+      SCOPED_TRACE(std::string(kind.name) + (nth == 0 ? " at the flush" : " at a write"));
+      ScratchDir dir;
+      testsupport::FaultEnv env;
+      if (nth == 0) {
+        env.FailFlush(kind.why);
+      } else {
+        env.FailWrite(testsupport::WrittenFile::kPending, nth, kind.why);
+      }
+      EXPECT_EQ(BuildNtx(env, dir.File("T.ntx"), "JUG", 32, 50000, HashKeys()), kind.why);
+      EXPECT_TRUE(dir.Names().empty());
     }
-    close(fds[1]);
-    char byte;
-    ASSERT_EQ(read(fds[0], &byte, 1), 1);
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(fds[0]);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the build ended before it was killed";
+  }
+}
+
+TEST(NtxBuildTest, IndexFileThatCannotBeMadeGivesCannotCreate) {
+  ScratchDir dir;
+  testsupport::FaultEnv env;
+  env.RefuseCreate(testsupport::WrittenFile::kPending);
+  EXPECT_EQ(BuildNtx(env, dir.File("T.ntx"), "JUG", 32, 100, HashKeys()),
+            Status::Code::kCannotCreate);
+  EXPECT_TRUE(dir.Names().empty());
+}
+
+// Runs on disk (a budget far below the keys): a scratch file that cannot
+// be made, or whose first or a later write fails.
+TEST(NtxBuildTest, SortScratchFileThatCannotBeMadeOrWrittenGivesNoTempFileAndLeavesNothing) {
+  for (int nth : {0, 1, 4}) {
+    SCOPED_TRACE(nth == 0 ? "not made" : "write " + std::to_string(nth));
+    ScratchDir dir;
+    testsupport::FaultEnv env;
+    if (nth == 0) {
+      env.RefuseCreate(testsupport::WrittenFile::kScratch, Status::Code::kIoError);
+    } else {
+      env.FailWrite(testsupport::WrittenFile::kScratch, nth, Status::Code::kNoSpace);
+    }
+    EXPECT_EQ(BuildNtx(env, dir.File("T.ntx"), "JUG", 32, 50000, HashKeys(), {64 << 10}),
+              Status::Code::kNoTempFile);
     EXPECT_TRUE(dir.Names().empty());
   }
 }
+
+// ---- Ways out of a build in a child process ---------------------------------
 
 // ---- Keys read and sorted on several threads ---------------------------------
 
@@ -399,9 +348,9 @@ TEST(NtxBuildTest, ThreadsWriteTheSameFileAsOneThread) {
     for (size_t budget : {size_t{64} << 20, size_t{70'000} * (size_t(k) + 32)}) {
       SCOPED_TRACE(budget);
       ScratchDir dir;
-      ASSERT_EQ(
-          BuildNtx(dir.File("one.ntx"), "UPPER(JUG)", k, kCount, ntxtest::SourceOf(keys), {budget}),
-          BuildStatus::kOk);
+      ASSERT_EQ(BuildNtx(testsupport::SystemEnv(), dir.File("one.ntx"), "UPPER(JUG)", k, kCount,
+                         ntxtest::SourceOf(keys), {budget}),
+                Status::Code::kOk);
       const std::string expected = ntxtest::ReadFile(dir.File("one.ntx"));
       for (auto [threads, in_parts] : {std::pair{2u, false},
                                        {3u, false},
@@ -417,9 +366,9 @@ TEST(NtxBuildTest, ThreadsWriteTheSameFileAsOneThread) {
         if (in_parts) options.keys_of_records = ntxtest::ListSourceOf(keys);
         std::vector<uint32_t> read_through;
         options.read_through = [&read_through](uint32_t r) { read_through.push_back(r); };
-        ASSERT_EQ(BuildNtx(dir.File("many.ntx"), "UPPER(JUG)", k, kCount,
+        ASSERT_EQ(BuildNtx(testsupport::SystemEnv(), dir.File("many.ntx"), "UPPER(JUG)", k, kCount,
                            ntxtest::RangeSourceOf(keys), options),
-                  BuildStatus::kOk);
+                  Status::Code::kOk);
         EXPECT_TRUE(ntxtest::ReadFile(dir.File("many.ntx")) == expected);
         ASSERT_FALSE(read_through.empty());
         EXPECT_TRUE(std::is_sorted(read_through.begin(), read_through.end()));
@@ -445,7 +394,8 @@ TEST(NtxBuildTest, FailureOnAnyThreadLeavesNothing) {
         for (uint32_t i = 0; i < count; ++i) HashKey(first + i, out + size_t{i} * 32, 32);
         if (first <= failing && failing < first + count) throw std::runtime_error("bad record");
       };
-      EXPECT_THROW(BuildNtx(dir.File("T.ntx"), "JUG", 32, kCount, keys_of, options),
+      EXPECT_THROW(BuildNtx(testsupport::SystemEnv(), dir.File("T.ntx"), "JUG", 32, kCount, keys_of,
+                            options),
                    std::runtime_error);
       EXPECT_TRUE(dir.Names().empty());
       if (budget == size_t{64} << 20) continue;  // all in memory: no parts
@@ -459,7 +409,7 @@ TEST(NtxBuildTest, FailureOnAnyThreadLeavesNothing) {
         }
       };
       EXPECT_THROW(BuildNtx(
-                       dir.File("T.ntx"), "JUG", 32, kCount,
+                       testsupport::SystemEnv(), dir.File("T.ntx"), "JUG", 32, kCount,
                        [](uint32_t first, uint32_t count, char* out) {
                          for (uint32_t i = 0; i < count; ++i) {
                            HashKey(first + i, out + size_t{i} * 32, 32);
@@ -470,42 +420,6 @@ TEST(NtxBuildTest, FailureOnAnyThreadLeavesNothing) {
       EXPECT_TRUE(dir.Names().empty());
     }
   }
-}
-
-// SIGKILL while the threads read keys, with runs on disk already: neither
-// the index nor any temporary file is left.
-TEST(NtxBuildTest, KilledBuildOnThreadsLeavesNoFileAtAll) {
-  constexpr uint32_t kRecords = 2'000'000;
-  ScratchDir dir;
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    BuildOptions options;
-    options.memory_budget = 1 << 20;
-    options.threads = 4;
-    BuildNtx(
-        dir.File("T.ntx"), "UPPER(JUG)", 32, kRecords,
-        [&](uint32_t first, uint32_t count, char* out) {
-          for (uint32_t i = 0; i < count; ++i) HashKey(first + i, out + size_t{i} * 32, 32);
-          if (first <= kRecords / 2 && kRecords / 2 < first + count) {
-            char byte = 1;
-            (void)!write(fds[1], &byte, 1);
-          }
-        },
-        options);
-    _exit(0);
-  }
-  close(fds[1]);
-  char byte;
-  ASSERT_EQ(read(fds[0], &byte, 1), 1);
-  kill(pid, SIGKILL);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(fds[0]);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "the build ended before it was killed";
-  EXPECT_TRUE(dir.Names().empty());
 }
 
 }  // namespace

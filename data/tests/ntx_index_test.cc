@@ -1,11 +1,8 @@
 #include "data/ntx_index.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -13,6 +10,7 @@
 #include "data/ntx_build.h"
 #include "data/ntx_format.h"
 #include "data/tests/ntx_test_support.h"
+#include "testsupport/unit_fault_env.h"
 
 namespace tabrin::data {
 namespace {
@@ -21,12 +19,12 @@ using ntxtest::Entry;
 using ntxtest::ForgeHeader;
 using ntxtest::ForgeItem;
 using ntxtest::ScratchDir;
-using Status = NtxIndex::OpenStatus;
+using OpenStatus = NtxIndex::OpenStatus;
 
-Status OpenStatusOf(const std::string& path, int* os_error = nullptr) {
+OpenStatus OpenStatusOf(const std::string& path, int* os_error = nullptr) {
   std::unique_ptr<NtxIndex> index;
-  Status s = NtxIndex::Open(path, &index, os_error);
-  EXPECT_EQ(s == Status::kOk, index != nullptr);
+  OpenStatus s = NtxIndex::Open(testsupport::SystemEnv(), path, &index, os_error);
+  EXPECT_EQ(s == OpenStatus::kOk, index != nullptr);
   return s;
 }
 
@@ -89,29 +87,31 @@ class NtxOpenTest : public ::testing::Test {
 
 TEST_F(NtxOpenTest, FileThatCannotBeOpenedGivesItsError) {
   int err = 0;
-  EXPECT_EQ(OpenStatusOf(dir_.File("none.ntx"), &err), Status::kCannotOpen);
-  EXPECT_EQ(err, ENOENT);
-  ASSERT_EQ(mkdir(dir_.File("D.ntx").c_str(), 0755), 0);
-  EXPECT_EQ(OpenStatusOf(dir_.File("D.ntx"), &err), Status::kCannotOpen);
-  EXPECT_EQ(err, EISDIR);
+  EXPECT_EQ(OpenStatusOf(dir_.File("none.ntx"), &err), OpenStatus::kCannotOpen);
+  // The system's own codes (ntx_index_posix_test.cc has POSIX's).
+  EXPECT_NE(err, 0);
+  ASSERT_TRUE(std::filesystem::create_directory(dir_.File("D.ntx")));
+  EXPECT_EQ(OpenStatusOf(dir_.File("D.ntx"), &err), OpenStatus::kCannotOpen);
+  EXPECT_NE(err, 0);
 }
 
 TEST_F(NtxOpenTest, ExclusiveWhileOpen) {
   std::string path = Forged({});
   std::unique_ptr<NtxIndex> first;
-  ASSERT_EQ(NtxIndex::Open(path, &first), Status::kOk);
+  ASSERT_EQ(NtxIndex::Open(testsupport::SystemEnv(), path, &first), OpenStatus::kOk);
   int err = 0;
-  EXPECT_EQ(OpenStatusOf(path, &err), Status::kCannotOpen);
-  EXPECT_EQ(err, EWOULDBLOCK);
+  EXPECT_EQ(OpenStatusOf(path, &err), OpenStatus::kCannotOpen);
+  EXPECT_NE(err, 0);
   first.reset();
-  EXPECT_EQ(OpenStatusOf(path), Status::kOk);
+  EXPECT_EQ(OpenStatusOf(path), OpenStatus::kOk);
 }
 
 TEST_F(NtxOpenTest, HeaderThatCannotBeReadWhole) {
-  EXPECT_EQ(OpenStatusOf(Write("")), Status::kUnusable);
-  EXPECT_EQ(OpenStatusOf(Write(ntxtest::ForgeHeaderPage({}).substr(0, 1023))), Status::kUnusable);
+  EXPECT_EQ(OpenStatusOf(Write("")), OpenStatus::kUnusable);
+  EXPECT_EQ(OpenStatusOf(Write(ntxtest::ForgeHeaderPage({}).substr(0, 1023))),
+            OpenStatus::kUnusable);
   // The header alone is whole, but its root lies outside the file.
-  EXPECT_EQ(OpenStatusOf(Write(ntxtest::ForgeHeaderPage({}))), Status::kCorrupt);
+  EXPECT_EQ(OpenStatusOf(Write(ntxtest::ForgeHeaderPage({}))), OpenStatus::kCorrupt);
 }
 
 TEST_F(NtxOpenTest, HeaderThatCannotBeUnderstood) {
@@ -146,7 +146,7 @@ TEST_F(NtxOpenTest, HeaderThatCannotBeUnderstood) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(OpenStatusOf(Forged(c.h)), Status::kUnusable);
+    EXPECT_EQ(OpenStatusOf(Forged(c.h)), OpenStatus::kUnusable);
   }
 }
 
@@ -177,15 +177,17 @@ TEST_F(NtxOpenTest, HeaderValuesAsStored) {
   // Max item below what fits is fine when the pages match it.
   index.reset();
   h.max_item = 5;
-  EXPECT_EQ(OpenStatusOf(Forged(h)), Status::kOk);
+  EXPECT_EQ(OpenStatusOf(Forged(h)), OpenStatus::kOk);
 }
 
 TEST_F(NtxOpenTest, ReadingNeverWritesTheFile) {
   std::string path = dir_.File("B.ntx");
   auto keys = ntxtest::MakeKeys(500, 12);
-  ASSERT_EQ(BuildNtx(path, "JUG", 12, 500, ntxtest::SourceOf(keys)), BuildStatus::kOk);
-  timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old_times, 0), 0);
+  ASSERT_EQ(BuildNtx(testsupport::SystemEnv(), path, "JUG", 12, 500, ntxtest::SourceOf(keys)),
+            Status::Code::kOk);
+  // An old modification time, so that any write would show.
+  const auto old_time = std::filesystem::last_write_time(path) - std::chrono::hours(24 * 365);
+  std::filesystem::last_write_time(path, old_time);
   const std::string before = ntxtest::ReadFile(path);
   {
     auto index = ntxtest::OpenOk(path);
@@ -194,9 +196,7 @@ TEST_F(NtxOpenTest, ReadingNeverWritesTheFile) {
     ntxtest::WalkBackward(*index);
     index->SeekFirstAtLeast("B");
   }
-  struct stat st;
-  ASSERT_EQ(stat(path.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
+  EXPECT_EQ(std::filesystem::last_write_time(path), old_time);
   EXPECT_EQ(ntxtest::ReadFile(path), before);
 }
 
@@ -225,9 +225,9 @@ TEST_P(NtxSeekTest, FirstMatchInOrderAndItsNeighbours) {
   ScratchDir dir;
   auto keys = Names(k);
   const auto entries = ntxtest::Sorted(keys);
-  ASSERT_EQ(
-      BuildNtx(dir.File("S.ntx"), "UPPER(JUG)", k, uint32_t(keys.size()), ntxtest::SourceOf(keys)),
-      BuildStatus::kOk);
+  ASSERT_EQ(BuildNtx(testsupport::SystemEnv(), dir.File("S.ntx"), "UPPER(JUG)", k,
+                     uint32_t(keys.size()), ntxtest::SourceOf(keys)),
+            Status::Code::kOk);
   auto index = ntxtest::OpenOk(dir.File("S.ntx"));
   ASSERT_TRUE(index);
 
@@ -274,8 +274,8 @@ INSTANTIATE_TEST_SUITE_P(KeySizes, NtxSeekTest, ::testing::Values(1, 8, 32, 256)
 
 // An index of `keys` (20 bytes each) built in `dir`, open; null if either fails.
 std::unique_ptr<NtxIndex> CursorIndex(const ScratchDir& dir, const std::vector<std::string>& keys) {
-  if (BuildNtx(dir.File("C.ntx"), "JUG", 20, uint32_t(keys.size()), ntxtest::SourceOf(keys)) !=
-      BuildStatus::kOk) {
+  if (BuildNtx(testsupport::SystemEnv(), dir.File("C.ntx"), "JUG", 20, uint32_t(keys.size()),
+               ntxtest::SourceOf(keys)) != Status::Code::kOk) {
     return nullptr;
   }
   return ntxtest::OpenOk(dir.File("C.ntx"));
@@ -499,8 +499,9 @@ class NtxDamageTest : public ::testing::Test {
   void SetUp() override {
     keys_ = ntxtest::MakeKeys(kCount, kKey, 99);
     entries_ = ntxtest::Sorted(keys_);
-    ASSERT_EQ(BuildNtx(dir_.File("G.ntx"), "JUG", kKey, kCount, ntxtest::SourceOf(keys_)),
-              BuildStatus::kOk);
+    ASSERT_EQ(BuildNtx(testsupport::SystemEnv(), dir_.File("G.ntx"), "JUG", kKey, kCount,
+                       ntxtest::SourceOf(keys_)),
+              Status::Code::kOk);
     good_ = ntxtest::ReadFile(dir_.File("G.ntx"));
     ASSERT_EQ(good_.size(), 6 * 1024u);
     ASSERT_EQ(ntx::Load32(U(good_, 4)), kRoot);
@@ -547,13 +548,16 @@ class NtxDamageTest : public ::testing::Test {
         }
       }
     }
-    // After the damage is mended, the same index reads the file again.
-    ntxtest::WriteFile(path, good_);
-    index->Forget();
-    EXPECT_EQ(ntxtest::WalkForward(*index, kLimit), entries_);
+    // After the damage is mended, the same index reads the file again
+    // (where the system lets another writer at a file held for exclusive
+    // use: not on Windows).
+    if (ntxtest::WriteFile(path, good_)) {
+      index->Forget();
+      EXPECT_EQ(ntxtest::WalkForward(*index, kLimit), entries_);
+    }
     return walk;
   }
-  Status OpenDamaged(const std::string& bytes) {
+  OpenStatus OpenDamaged(const std::string& bytes) {
     const std::string path = dir_.File("X.ntx");
     ntxtest::WriteFile(path, bytes);
     return OpenStatusOf(path);
@@ -623,16 +627,16 @@ TEST_F(NtxDamageTest, RootThatCannotBeReadMakesTheFileCorrupt) {
   for (uint32_t root : {0u, 6u * 1024, 1000u, 0xFFFFFFFFu}) {
     std::string bytes = good_;
     ntx::Store32(U(bytes, 4), root);
-    EXPECT_EQ(OpenDamaged(bytes), Status::kCorrupt) << root;
+    EXPECT_EQ(OpenDamaged(bytes), OpenStatus::kCorrupt) << root;
   }
   // Cut off after the leaves: the root lies past the end.
-  EXPECT_EQ(OpenDamaged(good_.substr(0, 5 * 1024)), Status::kCorrupt);
+  EXPECT_EQ(OpenDamaged(good_.substr(0, 5 * 1024)), OpenStatus::kCorrupt);
   // One byte short: not whole pages.
-  EXPECT_EQ(OpenDamaged(good_.substr(0, good_.size() - 1)), Status::kCorrupt);
+  EXPECT_EQ(OpenDamaged(good_.substr(0, good_.size() - 1)), OpenStatus::kCorrupt);
   // A root page whose count cannot be.
   std::string bytes = good_;
   ntx::Store16(U(bytes, kRoot), 1000);
-  EXPECT_EQ(OpenDamaged(bytes), Status::kCorrupt);
+  EXPECT_EQ(OpenDamaged(bytes), OpenStatus::kCorrupt);
 }
 
 TEST_F(NtxDamageTest, CyclesStopTheWalkAsDamage) {

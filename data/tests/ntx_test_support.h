@@ -19,6 +19,7 @@
 #include "data/ntx_build.h"
 #include "data/ntx_format.h"
 #include "data/ntx_index.h"
+#include "testsupport/unit_fault_env.h"
 #include "testsupport/unit_temp_dir.h"
 
 namespace tabrin::data::ntxtest {
@@ -56,13 +57,25 @@ class ScratchDir {
   testsupport::ScopedTempDir dir_;
 };
 
+// A cheap key for record r: varied enough to need real sorting.
+inline void HashKey(uint32_t recno, char* out, int k) {
+  uint64_t h = recno * 0x9E3779B97F4A7C15ull;
+  for (int i = 0; i < k; ++i) {
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    out[i] = char('A' + (h >> 59));
+  }
+}
+
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-inline void WriteFile(const std::string& path, const std::string& bytes) {
+// False where it cannot be written (Windows: a file held for exclusive use).
+inline bool WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), std::streamsize(bytes.size()));
+  return static_cast<bool>(out);
 }
 
 // Keys of `n` records, `key_size` bytes each, drawn from a small alphabet
@@ -134,7 +147,8 @@ inline std::vector<Entry> WalkBackward(NtxIndex& index, size_t limit = 10'000'00
 
 inline std::unique_ptr<NtxIndex> OpenOk(const std::string& path) {
   std::unique_ptr<NtxIndex> index;
-  if (NtxIndex::Open(path, &index) != NtxIndex::OpenStatus::kOk) index.reset();
+  if (NtxIndex::Open(testsupport::SystemEnv(), path, &index) != NtxIndex::OpenStatus::kOk)
+    index.reset();
   return index;
 }
 

@@ -9,6 +9,7 @@
 
 #include "data/env.h"
 #include "data/file_names.h"
+#include "testsupport/unit_fault_env.h"
 #include "testsupport/unit_temp_dir.h"
 
 namespace tabrin::data {
@@ -19,9 +20,9 @@ using testsupport::ScopedTempDir;
 class PendingFileTest : public ::testing::Test {
  protected:
   static std::unique_ptr<PendingFile> Create(const std::string& final_path) {
-    IoStatus status;
-    auto pending = Env::Default().CreatePending(final_path, &status);
-    EXPECT_TRUE(status.ok()) << status.system_code;
+    Status status;
+    auto pending = testsupport::SystemEnv().CreatePending(final_path, &status);
+    EXPECT_TRUE(status.ok()) << status.system_code();
     return pending;
   }
   static size_t Entries(const std::string& dir = ".") {
@@ -37,6 +38,8 @@ TEST_F(PendingFileTest, WriteAtPatchesWhatWasAppended) {
   ASSERT_TRUE(pending->Append("hello ", 6));
   ASSERT_TRUE(pending->Append("world", 5));
   ASSERT_TRUE(pending->WriteAt(0, "J", 1));
+  // Flushed, then patched again: Commit puts the patch on disk too.
+  ASSERT_TRUE(pending->Flush());
   ASSERT_TRUE(pending->WriteAt(6, "W", 1));
   ASSERT_TRUE(pending->WriteAt(10, "D", 1));  // the last byte
   // A patch does not move the end: the next append follows the last one.
@@ -60,7 +63,7 @@ TEST_F(PendingFileTest, WriteAtPastWhatWasAppendedFailsAndLeavesNothing) {
     ASSERT_NE(pending, nullptr);
     ASSERT_TRUE(pending->Append("abcde", 5));
     EXPECT_FALSE(pending->WriteAt(c.offset, "xy", c.size));
-    EXPECT_EQ(pending->status().kind, IoStatus::Kind::kOther);
+    EXPECT_EQ(pending->status().code(), Status::Code::kIoError);
     EXPECT_FALSE(pending->Append("f", 1));
     EXPECT_FALSE(pending->Commit());
     pending.reset();
@@ -107,7 +110,7 @@ TEST_F(PendingFileTest, CommitWhileAViewLivesIsRefusedAndLeavesNothing) {
   auto view = pending->ReadBack();
   ASSERT_NE(view, nullptr);
   EXPECT_FALSE(pending->Commit());
-  EXPECT_EQ(pending->status().kind, IoStatus::Kind::kInUse);
+  EXPECT_EQ(pending->status().code(), Status::Code::kInUse);
   view.reset();
   pending.reset();
   EXPECT_EQ(ScopedTempDir::ReadFile("T.dbf"), "old");
@@ -117,10 +120,10 @@ TEST_F(PendingFileTest, CommitWhileAViewLivesIsRefusedAndLeavesNothing) {
 TEST_F(PendingFileTest, RemoveFileRemovesAndTakesAnAbsentFileAsGone) {
   std::filesystem::create_directory("DIR");
   ASSERT_TRUE(ScopedTempDir::WriteFile("DIR/FIDEEN03.ntx", "index"));
-  EXPECT_TRUE(Env::Default().RemoveFile("DIR/FIDEEN03.ntx").ok());
+  EXPECT_TRUE(testsupport::SystemEnv().RemoveFile("DIR/FIDEEN03.ntx").ok());
   EXPECT_FALSE(std::filesystem::exists("DIR/FIDEEN03.ntx"));
-  EXPECT_TRUE(Env::Default().RemoveFile("DIR/FIDEEN03.ntx").ok());
-  EXPECT_TRUE(Env::Default().RemoveFile("NODIR/FIDEEN03.ntx").ok());
+  EXPECT_TRUE(testsupport::SystemEnv().RemoveFile("DIR/FIDEEN03.ntx").ok());
+  EXPECT_TRUE(testsupport::SystemEnv().RemoveFile("NODIR/FIDEEN03.ntx").ok());
 }
 
 // The importer's two final names, in the directory it was given.
@@ -134,8 +137,8 @@ TEST_F(PendingFileTest, LeftoversOfATableAndItsIndexElsewhereAreRemovedAndNothin
   for (const char* name : kept)
     ASSERT_TRUE(ScopedTempDir::WriteFile("DIR/" + std::string(name), "x"));
   ASSERT_TRUE(ScopedTempDir::WriteFile(".FIDEEN03.dbf.a1B2c3", "not in DIR"));
-  Env::Default().RemoveLeftovers("DIR/FIDEEN03.dbf");
-  Env::Default().RemoveLeftovers("DIR/FIDEEN03.ntx");
+  testsupport::SystemEnv().RemoveLeftovers("DIR/FIDEEN03.dbf");
+  testsupport::SystemEnv().RemoveLeftovers("DIR/FIDEEN03.ntx");
   for (const char* name : leftovers)
     EXPECT_FALSE(std::filesystem::exists("DIR/" + std::string(name))) << name;
   for (const char* name : kept)
@@ -146,13 +149,13 @@ TEST_F(PendingFileTest, LeftoversOfATableAndItsIndexElsewhereAreRemovedAndNothin
 TEST_F(PendingFileTest, ATableInAnotherDirectoryIsHeldForExclusiveUse) {
   std::filesystem::create_directory("DIR");
   ASSERT_TRUE(ScopedTempDir::WriteFile("DIR/FIDEEN03.dbf", "table"));
-  IoStatus status;
-  auto held = Env::Default().OpenExclusive("DIR/FIDEEN03.dbf", &status);
+  Status status;
+  auto held = testsupport::SystemEnv().OpenExclusive("DIR/FIDEEN03.dbf", &status);
   ASSERT_NE(held, nullptr);
-  EXPECT_EQ(Env::Default().OpenExclusive("DIR/FIDEEN03.dbf", &status), nullptr);
-  EXPECT_EQ(status.kind, IoStatus::Kind::kInUse);
+  EXPECT_EQ(testsupport::SystemEnv().OpenExclusive("DIR/FIDEEN03.dbf", &status), nullptr);
+  EXPECT_EQ(status.code(), Status::Code::kInUse);
   held.reset();
-  EXPECT_NE(Env::Default().OpenExclusive("DIR/FIDEEN03.dbf", &status), nullptr);
+  EXPECT_NE(testsupport::SystemEnv().OpenExclusive("DIR/FIDEEN03.dbf", &status), nullptr);
 }
 
 TEST(HiddenNameTest, TheRuleOfPendingFileNames) {

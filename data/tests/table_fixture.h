@@ -1,5 +1,7 @@
 // Fixtures for the work-area tests: a temporary current directory, a
-// scripted failure handler and a small rating table written with DbfWriter.
+// scripted failure handler, a fault-injecting Env over the system's (with
+// no fault until a test asks for one) and a small rating table written with
+// DbfWriter.
 #ifndef TABRIN_DATA_TESTS_TABLE_FIXTURE_H_
 #define TABRIN_DATA_TESTS_TABLE_FIXTURE_H_
 
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "data/work_area.h"
+#include "testsupport/unit_fault_env.h"
 #include "testsupport/unit_scripted_failures.h"
 #include "testsupport/unit_temp_dir.h"
 #include "tools/dbf_writer.h"
@@ -69,7 +72,8 @@ class TableTest : public ::testing::Test {
 
   testsupport::ScopedTempDir dir_;
   testsupport::ScriptedFailures failures_;
-  WorkArea area_{failures_};
+  testsupport::FaultEnv env_;
+  WorkArea area_{failures_, env_};
 };
 
 }  // namespace tabrin::data

@@ -10,6 +10,7 @@
 
 #include "data/dbf_table.h"
 #include "data/tests/table_fixture.h"
+#include "testsupport/unit_fault_env.h"
 
 namespace tabrin::data {
 namespace {
@@ -28,8 +29,8 @@ std::vector<std::string> Names(int n, const char* stem) {
 class TableIndexBuildTest : public TableTest {
  protected:
   static std::unique_ptr<PendingFile> Create(const std::string& final_path) {
-    IoStatus status;
-    return Env::Default().CreatePending(final_path, &status);
+    Status status;
+    return testsupport::SystemEnv().CreatePending(final_path, &status);
   }
 };
 
@@ -46,7 +47,7 @@ TEST_F(TableIndexBuildTest, AnIndexBuiltFromAPendingTableIsTheProgramsOwn) {
   ASSERT_TRUE(tools::WriteDbf("DIR/FIDEEN03.dbf", PlayerFields(), PlayerRecords({"Old, One"})));
   ASSERT_TRUE(ScopedTempDir::WriteFile("DIR/FIDEEN03.ntx", "old index"));
 
-  Env& env = Env::Default();
+  Env& env = testsupport::SystemEnv();
   env.RemoveLeftovers("DIR/FIDEEN03.dbf");
   env.RemoveLeftovers("DIR/FIDEEN03.ntx");
   auto table_file = Create("DIR/FIDEEN03.dbf");
@@ -65,7 +66,7 @@ TEST_F(TableIndexBuildTest, AnIndexBuiltFromAPendingTableIsTheProgramsOwn) {
     ASSERT_NE(table, nullptr);
     EXPECT_TRUE(failures.reports.empty());
     EXPECT_EQ(table->record_count(), 3000u);
-    ASSERT_EQ(BuildTableIndex(env, *table, "UPPER(JUG)", *index_file), BuildStatus::kOk);
+    ASSERT_EQ(BuildTableIndex(env, *table, "UPPER(JUG)", *index_file), Status::Code::kOk);
   }
   EXPECT_EQ(ScopedTempDir::ReadFile("DIR/FIDEEN03.ntx"), "old index");
   ASSERT_TRUE(env.RemoveFile("DIR/FIDEEN03.ntx").ok());
@@ -92,20 +93,20 @@ TEST_F(TableIndexBuildTest, ATableFileReadBackIsCheckedAsAnOpenedOne) {
 
 TEST_F(TableIndexBuildTest, KeysThatCannotBeBuiltAreToldBeforeAnythingIsWritten) {
   WriteTable({"A", "B"});
-  auto table = DbfTable::Open("FIDEEN03", failures_, "TEST");
+  auto table = DbfTable::Open(env_, "FIDEEN03", failures_, "TEST");
   ASSERT_NE(table, nullptr);
   const struct {
     const char* key;
-    BuildStatus status;
-  } cases[] = {{"UPPER(JUG)", BuildStatus::kOk},
-               {"JUG", BuildStatus::kOk},
-               {"UPPER(NOPE)", BuildStatus::kUnusableKey},
-               {"JUG+ELO", BuildStatus::kUnusableKey}};
+    Status::Code status;
+  } cases[] = {{"UPPER(JUG)", Status::Code::kOk},
+               {"JUG", Status::Code::kOk},
+               {"UPPER(NOPE)", Status::Code::kUnusableKey},
+               {"JUG+ELO", Status::Code::kUnusableKey}};
   for (const auto& c : cases) {
     EXPECT_EQ(CheckTableIndex(*table, c.key), c.status) << c.key;
     auto out = Create("X.ntx");
     ASSERT_NE(out, nullptr);
-    EXPECT_EQ(BuildTableIndex(Env::Default(), *table, c.key, *out), c.status) << c.key;
+    EXPECT_EQ(BuildTableIndex(testsupport::SystemEnv(), *table, c.key, *out), c.status) << c.key;
   }
   EXPECT_FALSE(std::filesystem::exists("X.ntx"));
 }

@@ -5,6 +5,7 @@
 
 #include "data/ntx_format.h"
 #include "data/tests/table_fixture.h"
+#include "testsupport/unit_fault_env.h"
 
 namespace tabrin::data {
 namespace {
@@ -83,7 +84,7 @@ TEST_F(DamagedIndexTest, DamageFoundAtTheOpeningLeavesNoIndexAfterDefault) {
 TEST_F(DamagedIndexTest, RetryReadsTheFileAgain) {
   Damage(good_.substr(0, good_.size() - 1));
   testsupport::ScriptedFailures failures({Answer::kRetry, Answer::kRetry});
-  WorkArea area(failures);
+  WorkArea area(failures, testsupport::SystemEnv());
   ASSERT_TRUE(area.Use("FIDEEN03"));
   EXPECT_FALSE(area.AddIndex("FIDEEN03"));
   ASSERT_EQ(failures.reports.size(), 3u);

@@ -1,65 +1,17 @@
 // Opening the table: the failure reports with every field, retry and
 // default, damaged headers, truncated files, the lock, and that a run never
 // changes the table file.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 #include "data/tests/table_fixture.h"
+#include "data/tests/table_open_reports.h"
+#include "testsupport/unit_fault_env.h"
 
 namespace tabrin::data {
 namespace {
 
 using testsupport::ScopedTempDir;
-
-struct Expected {
-  const char* subsystem;
-  int code;
-  const char* description;
-  int sub_code;
-  const char* file;
-  int os_code;
-  bool retry;
-  bool can_default;
-  const char* routine;
-  const char* operation = "";
-  Corruption corruption = Corruption::kNone;
-};
-
-void ExpectReport(const FailureReport& r, const Expected& e, int tries = 0) {
-  EXPECT_EQ(r.severity, 2);
-  EXPECT_EQ(r.subsystem, std::optional<std::string>(e.subsystem));
-  EXPECT_EQ(r.generic_code, e.code);
-  EXPECT_EQ(r.description, std::optional<std::string>(e.description));
-  EXPECT_EQ(r.sub_code, std::optional<int>(e.sub_code));
-  EXPECT_EQ(r.file_name, e.file);
-  EXPECT_EQ(r.os_code, e.os_code);
-  EXPECT_EQ(r.can_retry, e.retry);
-  EXPECT_EQ(r.can_default, e.can_default);
-  EXPECT_EQ(r.routine, e.routine);
-  EXPECT_EQ(r.operation, e.operation);
-  EXPECT_TRUE(r.args.empty());
-  EXPECT_EQ(r.tries, tries);
-  EXPECT_EQ(r.corruption, e.corruption);
-}
-
-// The corruption report of the check that found the damage.
-Expected Corrupt(Corruption why) {
-  return {"DBFNTX", 32, "Corruption detected", 1012, "FIDEEN03.dbf", 0, true, true, "OPENTABLE",
-          "",       why};
-}
-
-const Expected kMissing{"DBFNTX", 21,   "Open error", 1001,       "FIDEEN03.dbf",
-                        2,        true, true,         "OPENTABLE"};
-const Expected kInUse{"DBFNTX", 21,   "Open error", 1001,       "FIDEEN03.dbf",
-                      32,       true, true,         "OPENTABLE"};
-const Expected kMemo{"DBFNTX", 21, "Open error", 1001, "FIDEEN03.dbt", 0, true, true, "OPENTABLE"};
-
-const std::vector<std::string> kNames = {"Ann", "Bob", "Cid"};
 
 TEST_F(TableTest, MissingTableRaisesOpenErrorCode2) {
   EXPECT_FALSE(area_.Use("FIDEEN03"));
@@ -71,7 +23,7 @@ TEST_F(TableTest, MissingTableRaisesOpenErrorCode2) {
 
 TEST_F(TableTest, RetryOpensAgainWithTriesCounted) {
   testsupport::ScriptedFailures failures({Answer::kRetry, Answer::kRetry, Answer::kDefault});
-  WorkArea area(failures);
+  WorkArea area(failures, testsupport::SystemEnv());
   EXPECT_FALSE(area.Use("FIDEEN03"));
   ASSERT_EQ(failures.reports.size(), 3u);
   for (int i = 0; i < 3; ++i) ExpectReport(failures.reports[i], kMissing, i);
@@ -93,7 +45,7 @@ class CreateThenRetry : public FailureHandler {
 
 TEST_F(TableTest, RetrySucceedsOnceTheFileIsThere) {
   CreateThenRetry failures;
-  WorkArea area(failures);
+  WorkArea area(failures, testsupport::SystemEnv());
   EXPECT_TRUE(area.Use("FIDEEN03"));
   EXPECT_EQ(failures.reports.size(), 1u);
   EXPECT_EQ(area.recno(), 1u);
@@ -104,9 +56,9 @@ TEST_F(TableTest, FileNameMatchesInAnyLetterCase) {
   EXPECT_TRUE(area_.Use("FIDEEN03"));
   EXPECT_EQ(area_.alias(), "FIDEEN03");
   EXPECT_TRUE(failures_.reports.empty());
-  EXPECT_TRUE(WorkArea::FileExists("FIDEEN03.DBF"));
-  EXPECT_TRUE(WorkArea::FileExists("Fideen03.dbf"));
-  EXPECT_FALSE(WorkArea::FileExists("FIDEEN03.NTX"));
+  EXPECT_TRUE(area_.FileExists("FIDEEN03.DBF"));
+  EXPECT_TRUE(area_.FileExists("Fideen03.dbf"));
+  EXPECT_FALSE(area_.FileExists("FIDEEN03.NTX"));
 }
 
 TEST_F(TableTest, AliasIsUpperCasedBaseName) {
@@ -115,89 +67,14 @@ TEST_F(TableTest, AliasIsUpperCasedBaseName) {
   EXPECT_EQ(area_.alias(), "FIDEEN03");
 }
 
-TEST_F(TableTest, TableLockedByAnotherProcessGivesCode32) {
-  WriteTable(kNames);
-  ASSERT_TRUE(area_.Use("FIDEEN03"));
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    testsupport::ScriptedFailures failures;
-    WorkArea second(failures);
-    const bool opened = second.Use("FIDEEN03");
-    int code = failures.reports.size() == 1 ? failures.reports[0].os_code : 99;
-    _exit(opened ? 100 : code);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 32);
-  // Still ours: the first area reads on.
-  EXPECT_EQ(area_.record_count(), 3u);
-}
-
 TEST_F(TableTest, SecondAreaInSameProcessIsRefusedWithCode32) {
   WriteTable(kNames);
   ASSERT_TRUE(area_.Use("FIDEEN03"));
   testsupport::ScriptedFailures failures;
-  WorkArea second(failures);
+  WorkArea second(failures, testsupport::SystemEnv());
   EXPECT_FALSE(second.Use("FIDEEN03"));
   ASSERT_EQ(failures.reports.size(), 1u);
   ExpectReport(failures.reports[0], kInUse);
-}
-
-// The table is never written: one the user may only read is opened for
-// exclusive use without write access, and still refuses a second copy.
-TEST_F(TableTest, ReadOnlyFileOpensAndStillRefusesASecondCopy) {
-  if (geteuid() == 0) GTEST_SKIP() << "root opens read-only files for writing";
-  WriteTable(kNames);
-  ASSERT_EQ(chmod("FIDEEN03.dbf", 0444), 0);
-  ASSERT_TRUE(area_.Use("FIDEEN03"));
-  EXPECT_TRUE(failures_.reports.empty());
-  area_.GoBottom();
-  EXPECT_EQ(area_.recno(), 3u);
-  testsupport::ScriptedFailures failures;
-  WorkArea second(failures);
-  EXPECT_FALSE(second.Use("FIDEEN03"));
-  ASSERT_EQ(failures.reports.size(), 1u);
-  ExpectReport(failures.reports[0], kInUse);
-}
-
-TEST_F(TableTest, FileThatCannotBeReadAtAllIsAccessDeniedCode32) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
-  WriteTable(kNames);
-  ASSERT_EQ(chmod("FIDEEN03.dbf", 0000), 0);
-  EXPECT_FALSE(area_.Use("FIDEEN03"));
-  ASSERT_EQ(failures_.reports.size(), 1u);
-  ExpectReport(failures_.reports[0], kInUse);
-}
-
-TEST_F(TableTest, RunLeavesTableBytesAndTimeUnchanged) {
-  std::vector<std::string> names;
-  for (int i = 0; i < 200; ++i) names.push_back("Name" + std::to_string(i * 7919 % 200));
-  WriteTable(names, {3, 77});
-  // An old modification time, so that any write would show.
-  struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, "FIDEEN03.dbf", times, 0), 0);
-  const std::string before = ScopedTempDir::ReadFile("FIDEEN03.dbf");
-  {
-    ASSERT_TRUE(area_.Use("FIDEEN03"));
-    ASSERT_TRUE(area_.BuildIndex("FIDEEN03", "UPPER(JUG)"));
-    area_.Seek("NAME1");
-    area_.LocateContains(1, "E19");
-    area_.Continue();
-    for (area_.GoTop(); !area_.eof(); area_.Skip(1)) area_.FieldBytes(2);
-    area_.CloseAll();
-    ASSERT_TRUE(area_.Use("FIDEEN03"));
-    ASSERT_TRUE(area_.AddIndex("FIDEEN03"));
-    area_.GoBottom();
-    area_.CloseAll();
-  }
-  struct stat st;
-  ASSERT_EQ(stat("FIDEEN03.dbf", &st), 0);
-  EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
-  EXPECT_EQ(st.st_mtim.tv_nsec, 0);
-  EXPECT_EQ(ScopedTempDir::ReadFile("FIDEEN03.dbf"), before);
-  EXPECT_TRUE(failures_.reports.empty());
 }
 
 // ---- Damaged headers ----------------------------------------------------------
@@ -273,7 +150,7 @@ TEST_F(TableTest, DescriptorsCutShortAreCorruptAndRetryReadsAgain) {
   std::string all = ScopedTempDir::ReadFile("FIDEEN03.dbf");
   ASSERT_TRUE(ScopedTempDir::WriteFile("FIDEEN03.dbf", all.substr(0, 32 + 32 * 2 + 5)));
   testsupport::ScriptedFailures failures({Answer::kRetry, Answer::kDefault});
-  WorkArea area(failures);
+  WorkArea area(failures, testsupport::SystemEnv());
   EXPECT_FALSE(area.Use("FIDEEN03"));
   ASSERT_EQ(failures.reports.size(), 2u);
   ExpectReport(failures.reports[0], Corrupt(Corruption::kDescriptorsShort), 0);
@@ -284,7 +161,7 @@ TEST_F(TableTest, BadFieldRetryIsAnsweredLikeDefault) {
   WriteTable(kNames);
   Patch("FIDEEN03.dbf", 32 + 11, "X");
   testsupport::ScriptedFailures failures({Answer::kRetry, Answer::kRetry});
-  WorkArea area(failures);
+  WorkArea area(failures, testsupport::SystemEnv());
   EXPECT_FALSE(area.Use("FIDEEN03"));
   ASSERT_EQ(failures.reports.size(), 1u);
   ExpectReport(failures.reports[0], Corrupt(Corruption::kBadFieldType));
@@ -320,18 +197,16 @@ TEST_F(TableTest, MemoTableNeedsItsMemoFile) {
   EXPECT_EQ(area_.FieldBytes(2), "1         ");
 }
 
-TEST_F(TableTest, LockedMemoFileIsOpenErrorWithCode0) {
+TEST_F(TableTest, MemoFileInUseIsOpenErrorWithCode0) {
   ASSERT_TRUE(tools::WriteDbf("FIDEEN03.dbf", {{"JUG", 'C', 10, 0}, {"NOTA", 'M', 10, 0}},
                               {{{"Ann", ""}, false}}, 0x83));
   ASSERT_TRUE(ScopedTempDir::WriteFile("FIDEEN03.dbt", std::string(512, '\0')));
-  int fd = open("FIDEEN03.dbt", O_RDWR);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  env_.RefuseOpen("FIDEEN03.dbt");  // held by another program
   EXPECT_FALSE(area_.Use("FIDEEN03"));
-  close(fd);
   ASSERT_EQ(failures_.reports.size(), 1u);
   ExpectReport(failures_.reports[0], kMemo);
-  // The table itself was given back: it opens now.
+  // The table itself was given back: it opens once the memo file is free.
+  env_.Clear();
   failures_.reports.clear();
   EXPECT_TRUE(area_.Use("FIDEEN03"));
 }

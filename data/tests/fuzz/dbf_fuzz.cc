@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteFile("FIDEEN03.dbt", data, size < 512 ? size : 512);
 
   FuzzFailures failures;
-  tabrin::data::WorkArea area(failures);
+  tabrin::data::WorkArea area(failures, tabrin::data::Env::Default());
   if (!area.Use("FIDEEN03")) return 0;
   Walk(area);
   area.LocateContains(1, "A");

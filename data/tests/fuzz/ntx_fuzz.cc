@@ -53,10 +53,12 @@ std::string ReadFile(const std::string& path) {
 const std::string& GoodIndex() {
   static const std::string bytes = [] {
     const std::string path = FilePath() + ".good";
-    tabrin::data::BuildNtx(path, "UPPER(JUG)", 8, 700, [](uint32_t recno, char* out) {
-      const uint32_t v = (recno * 7919u) % 350u;
-      for (int i = 7; i >= 0; --i) out[i] = char('A' + (v >> (i % 4 * 3)) % 26);
-    });
+    tabrin::data::BuildNtx(tabrin::data::Env::Default(), path, "UPPER(JUG)", 8, 700,
+                           [](uint32_t recno, char* out) {
+                             const uint32_t v = (recno * 7919u) % 350u;
+                             for (int i = 7; i >= 0; --i)
+                               out[i] = char('A' + (v >> (i % 4 * 3)) % 26);
+                           });
     return ReadFile(path);
   }();
   return bytes;
@@ -87,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using tabrin::data::NtxIndex;
   if (!WriteInput(data, size)) return 0;
   std::unique_ptr<NtxIndex> index;
-  if (NtxIndex::Open(FilePath(), &index) != NtxIndex::OpenStatus::kOk) return 0;
+  if (NtxIndex::Open(tabrin::data::Env::Default(), FilePath(), &index) != NtxIndex::OpenStatus::kOk)
+    return 0;
   volatile unsigned sink = 0;
   int steps = 0;
   for (bool ok = index->First(); ok && steps < kMaxSteps; ok = index->Next(), ++steps) {
