@@ -1,13 +1,24 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Whole-operation benchmarks of the table engine on generated rating lists,
-# beside the tools a user would otherwise reach for: GNU sort of the same keys
-# and SQLite's CREATE INDEX (index build), grep over the file and an SQLite
-# scan (a search for a text that no name contains); and beside our own floor
-# programs: an in-memory std::sort of the keys, and a plain vector scan of the
-# names. Prints figures and ratios, with the targets; asserts nothing.
+# beside the tools a user would otherwise reach for: GNU sort of the keys
+# with their record numbers and SQLite's CREATE INDEX (index build), grep
+# over the names one a line and an SQLite scan (a search for a text that no
+# name contains); and beside floor programs of our own: an in-memory
+# std::sort of the keys, a vector scan of the names in 16-byte and in
+# 32-byte lanes, and the walk through a mapped table in name order to the
+# first match of a common text. Prints figures, ratios and the targets, and
+# whether each ratio is inside its target; asserts nothing.
 #
-# Run it under taskset (taskset -c 0,1 bench/run.sh build/bench) for the
-# figures on fewer cores: GNU sort is given as many threads as nproc says.
+# Every figure is the median of several runs (5 by default) with the least
+# and the greatest beside it: "median [min-max]". Ratios are of medians. A
+# peer (sort, grep, SQLite, the Windows build under Wine) that fails is not
+# timed: its row says FAILED, the reason goes to stderr, and the script ends
+# with status 1 once everything else is printed. A failure of our own
+# driver stops the script at once.
+#
+# Run it under taskset for the figures on fewer cores (taskset -c 0,1
+# bench/run.sh build/bench): the index build takes as many threads as the
+# processors it may use, and GNU sort is given the same number (nproc).
 #
 #   bench/run.sh <build dir>       (make bench: bench/run.sh build/bench)
 #
@@ -15,23 +26,31 @@
 #   TABRIN_BENCH_SIZES   player counts (default "50000 1000000 10000000")
 #   TABRIN_BENCH_10M=0   leave out the 10,000,000-player table (about 1 GB
 #                        of table, and as much again for the comparisons)
+#   TABRIN_BENCH_RUNS    runs of each figure (default 5; the figures of
+#                        microseconds take three times as many)
+#   TABRIN_BENCH_FAR_DEPTHS  how far down the name order the first match of
+#                        the common text lies in the far-match tables
+#                        (default "9000 10000": each side of where a walk
+#                        at 10M turns, today, to a pass over the table)
 #   TABRIN_BENCH_DIR     scratch directory (default <build dir>/bench-data)
 #   TABRIN_BENCH_KEEP=1  keep the generated files
 #   TABRIN_BENCH_WINDOWS_DRIVER  the Windows build of the driver (make bench
 #                        builds it in build/windows-bench): its index build and
-#                        text search are run under Wine and printed beside the
-#                        native figures, to show what the Windows side of the
-#                        OS seam costs (Wine's own overhead included)
+#                        text search are run under Wine beside the native
+#                        ones, each timed as a whole process (Wine's start
+#                        included), with Wine's start timed on its own
 #   TABRIN_BENCH_GBENCH=0  leave out the Google Benchmark run at the end
 #
 # All runs are with a warm file cache (the table has just been written),
 # except the cold starts, which drop the table and the index from the page
-# cache first (posix_fadvise DONTNEED, from the driver). Timings of 1M
-# players and less are the best of three runs. The start is timed twice:
-# the engine's own part in the driver (open, top, a screen's rows read),
-# and the whole program as a user starts it (the Release tabrin in a 25x80
-# pseudo-terminal, from the fork to its first screen drawn).
-set -eu
+# cache first (posix_fadvise DONTNEED, from the driver). The start is timed
+# twice: the engine's own part in the driver (open, top, a screen's rows
+# read), and the whole program as a user starts it (the Release tabrin in a
+# 25x80 pseudo-terminal, from the fork to its first screen drawn). The F8
+# with a common text is timed on the table as generated (its first match
+# within the first few names) and, last, on the same table with the names
+# changed so that the first match lies far down the name order.
+set -euo pipefail
 
 build=${1:-build/bench}
 sample=$build/tools/tabrin-sample
@@ -43,18 +62,36 @@ sizes=${TABRIN_BENCH_SIZES:-"50000 1000000 10000000"}
 if [ "${TABRIN_BENCH_10M:-1}" = 0 ]; then
   sizes=$(echo "$sizes" | tr ' ' '\n' | grep -vx 10000000 | tr '\n' ' ')
 fi
+runs=${TABRIN_BENCH_RUNS:-5}
+far_depths=${TABRIN_BENCH_FAR_DEPTHS:-"9000 10000"}
+common=EZ     # a common text: in about one name of thirty
+nomatch=QQQQ  # in no name
 
+die() {
+  echo "bench/run.sh: $*" >&2
+  exit 1
+}
 for tool in "$sample" "$driver" "$tabrin"; do
-  [ -x "$tool" ] || { echo "bench/run.sh: $tool is not built" >&2; exit 1; }
+  [ -x "$tool" ] || die "$tool is not built"
 done
 have_sqlite=1
-command -v sqlite3 >/dev/null 2>&1 || { have_sqlite=0; echo "(sqlite3 not installed: its columns stay empty)"; }
+command -v sqlite3 >/dev/null 2>&1 || { have_sqlite=0; echo "(sqlite3 not installed: its rows stay empty)"; }
 
 cores=$(nproc)
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
+sample=$(cd "$(dirname "$sample")" && pwd)/$(basename "$sample")
+driver=$(cd "$(dirname "$driver")" && pwd)/$(basename "$driver")
+tabrin=$(cd "$(dirname "$tabrin")" && pwd)/$(basename "$tabrin")
+samples=$work/samples
+results=$work/results.txt
+rm -rf "$samples"
+mkdir -p "$samples"
+: >"$results"
+peer_failed=0
 
-# The Windows build under Wine: a throwaway prefix, its server kept running.
+# The Windows build under Wine: a throwaway prefix, its server kept running
+# (a user's Wine has its server up too: what each start pays is Wine's own).
 win_driver=${TABRIN_BENCH_WINDOWS_DRIVER:-}
 wine=""
 if [ -n "$win_driver" ]; then
@@ -62,281 +99,424 @@ if [ -n "$win_driver" ]; then
     if [ -n "$w" ] && [ -x "$w" ]; then wine=$w; break; fi
   done
   if [ -z "$wine" ] || [ ! -f "$win_driver" ]; then
-    echo "(no wine64 or no $win_driver: the Windows columns stay empty)"
+    echo "(no wine64 or no $win_driver: the Windows rows stay empty)"
     win_driver=""
   else
     win_driver=$(cd "$(dirname "$win_driver")" && pwd)/$(basename "$win_driver")
     export WINEPREFIX="$work/wineprefix" WINEDEBUG=-all
     unset DISPLAY WAYLAND_DISPLAY
     rm -rf "$WINEPREFIX"
-    "$wine" wineboot --init >/dev/null 2>&1 || true
+    "$wine" wineboot --init >/dev/null 2>&1 || die "wineboot --init failed in $WINEPREFIX"
+    # Keeps the server up between runs; it says status 2 when the server that
+    # wineboot started is up already, which is what is wanted here.
     "$(dirname "$wine")/wineserver" -p >/dev/null 2>&1 || true
     trap '"$(dirname "$wine")/wineserver" -k >/dev/null 2>&1 || true' EXIT
   fi
 fi
-# win_best_field <runs> <key> <driver args...>: as best_field, for the
-# Windows build under Wine.
-win_best_field() {
-  n=$1; key=$2; shift 2
-  b=""
-  i=0
-  while [ "$i" -lt "$n" ]; do
-    v=$(field "$key" "$("$wine" "$win_driver" "$@" </dev/null 2>/dev/null | tr -d '\r')")
-    b=$(awk -v a="$b" -v s="$v" 'BEGIN { if (a == "" || s + 0 < a + 0) print s; else print a }')
-    i=$((i + 1))
-  done
-  echo "$b"
-}
-sample=$(cd "$(dirname "$sample")" && pwd)/$(basename "$sample")
-driver=$(cd "$(dirname "$driver")" && pwd)/$(basename "$driver")
-tabrin=$(cd "$(dirname "$tabrin")" && pwd)/$(basename "$tabrin")
-results=$work/results.txt
-: >"$results"
 
-now() { date +%s.%N; }
-# seconds <command...>: runs it (output discarded), prints the elapsed seconds.
-seconds() {
-  t0=$(now)
-  "$@" >/dev/null 2>&1 || true
-  t1=$(now)
-  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }'
-}
-# best <runs> <command...>: the least of several runs' seconds.
-best() {
-  n=$1; shift
-  b=""
-  i=0
-  while [ "$i" -lt "$n" ]; do
-    s=$(seconds "$@")
-    b=$(awk -v a="$b" -v s="$s" 'BEGIN { if (a == "" || s < a) print s; else print a }')
-    i=$((i + 1))
+# ---- Samples: one file of values for each size and figure -------------------
+
+# put <n> <key> <value[,value...]>: keeps the values as samples of the figure.
+put() { tr ',' '\n' <<<"$3" >>"$samples/$1.$2"; }
+# keep <n> <prefix> <line>: every key=value of a driver's line, as samples.
+keep() {
+  local kv
+  for kv in $3; do
+    [ "${kv#*=}" = - ] || put "$1" "$2${kv%%=*}" "${kv#*=}"
   done
-  echo "$b"
 }
-# field <key> <line>: the value of key=value in a driver line.
-field() { echo "$2" | tr ' ' '\n' | sed -n "s/^$1=//p"; }
-# best_field <runs> <key> <driver args...>: the least of key over several runs.
-best_field() {
-  n=$1; key=$2; shift 2
-  b=""
-  i=0
-  while [ "$i" -lt "$n" ]; do
-    v=$(field "$key" "$("$driver" "$@")")
-    b=$(awk -v a="$b" -v s="$v" 'BEGIN { if (a == "" || s + 0 < a + 0) print s; else print a }')
-    i=$((i + 1))
+# drive <times> <n> <prefix> <driver args...>: runs the driver and keeps its
+# figures. The driver failing is a fault of ours: the bench stops.
+drive() {
+  local times=$1 n=$2 prefix=$3 i line
+  shift 3
+  for ((i = 0; i < times; i++)); do
+    line=$("$driver" "$@") || die "the driver failed (status $?): $*"
+    keep "$n" "$prefix" "$line"
   done
-  echo "$b"
 }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
-record() { echo "$1 $2 $3" >>"$results"; }
+# info <n> <key>: the last value of a figure (counts, names).
+info() { [ -s "$samples/$1.$2" ] && tail -n 1 "$samples/$1.$2" || echo -; }
+usec() { local t=${EPOCHREALTIME/[.,]/}; echo "${t#0}"; }
+# timed <times> <n> <key> <label> <prefix|-> <command...>: runs the command,
+# its wall time (process start included) a sample of <key>; with a prefix,
+# the key=value pairs it prints are kept too. A run that fails marks the
+# figure FAILED, says why on stderr, and stops the timing of that peer.
+timed() {
+  local times=$1 n=$2 key=$3 label=$4 prefix=$5 i t0 t1 rc d
+  shift 5
+  for ((i = 0; i < times; i++)); do
+    t0=${EPOCHREALTIME/[.,]/}
+    rc=0
+    "$@" >"$work/timed.out" 2>"$work/timed.err" </dev/null || rc=$?
+    t1=${EPOCHREALTIME/[.,]/}
+    if [ "$rc" != 0 ]; then
+      echo "FAILED: $label at $n players, exit status $rc: $(head -c 300 "$work/timed.err" | tr '\n' ' ')" >&2
+      echo "$label: exit status $rc" >"$samples/$n.$key.failed"
+      peer_failed=1
+      return 0
+    fi
+    d=$((10#$t1 - 10#$t0))
+    put "$n" "$key" "$(printf '%d.%06d' $((d / 1000000)) $((d % 1000000)))"
+    [ "$prefix" = - ] || keep "$n" "$prefix" "$(tr -d '\r' <"$work/timed.out")"
+  done
+}
+# grep_peer <expected count> <file> <text>: grep -c over the names, which
+# ends with status 1 when no line matches; any other status, or a count
+# that is not the one the floor scan found, is a failure.
+grep_peer() {
+  local out rc=0
+  out=$(LC_ALL=C grep -c -i -F -- "$3" "$2") || rc=$?
+  if [ "$rc" -gt 1 ] || [ "$out" != "$1" ]; then
+    echo "grep: status $rc, count ${out:-none} where the floor scan found $1" >&2
+    return 2
+  fi
+}
+# sqlite_peer <expected> <db> <sql>: sqlite3, whose output must be <expected>.
+sqlite_peer() {
+  local out
+  out=$(sqlite3 "$2" "$3") || return $?
+  [ "$out" = "$1" ] || { echo "sqlite3: printed ${out:-nothing} where $1 was due" >&2; return 2; }
+}
+
+# Three significant digits, and whole numbers from 1000 up.
+awk_fmt='function fmt(v) { return v >= 1000 || v <= -1000 ? sprintf("%.0f", v) : sprintf("%.3g", v) }'
+# fig <n> <key> [scale]: "median [min-max]" of the samples, times scale.
+fig() {
+  local f=$samples/$1.$2
+  if [ -f "$f.failed" ]; then echo FAILED; return; fi
+  [ -s "$f" ] || { echo -; return; }
+  sort -g "$f" | awk -v s="${3:-1}" "$awk_fmt"'{ v[NR] = $1 * s }
+    END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+          printf "%s [%s-%s]", fmt(m), fmt(v[1]), fmt(v[NR]) }'
+}
+# med <n> <key>: the median alone ("FAILED", or empty without samples).
+med() {
+  local f=$samples/$1.$2
+  if [ -f "$f.failed" ]; then echo FAILED; return; fi
+  [ -s "$f" ] || return 0
+  sort -g "$f" | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+# ratio <a> <b>: a / b of two medians.
+ratio() {
+  case "$1$2" in *FAILED*) echo FAILED; return ;; esac
+  awk -v a="$1" -v b="$2" 'BEGIN { if (a != "" && b != "" && b > 0) printf "%.2f", a / b; else print "-" }'
+}
+# record <n>: the medians, least and greatest of every figure of a size, for
+# the summary.
+record() {
+  local f key
+  for f in "$samples/$1".*; do
+    key=${f#"$samples/$1."}
+    case "$key" in
+      *.failed) echo "$1 ${key%.failed} FAILED" >>"$results" ;;
+      *)
+        [ -f "$f.failed" ] && continue
+        sort -g "$f" | awk -v n="$1" -v k="$key" '$1 + 0 == $1 { v[++c] = $1 }
+          END { if (c) print n, k, (c % 2 ? v[(c + 1) / 2] : (v[c / 2] + v[c / 2 + 1]) / 2), v[1], v[c] }' >>"$results"
+        ;;
+    esac
+  done
+}
+load() { cut -d' ' -f1-3 /proc/loadavg; }
 
 sqlite_import() {
-  db=$1 csv=$2
-  rm -f "$db"
-  sqlite3 "$db" <<EOF
+  rm -f "$1"
+  sqlite3 "$1" <<EOF
 CREATE TABLE t(recno INTEGER, JUG TEXT);
 .mode csv
-.import $csv t
+.import $2 t
 EOF
 }
+
+echo "tabrin bench: $runs runs of each figure, median [min-max]; $cores processors" \
+  "(CPUs $(taskset -pc $$ 2>/dev/null | sed 's/.*: //'))"
+echo
 
 for n in $sizes; do
   dir=$work/p$n
   rm -rf "$dir"
   mkdir -p "$dir"
-  runs=3
-  [ "$n" -gt 1000000 ] && runs=1
-  echo "== $n players =="
-  gen=$(seconds "$sample" "$dir/FIDEEN03.dbf" "$n")
-  echo "generate table             $gen s ($(du -h "$dir/FIDEEN03.dbf" | cut -f1))"
+  micro=$((3 * runs))
+  echo "== $n players (load average at the start: $(load)) =="
+  t0=${EPOCHREALTIME/[.,]/}
+  "$sample" "$dir/FIDEEN03.dbf" "$n" >/dev/null || die "tabrin-sample failed"
+  t1=${EPOCHREALTIME/[.,]/}
+  echo "generate table             $(((10#$t1 - 10#$t0) / 1000)) ms ($(du -h "$dir/FIDEEN03.dbf" | cut -f1))"
   cat "$dir/FIDEEN03.dbf" >/dev/null
 
-  # Index build. The last build leaves the index for the steps below. At
-  # least two builds: the first after writing the table pays for its
-  # written-back pages.
-  build_s="" rss=""
-  build_runs=$runs
-  [ "$build_runs" -lt 2 ] && build_runs=2
-  i=0
-  while [ "$i" -lt "$build_runs" ]; do
-    line=$("$driver" build "$dir")
-    s=$(field build_seconds "$line")
-    rss=$(field peak_rss_kib "$line")
-    anon=$(field peak_anon_kib "$line")
-    build_s=$(awk -v a="$build_s" -v s="$s" 'BEGIN { if (a == "" || s < a) print s; else print a }')
-    i=$((i + 1))
-  done
-  "$driver" dump-keys "$dir" "$dir/keys.txt"
-  sort_s=$(best "$runs" env LC_ALL=C sort --parallel="$cores" "$dir/keys.txt" -o "$dir/sorted.txt")
-  sort1_s=$(best "$runs" env LC_ALL=C sort --parallel=1 "$dir/keys.txt" -o "$dir/sorted.txt")
+  # Index build. A first build, not timed, pays for the table's pages
+  # written back since the generator wrote them. The last build leaves the
+  # index for the steps below; the Windows build writes the same bytes.
+  "$driver" build "$dir" >/dev/null || die "the driver's first build failed"
+  timed "$runs" "$n" build_proc "index build" "" "$driver" build "$dir"
+  [ -f "$samples/$n.build_proc.failed" ] && die "the driver's build failed"
+  timed "$runs" "$n" native_start "the driver's start" - "$driver" nothing
+  "$driver" dump-keys "$dir" "$dir/keys.txt" || die "dump-keys failed"
+  timed "$runs" "$n" sort "GNU sort, $cores threads" - \
+    env LC_ALL=C sort -t'|' -k1,1 -k2,2n --parallel="$cores" "$dir/keys.txt" -o "$dir/sorted.txt"
+  timed "$runs" "$n" sort1 "GNU sort, one thread" - \
+    env LC_ALL=C sort -t'|' -k1,1 -k2,2n --parallel=1 "$dir/keys.txt" -o "$dir/sorted.txt"
   rm -f "$dir/keys.txt" "$dir/sorted.txt"
-  sql_build=""
+  drive "$runs" "$n" fs_ floor-sort "$dir"
   if [ "$have_sqlite" = 1 ]; then
-    "$driver" dump-csv "$dir" "$dir/t.csv"
-    sqlite_import "$dir/t.db" "$dir/t.csv"
+    "$driver" dump-csv "$dir" "$dir/t.csv" || die "dump-csv failed"
+    if sqlite_import "$dir/t.db" "$dir/t.csv" >"$work/timed.err" 2>&1; then
+      for ((i = 0; i < runs; i++)); do
+        sqlite3 "$dir/t.db" 'DROP INDEX IF EXISTS jug;' || break
+        timed 1 "$n" sqlbuild "SQLite CREATE INDEX" - sqlite3 "$dir/t.db" 'CREATE INDEX jug ON t(upper(JUG));'
+      done
+    else
+      echo "FAILED: SQLite import at $n players: $(head -c 300 "$work/timed.err")" >&2
+      echo "import failed" >"$samples/$n.sqlbuild.failed"
+      cp "$samples/$n.sqlbuild.failed" "$samples/$n.sqlscan.failed"
+      peer_failed=1
+    fi
     rm -f "$dir/t.csv"
-    i=0
-    while [ "$i" -lt "$runs" ]; do
-      sqlite3 "$dir/t.db" 'DROP INDEX IF EXISTS jug;'
-      s=$(seconds sqlite3 "$dir/t.db" 'CREATE INDEX jug ON t(upper(JUG));')
-      sql_build=$(awk -v a="$sql_build" -v s="$s" 'BEGIN { if (a == "" || s < a) print s; else print a }')
-      i=$((i + 1))
-    done
-    sqlite3 "$dir/t.db" 'CREATE INDEX IF NOT EXISTS jug ON t(upper(JUG));'
   fi
-  echo "index build                $build_s s, peak RSS $((rss / 1024)) MiB (of it anonymous, not file pages: $((anon / 1024)) MiB)"
-  floor_line=$("$driver" floor-sort "$dir")
-  floor_sort_s=$(field floor_sort_seconds "$floor_line")
-  echo "  LC_ALL=C sort of the keys  $sort_s s ($cores threads; one thread: $sort1_s s)   tabrin/sort $(ratio "$build_s" "$sort_s")"
-  echo "  floor: std::sort in memory $floor_sort_s s, one core, peak RSS $(($(field peak_rss_kib "$floor_line") / 1024)) MiB   tabrin/floor $(ratio "$build_s" "$floor_sort_s")"
-  [ -n "$sql_build" ] && echo "  SQLite CREATE INDEX        $sql_build s   tabrin/SQLite $(ratio "$build_s" "$sql_build")"
+  build_s=$(med "$n" build_seconds)
+  echo "index build                $(fig "$n" build_seconds) s (whole process $(fig "$n" build_proc) s)," \
+    "peak RSS $(fig "$n" peak_rss_kib 0.0009765625) MiB, of it anonymous $(fig "$n" peak_anon_kib 0.0009765625) MiB"
+  echo "  GNU sort -t'|' -k1,1 -k2,2n of key|recno, $cores threads  $(fig "$n" sort) s   build/sort $(ratio "$build_s" "$(med "$n" sort)")"
+  echo "  the same sort, one thread  $(fig "$n" sort1) s   build/sort $(ratio "$build_s" "$(med "$n" sort1)")"
+  echo "  floor: std::sort in memory $(fig "$n" fs_floor_sort_seconds) s, one core   build/floor $(ratio "$build_s" "$(med "$n" fs_floor_sort_seconds)")"
+  [ "$have_sqlite" = 1 ] && echo "  SQLite CREATE INDEX        $(fig "$n" sqlbuild) s   build/SQLite $(ratio "$build_s" "$(med "$n" sqlbuild)")"
   if [ -n "$win_driver" ]; then
-    # The same index, byte for byte: the steps below find it as before.
-    win_build=$(win_best_field "$runs" build_seconds build "$dir")
-    echo "  Windows build under Wine   $win_build s   windows/native $(ratio "$win_build" "$build_s")"
-    record "$n" winbuild "$win_build"
+    timed "$runs" "$n" winstart "Wine's start" - "$wine" "$win_driver" nothing
+    timed "$runs" "$n" winbuild_proc "Windows build under Wine" win_ "$wine" "$win_driver" build "$dir"
+    echo "  Windows build under Wine   $(fig "$n" winbuild_proc) s whole process (its own figure $(fig "$n" win_build_seconds) s);" \
+      "Wine's start alone $(fig "$n" winstart) s, the driver's native start $(fig "$n" native_start) s"
+    aside=$(awk -v w="$(med "$n" winbuild_proc)" -v s="$(med "$n" winstart)" -v b="$(med "$n" build_proc)" -v ns="$(med "$n" native_start)" \
+      'BEGIN { if (w ~ /FAILED/ || s ~ /FAILED/) print "FAILED"; else if (b - ns > 0 && w - s > 0) printf "%.2f", (w - s) / (b - ns); else print "-" }')
+    echo "    under Wine / native, whole process $(ratio "$(med "$n" winbuild_proc)" "$(med "$n" build_proc)"), Wine's start aside $aside"
   fi
-  record "$n" build "$build_s"
-  record "$n" sort "$sort_s"
-  record "$n" sort1 "$sort1_s"
-  record "$n" floorsort "$floor_sort_s"
-  record "$n" sqlbuild "${sql_build:--}"
-  record "$n" rss_mib "$((rss / 1024))"
-  record "$n" anon_mib "$((anon / 1024))"
 
-  # Start-up with the index present.
-  open_s=$(best_field 5 open_seconds open "$dir")
-  echo "open table + index, top    $(awk -v s="$open_s" 'BEGIN { printf "%.3f", s * 1000 }') ms"
-  record "$n" open_ms "$(awk -v s="$open_s" 'BEGIN { printf "%.3f", s * 1000 }')"
-  # The first screen: the engine's own part (open, top, 18 rows read, and
-  # an F7 after it), and the whole program as a user starts it (from the
-  # fork of the real tabrin in a 25x80 pseudo-terminal to its first screen
-  # drawn, best of 5). Warm, and cold: the table and the index dropped from
-  # the page cache (before each run of the program, which stays cached).
-  # The warm runs come first, before anything drops the files.
-  warm_screen=$(best_field 5 first_screen_ms first-screen "$dir")
-  warm_f7=$(best_field 5 f7_ms first-screen "$dir")
-  warm_start=$(field start_ms "$("$driver" start "$dir" "$tabrin" 5)")
-  cold_line=$("$driver" first-screen "$dir" cold)
-  cold_start=$(field start_ms "$("$driver" start "$dir" "$tabrin" cold 5)")
-  echo "first screen (the engine)  warm $warm_screen ms, cold $(field first_screen_ms "$cold_line") ms" \
-    "(read from the table: $(field table_kib "$cold_line") KiB);" \
-    "an F7 after it warm $warm_f7 ms, cold $(field f7_ms "$cold_line") ms ($(field f7_table_kib "$cold_line") KiB)"
-  echo "start to the first screen  warm $warm_start ms, cold $cold_start ms   cold/warm $(ratio "$cold_start" "$warm_start")"
+  # Start-up with the index present: the engine's part, and the whole
+  # program. The warm runs come first, before anything drops the files.
+  drive "$runs" "$n" op_ open "$dir"
+  echo "open table + index, top    $(fig "$n" op_open_seconds 1000) ms"
+  drive "$runs" "$n" "" first-screen "$dir"
+  drive 1 "$n" "" start "$dir" "$tabrin" "$runs"
+  drive "$runs" "$n" cold_ first-screen "$dir" cold
+  drive 1 "$n" cold_ start "$dir" "$tabrin" cold "$runs"
+  echo "first screen (the engine)  warm $(fig "$n" first_screen_ms) ms, cold $(fig "$n" cold_first_screen_ms) ms" \
+    "(read from the table: $(fig "$n" cold_table_kib) KiB);" \
+    "an F7 after it warm $(fig "$n" f7_ms) ms, cold $(fig "$n" cold_f7_ms) ms ($(fig "$n" cold_f7_table_kib) KiB)"
+  echo "start to the first screen  warm $(fig "$n" start_runs_ms) ms, cold $(fig "$n" cold_start_runs_ms) ms" \
+    "  cold/warm $(ratio "$(med "$n" cold_start_runs_ms)" "$(med "$n" start_runs_ms)")"
   # The steps below are timed warm again.
   cat "$dir/FIDEEN03.dbf" "$dir/FIDEEN03.ntx" >/dev/null
-  record "$n" start_warm_ms "$warm_start"
-  record "$n" start_cold_ms "$cold_start"
-  record "$n" screen_warm_ms "$warm_screen"
-  record "$n" screen_cold_ms "$(field first_screen_ms "$cold_line")"
-  record "$n" screen_cold_kib "$(field table_kib "$cold_line")"
-  record "$n" f7_cold_kib "$(field f7_table_kib "$cold_line")"
 
-  # Seek and skip.
-  line=$("$driver" seek "$dir" 20000)
-  echo "seek                       $(field seek_us "$line") us (miss $(field miss_us "$line") us)"
-  record "$n" seek_us "$(field seek_us "$line")"
-  line=$("$driver" skip "$dir")
-  echo "skip 1 through the index   $(field skip_ns "$line") ns ($(field skip_total_seconds "$line") s for all), skip -1 $(field back_skip_ns "$line") ns"
-  record "$n" skip_ns "$(field skip_ns "$line")"
+  drive "$runs" "$n" "" seek "$dir" 20000
+  echo "seek                       $(fig "$n" seek_us) us (miss $(fig "$n" miss_us) us)"
+  drive "$runs" "$n" sk_ skip "$dir"
+  echo "skip 1 through the index   $(fig "$n" sk_skip_ns) ns ($(fig "$n" sk_skip_total_seconds) s for all), skip -1 $(fig "$n" sk_back_skip_ns) ns"
 
-  # F8 with a common text ("EZ"): the first question, and each "N" after it.
-  # Microseconds (the walk meets its first match within a few records), at
-  # every size: the best of fifteen.
-  common_s=$(best_field 15 locate_seconds locate "$dir" EZ)
-  line=$("$driver" locate "$dir" EZ)
-  echo "F8 common text (EZ)        first question $(awk -v s="$common_s" 'BEGIN { printf "%.3f", s * 1000 }') ms, each N $(field continue_us "$line") us"
-  record "$n" common_ms "$(awk -v s="$common_s" 'BEGIN { printf "%.4f", s * 1000 }')"
-  record "$n" continue_us "$(field continue_us "$line")"
+  # F8 with a common text on the table as generated: the first question and
+  # each "N" after it (microseconds: three times the runs), beside the walk
+  # to it through a mapping.
+  drive "$micro" "$n" common_ locate "$dir" "$common"
+  drive "$runs" "$n" near_ floor-walk "$dir" "$common"
+  echo "F8 common text ($common)        first question $(fig "$n" common_locate_seconds 1000) ms" \
+    "(first match at entry $(info "$n" common_first_match_entry)), each N $(fig "$n" common_continue_us) us;" \
+    "floor: the walk through a mapping $(fig "$n" near_walk_first_seconds 1000) ms"
 
   # A text search that matches nothing walks every name: the first search of
-  # a run (the table not yet mapped), and a later one.
-  # A tenth of a second at 10M: the best of three at every size.
-  locate_s=$(best_field 3 locate_seconds locate "$dir" QQQQ)
-  again_s=$(best_field 3 again_seconds locate "$dir" QQQQ)
-  floor_line=$("$driver" floor-scan "$dir" QQQQ)
-  floor_s=$(field floor_scan_seconds "$floor_line")
-  floor_first_s=$(field first_pass_seconds "$floor_line")
-  grep_s=$(best "$runs" env LC_ALL=C grep -c -F QQQQ "$dir/FIDEEN03.dbf")
-  echo "locate (no match)          first $locate_s s, later $again_s s"
-  echo "  floor: vector scan         $floor_s s (its first pass: $floor_first_s s)   later/floor $(ratio "$again_s" "$floor_s"), first/first $(ratio "$locate_s" "$floor_first_s")"
-  echo "  LC_ALL=C grep -c -F        $grep_s s   tabrin/grep $(ratio "$locate_s" "$grep_s")"
-  sql_scan=""
-  if [ "$have_sqlite" = 1 ]; then
-    sql_scan=$(best "$runs" sqlite3 "$dir/t.db" \
-      "SELECT count(*) FROM (SELECT JUG FROM t WHERE instr(upper(JUG), 'QQQQ') ORDER BY upper(JUG));")
-    echo "  SQLite instr(upper(JUG))   $sql_scan s   tabrin/SQLite $(ratio "$locate_s" "$sql_scan")"
+  # a run (the table not yet mapped), and later ones; beside the floor scans
+  # (one thread) and the peers.
+  drive "$runs" "$n" nm_ locate "$dir" "$nomatch"
+  drive "$runs" "$n" f16_ floor-scan "$dir" "$nomatch" 16
+  drive "$runs" "$n" f32_ floor-scan "$dir" "$nomatch" 32
+  hits=$(info "$n" f16_hits)
+  "$driver" dump-names "$dir" "$dir/names.txt" || die "dump-names failed"
+  timed "$runs" "$n" grep "grep over the names" - grep_peer "$hits" "$dir/names.txt" "$nomatch"
+  rm -f "$dir/names.txt"
+  if [ "$have_sqlite" = 1 ] && [ ! -f "$samples/$n.sqlscan.failed" ]; then
+    timed "$runs" "$n" sqlscan "SQLite scan" - sqlite_peer "$hits" "$dir/t.db" \
+      "SELECT count(*) FROM (SELECT JUG FROM t WHERE instr(upper(JUG), '$nomatch') ORDER BY upper(JUG));"
   fi
+  first=$(med "$n" nm_locate_seconds)
+  f32=$(med "$n" f32_floor_scan_seconds)
+  echo "F8 no match ($nomatch)        first search $(fig "$n" nm_locate_seconds 1000) ms, later $(fig "$n" nm_again_seconds 1000) ms"
+  echo "  floor: 16-byte vector scan $(fig "$n" f16_floor_scan_seconds 1000) ms (its first pass $(fig "$n" f16_first_pass_seconds 1000) ms)" \
+    "  later/floor $(ratio "$(med "$n" nm_again_seconds)" "$(med "$n" f16_floor_scan_seconds)")"
+  [ "$(info "$n" f32_lanes)" = none ] && echo "  (no AVX2 on this processor: no 32-byte floor)"
+  echo "  floor: 32-byte vector scan $(fig "$n" f32_floor_scan_seconds 1000) ms (its first pass $(fig "$n" f32_first_pass_seconds 1000) ms)" \
+    "  later/floor $(ratio "$(med "$n" nm_again_seconds)" "$f32"), first/floor $(ratio "$first" "$f32")," \
+    "first/its first pass $(ratio "$first" "$(med "$n" f32_first_pass_seconds)")"
+  echo "  LC_ALL=C grep -c -i -F over the names, one a line  $(fig "$n" grep 1000) ms   first/grep $(ratio "$first" "$(med "$n" grep)")"
+  [ "$have_sqlite" = 1 ] && echo "  SQLite instr(upper(JUG))   $(fig "$n" sqlscan 1000) ms   first/SQLite $(ratio "$first" "$(med "$n" sqlscan)")"
   if [ -n "$win_driver" ]; then
-    win_locate=$(win_best_field "$runs" locate_seconds locate "$dir" QQQQ)
-    echo "  Windows build under Wine   $win_locate s   windows/native $(ratio "$win_locate" "$locate_s")"
-    record "$n" winlocate "$win_locate"
+    timed "$runs" "$n" locate_proc "F8 no match, one search" - "$driver" locate "$dir" "$nomatch" 1
+    timed "$runs" "$n" winlocate_proc "F8 under Wine" win_ "$wine" "$win_driver" locate "$dir" "$nomatch" 1
+    aside=$(awk -v w="$(med "$n" winlocate_proc)" -v s="$(med "$n" winstart)" -v b="$(med "$n" locate_proc)" -v ns="$(med "$n" native_start)" \
+      'BEGIN { if (w ~ /FAILED/ || s ~ /FAILED/) print "FAILED"; else if (b - ns > 0 && w - s > 0) printf "%.2f", (w - s) / (b - ns); else print "-" }')
+    echo "  Windows build under Wine   one search, whole process $(fig "$n" winlocate_proc 1000) ms (its own figure $(fig "$n" win_locate_seconds 1000) ms);" \
+      "native $(fig "$n" locate_proc 1000) ms; under Wine / native $(ratio "$(med "$n" winlocate_proc)" "$(med "$n" locate_proc)"), Wine's start aside $aside"
   fi
-  record "$n" locate "$locate_s"
-  record "$n" again "$again_s"
-  record "$n" floorscan "$floor_s"
-  record "$n" floorfirst "$floor_first_s"
-  record "$n" grep "$grep_s"
-  record "$n" sqlscan "${sql_scan:--}"
+
+  # Last, as it changes the table: the F8 with a common text whose first
+  # match lies far down the name order, and its floor; each depth pushes
+  # the first match further down the same table.
+  for depth in $far_depths; do
+    f=far${depth}_
+    line=$("$driver" far-match "$dir" "$common" "$depth") || die "far-match failed"
+    keep "$n" "${f}m_" "$line"
+    "$driver" build "$dir" >/dev/null || die "the build of the far-match table failed"
+    drive "$micro" "$n" "$f" locate "$dir" "$common"
+    drive "$runs" "$n" "$f" floor-walk "$dir" "$common"
+    echo "F8 common text ($common), first match $depth down: $(info "$n" "${f}m_changed_names") names changed," \
+      "the first match at entry $(info "$n" "${f}m_first_match_entry") of all records" \
+      "($(info "$n" "${f}first_match_entry") as the program counts, deleted records left out)"
+    echo "  first question             $(fig "$n" "${f}locate_seconds" 1000) ms, each N $(fig "$n" "${f}continue_us") us"
+    echo "  floor: the same walk through a mapping, first $(fig "$n" "${f}walk_first_seconds" 1000) ms," \
+      "later $(fig "$n" "${f}walk_seconds" 1000) ms" \
+      "  first question/floor $(ratio "$(med "$n" "${f}locate_seconds")" "$(med "$n" "${f}walk_first_seconds")")"
+  done
+  echo "(load average at the end: $(load))"
   echo
+  record "$n"
   [ "${TABRIN_BENCH_KEEP:-0}" = 1 ] || rm -rf "$dir"
 done
 
-# Summary: the figures the engine aims at, side by side, with the targets.
-awk -v sizes="$sizes" -v cores="$cores" '
-  { v[$1, $2] = $3 }
-  function r(a, b) { return (a == "" || b == "" || a == "-" || b == "-" || b + 0 == 0) ? "-" : sprintf("%.2f", a / b) }
-  function row(label, key, target,   i) {
-    printf "%-52s", label; for (i = 1; i <= ns; i++) printf "%12s", v[n[i], key]; printf "  %s\n", target
+# Summary: every figure by size, then the targets with whether each is met.
+awk -v sizes="$sizes" -v cores="$cores" -v depths="$far_depths" "$awk_fmt"'
+  $3 == "FAILED" { bad[$1, $2] = 1; next }
+  { m[$1, $2] = $3; lo[$1, $2] = $4; hi[$1, $2] = $5 }
+  function cell(s, k, scale) {
+    if (bad[s, k]) return "FAILED"
+    if (!((s, k) in m)) return "-"
+    return sprintf("%s [%s-%s]", fmt(m[s, k] * scale), fmt(lo[s, k] * scale), fmt(hi[s, k] * scale))
   }
-  function ratio_row(label, a, b, target,   i) {
-    printf "%-52s", label; for (i = 1; i <= ns; i++) printf "%12s", r(v[n[i], a], v[n[i], b]); printf "  %s\n", target
+  function md(s, k) { return bad[s, k] ? "FAILED" : ((s, k) in m ? m[s, k] : "") }
+  function r(a, b) {
+    if (a == "FAILED" || b == "FAILED") return "FAILED"
+    return (a == "" || b == "" || b + 0 <= 0) ? "-" : sprintf("%.2f", a / b)
   }
-  function small_row(label, key, target,   i) {
-    printf "%-52s", label; for (i = 1; i <= ns; i++) printf "%12s", r(v[n[i], key], v[n[1], key]); printf "  %s\n", target
+  function aside(s, w, ws, nat, ns) {
+    if (md(s, w) == "FAILED" || md(s, ws) == "FAILED" || md(s, nat) == "FAILED") return "FAILED"
+    # The start of Wine varies by tens of milliseconds: where it is not below
+    # the median of the whole run, there is nothing left to compare.
+    if (md(s, w) == "" || md(s, nat) == "" || md(s, nat) - md(s, ns) <= 0 || md(s, w) - md(s, ws) <= 0) return "-"
+    return sprintf("%.2f", (md(s, w) - md(s, ws)) / (md(s, nat) - md(s, ns)))
+  }
+  function row(label, k, scale,   i) {
+    printf "%-52s", label; for (i = 1; i <= ns; i++) printf "  %-24s", cell(n[i], k, scale); printf "\n"
+  }
+  function ratio_row(label, a, b,   i) {
+    printf "%-52s", label; for (i = 1; i <= ns; i++) printf "  %-24s", r(md(n[i], a), md(n[i], b)); printf "\n"
+  }
+  function aside_row(label, w, nat,   i) {
+    printf "%-52s", label
+    for (i = 1; i <= ns; i++) printf "  %-24s", aside(n[i], w, "winstart", nat, "native_start")
+    printf "\n"
+  }
+  function small_row(label, k,   i) {
+    printf "%-52s", label; for (i = 1; i <= ns; i++) printf "  %-24s", r(md(n[i], k), md(n[1], k)); printf "\n"
+  }
+  function target(label, size, value, limit, note,   verdict) {
+    if (!(size in have)) { value = "not run"; verdict = "-" }
+    else if (value == "FAILED" || value == "-" || value == "") { verdict = "-"; if (value == "") value = "-" }
+    else verdict = (value + 0 <= limit + 0) ? "inside" : "OUTSIDE"
+    printf "%-66s %10s %8s  %-8s %s\n", label, value, "<= " limit, verdict, note
   }
   END {
     ns = split(sizes, n, " ")
-    printf "%-52s", "summary (" cores " cores)"; for (i = 1; i <= ns; i++) printf "%12s", n[i]; printf "  %s\n", "target"
-    row("F8 common text, first question (ms)", "common_ms", "")
-    small_row("  / the same at the smallest table", "common_ms", "<= 3 at 10M")
-    row("F8 common text, each N (us)", "continue_us", "< 1000")
-    row("F8 no match, first search (s)", "locate", "")
-    row("F8 no match, a later search (s)", "again", "")
-    row("  floor: vector scan of the names (s)", "floorscan", "")
-    ratio_row("  later search / vector-scan floor", "again", "floorscan", "<= 2 at 10M")
-    ratio_row("  first search / the floor'"'"'s first pass", "locate", "floorfirst", "")
-    ratio_row("  first search / grep", "locate", "grep", "")
-    ratio_row("  first search / SQLite scan", "locate", "sqlscan", "")
-    row("start of the program to the first screen, warm (ms)", "start_warm_ms", "")
-    row("start of the program to the first screen, cold (ms)", "start_cold_ms", "")
-    ratio_row("  cold / warm (whole start)", "start_cold_ms", "start_warm_ms", "<= 2")
-    row("  the engine'"'"'s own part, warm (ms)", "screen_warm_ms", "")
-    row("  the engine'"'"'s own part, cold cache (ms)", "screen_cold_ms", "")
-    ratio_row("    cold / warm (the engine'"'"'s part)", "screen_cold_ms", "screen_warm_ms", "")
-    row("  read from the table, cold (KiB)", "screen_cold_kib", "< 1024 at 10M")
-    row("  read from the table by an F7 after (KiB)", "f7_cold_kib", "")
-    row("index build (s)", "build", "<= 1.2 at 10M on 7 cores")
-    ratio_row("  build / GNU sort, " cores " threads", "build", "sort", "<= 0.2 at 10M")
-    ratio_row("  build / GNU sort, one thread", "build", "sort1", "")
-    ratio_row("  build / floor: std::sort in memory", "build", "floorsort", "")
-    ratio_row("  build / SQLite CREATE INDEX", "build", "sqlbuild", "")
-    row("  peak RSS (MiB)", "rss_mib", "")
-    row("  of it anonymous memory (MiB)", "anon_mib", "<= 128 at 10M")
-    row("open (ms)", "open_ms", "")
-    small_row("  open / open of the smallest", "open_ms", "<= 2")
-    row("seek (us)", "seek_us", "")
-    row("skip (ns)", "skip_ns", "")
-    if ((n[1], "winbuild") in v) {
-      ratio_row("Windows build under Wine / native", "winbuild", "build", "")
-      ratio_row("  F8 (locate) under Wine / native", "winlocate", "locate", "")
+    nd = split(depths, depth, " ")
+    for (i = 1; i <= ns; i++) have[n[i]] = 1
+    printf "%-52s", "summary (" cores " processors), median [min-max]"
+    for (i = 1; i <= ns; i++) printf "  %-24s", n[i]; printf "\n"
+    row("F8 common text, first question (ms)", "common_locate_seconds", 1000)
+    small_row("  / the same at the smallest table", "common_locate_seconds")
+    row("  each N (us)", "common_continue_us", 1)
+    for (d = 1; d <= nd; d++) {
+      f = "far" depth[d] "_"
+      row("F8 common text " depth[d] " down, first question (ms)", f "locate_seconds", 1000)
+      row("  first match at entry (as the program counts)", f "first_match_entry", 1)
+      row("  each N (us)", f "continue_us", 1)
+      row("  floor: the same walk in a mapping, first (ms)", f "walk_first_seconds", 1000)
+      row("  floor: the same walk in a mapping, later (ms)", f "walk_seconds", 1000)
+      ratio_row("  first question / the first walk", f "locate_seconds", f "walk_first_seconds")
     }
+    row("F8 no match, first search of a session (ms)", "nm_locate_seconds", 1000)
+    row("F8 no match, a later search (ms)", "nm_again_seconds", 1000)
+    row("  floor: 16-byte vector scan, one thread (ms)", "f16_floor_scan_seconds", 1000)
+    row("  floor: 32-byte vector scan, one thread (ms)", "f32_floor_scan_seconds", 1000)
+    row("  the 32-byte scan'"'"'s first pass (ms)", "f32_first_pass_seconds", 1000)
+    ratio_row("  later search / 16-byte floor", "nm_again_seconds", "f16_floor_scan_seconds")
+    ratio_row("  later search / 32-byte floor", "nm_again_seconds", "f32_floor_scan_seconds")
+    ratio_row("  first search / 32-byte floor", "nm_locate_seconds", "f32_floor_scan_seconds")
+    ratio_row("  first search / the 32-byte floor'"'"'s first pass", "nm_locate_seconds", "f32_first_pass_seconds")
+    row("  grep -c -i -F over the names (ms)", "grep", 1000)
+    ratio_row("  first search / grep over the names", "nm_locate_seconds", "grep")
+    row("  SQLite scan (ms)", "sqlscan", 1000)
+    ratio_row("  first search / SQLite scan", "nm_locate_seconds", "sqlscan")
+    row("start of the program to the first screen, warm (ms)", "start_runs_ms", 1)
+    row("start of the program to the first screen, cold (ms)", "cold_start_runs_ms", 1)
+    ratio_row("  cold / warm (whole start)", "cold_start_runs_ms", "start_runs_ms")
+    row("  the engine'"'"'s own part, warm (ms)", "first_screen_ms", 1)
+    row("  the engine'"'"'s own part, cold cache (ms)", "cold_first_screen_ms", 1)
+    row("  read from the table, cold (KiB)", "cold_table_kib", 1)
+    row("  read from the table by an F7 after (KiB)", "cold_f7_table_kib", 1)
+    row("index build (s)", "build_seconds", 1)
+    row("  GNU sort of key|recno, " cores " threads (s)", "sort", 1)
+    row("  GNU sort of key|recno, one thread (s)", "sort1", 1)
+    ratio_row("  build / GNU sort, " cores " threads", "build_seconds", "sort")
+    ratio_row("  build / GNU sort, one thread", "build_seconds", "sort1")
+    ratio_row("  build / floor: std::sort in memory", "build_seconds", "fs_floor_sort_seconds")
+    ratio_row("  build / SQLite CREATE INDEX", "build_seconds", "sqlbuild")
+    row("  peak RSS (MiB)", "peak_rss_kib", 1 / 1024)
+    row("  of it anonymous memory (MiB)", "peak_anon_kib", 1 / 1024)
+    row("open (ms)", "op_open_seconds", 1000)
+    small_row("  open / open of the smallest", "op_open_seconds")
+    row("seek (us)", "seek_us", 1)
+    row("skip (ns)", "sk_skip_ns", 1)
+    if ((n[1], "winstart") in m || bad[n[1], "winstart"]) {
+      row("Wine'"'"'s start alone (ms)", "winstart", 1000)
+      row("the driver'"'"'s native start alone (ms)", "native_start", 1000)
+      row("index build, whole process, native (s)", "build_proc", 1)
+      row("index build, whole process, under Wine (s)", "winbuild_proc", 1)
+      ratio_row("  under Wine / native, Wine'"'"'s start included", "winbuild_proc", "build_proc")
+      aside_row("  under Wine / native, Wine'"'"'s start aside", "winbuild_proc", "build_proc")
+      row("F8 no match, one search, whole process, native (ms)", "locate_proc", 1000)
+      row("F8 no match, one search, whole process, Wine (ms)", "winlocate_proc", 1000)
+      ratio_row("  under Wine / native, Wine'"'"'s start included", "winlocate_proc", "locate_proc")
+      aside_row("  under Wine / native, Wine'"'"'s start aside", "winlocate_proc", "locate_proc")
+    }
+    print ""
+    printf "%-66s %10s %8s  %s\n", "targets (ratios of medians)", "measured", "target", "verdict"
+    M = 10000000; K = 1000000
+    seven = cores == 7 ? "" : "(a target for 7 processors; this run has " cores ")"
+    target("F8 no match at 10M, a later search / 32-byte floor", M, r(md(M, "nm_again_seconds"), md(M, "f32_floor_scan_seconds")), "1.0")
+    target("F8 no match at 10M, first search of a session / 32-byte floor", M, r(md(M, "nm_locate_seconds"), md(M, "f32_floor_scan_seconds")), "1.2")
+    for (d = 1; d <= nd; d++) {
+      f = "far" depth[d] "_"
+      target("F8 common text " depth[d] " down at 10M, first question / first walk", M,
+             r(md(M, f "locate_seconds"), md(M, f "walk_first_seconds")), "1.1", "(within 0.1x of the floor)")
+    }
+    target("index build at 10M (s)", M, md(M, "build_seconds"), "0.6", seven)
+    target("index build at 10M / GNU sort, the same threads", M, r(md(M, "build_seconds"), md(M, "sort")), "0.12", seven)
+    printf "%-66s %10s %8s  %s\n", "index build at 10M, anonymous memory (MiB)", (M, "peak_anon_kib") in m ? sprintf("%.0f", m[M, "peak_anon_kib"] / 1024) : "-", "as today", "(compare with the figure before)"
+    if (cores <= 2) printf "%-66s %10s %8s  %s\n", "index build at 10M on " cores " processors (s)", md(M, "build_seconds"), "as today", "(compare with the figure before)"
+    target("Windows under Wine / native at 1M, F8 no match, Wine'"'"'s start aside", K, aside(K, "winlocate_proc", "winstart", "locate_proc", "native_start"), "1.5")
+    target("Windows under Wine / native at 1M, index build, Wine'"'"'s start aside", K, aside(K, "winbuild_proc", "winstart", "build_proc", "native_start"), "1.5")
+    target("F8 common text at 10M, first question / the same at the smallest", M, r(md(M, "common_locate_seconds"), md(n[1], "common_locate_seconds")), "3")
+    target("F8 common text at 10M, each N (us)", M, md(M, "common_continue_us"), "1000")
+    target("start at 10M, cold / warm (whole start)", M, r(md(M, "cold_start_runs_ms"), md(M, "start_runs_ms")), "2")
+    target("start at 10M, read from the table, cold (KiB)", M, md(M, "cold_table_kib"), "1024")
+    target("index build at 10M, anonymous memory (MiB)", M, md(M, "peak_anon_kib") == "" ? "" : sprintf("%.0f", md(M, "peak_anon_kib") / 1024), "128")
+    target("open at 10M / open of the smallest", M, r(md(M, "op_open_seconds"), md(n[1], "op_open_seconds")), "2")
   }' "$results"
 echo "(ratios below 1 mean tabrin is faster; the page cache of the table is not the program's own memory)"
-[ "${TABRIN_BENCH_KEEP:-0}" = 1 ] || rm -f "$results"
+echo "(load average at the end: $(load))"
+[ "${TABRIN_BENCH_KEEP:-0}" = 1 ] || rm -rf "$results" "$samples"
 
 if [ -x "$gbench" ] && [ "${TABRIN_BENCH_GBENCH:-1}" != 0 ]; then
   echo
   echo "== Google Benchmark: $gbench =="
   "$gbench"
+fi
+if [ "$peer_failed" = 1 ]; then
+  echo "bench/run.sh: a peer failed (see FAILED above); its figures are not times" >&2
+  exit 1
 fi

@@ -6,26 +6,40 @@
 //   build <dir>             remove FIDEEN03.ntx, open the table, build the index
 //                           (peak RSS, and the peak of anonymous memory alone)
 //   open <dir>              open the table and its existing index, go to top
-//   locate <dir> <text>     open with index, LocateContains on JUG: the first
-//                           search, a later one, and the continues after it
+//   locate <dir> <text> [n] open with index, LocateContains on JUG: the first
+//                           search, n - 1 later ones (3 by default), the
+//                           continues after a found one, and the place of
+//                           the found name in the name order
 //   first-screen <dir> [cold]  start with the index and read a screen, then
 //                           an F7; with "cold" the table and the index are
 //                           dropped from the page cache first
 //   start <dir> <tabrin> [cold] [runs]  the whole program: <tabrin> run in
 //                           a 25x80 pseudo-terminal in <dir>, timed from
-//                           the fork to its first screen drawn (the best and
-//                           the median of the runs, 5 by default); with
+//                           the fork to its first screen drawn (every run,
+//                           the best and the median; 5 runs by default); with
 //                           "cold" the table and the index are dropped from
 //                           the page cache before each run
-//   floor-scan <dir> <text> a plain vector scan of the names for the text
+//   floor-scan <dir> <text> [16|32]  a plain vector scan of the names for
+//                           the text, in 16-byte or 32-byte lanes: its
+//                           first pass, and five more
+//   floor-walk <dir> <text> the names read from a mapping in name order up to
+//                           the first that contains the text: the first
+//                           walk, and five more
 //   floor-sort <dir>        std::sort of all (key, record) pairs in memory
+//   far-match <dir> <text> <depth>  rewrites the table (the bench's own copy)
+//                           so that the first name in name order that
+//                           contains the text lies <depth> entries down
 //   seek <dir> [n]          n seeks of name starts taken from the table
 //   skip <dir>              skip forward through the whole index, and back
-//   dump-keys <dir> <out>   every record's UPPER(JUG), one per line
+//   dump-keys <dir> <out>   every record's "UPPER(JUG)|recno", one per line
+//   dump-names <dir> <out>  every record's JUG, trailing blanks cut, one per line
 //   dump-csv <dir> <out>    "recno,JUG" lines for an SQLite import
+//   nothing                 ends at once (the start of the process alone)
 //
-// The dump commands read the .dbf directly (all records, deleted ones too,
-// as the index holds them) and do not use the engine.
+// A figure taken several times in one run is printed as a comma-separated
+// list, every time, for run.sh's medians. The dump commands read the .dbf
+// directly (all records, deleted ones too, as the index holds them) and do
+// not use the engine.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -40,7 +54,10 @@
 #include <thread>
 #include <vector>
 
+#include "base/upper_ascii.h"
 #include "bench/file_pages.h"
+#include "bench/floor_scan.h"
+#include "bench/name_order.h"
 #include "bench/peak_memory.h"
 #include "bench/program_start.h"
 #include "data/failure.h"
@@ -50,7 +67,10 @@ namespace {
 
 using tabrin::bench::CachedKib;
 using tabrin::bench::DropFromPageCache;
+using tabrin::bench::kNameWidth;
+using tabrin::bench::Lanes;
 using tabrin::bench::MappedFile;
+using tabrin::bench::Names;
 using tabrin::bench::PeakRssKib;
 using tabrin::bench::RssAnonKib;
 
@@ -75,6 +95,18 @@ class PrintingFailures : public tabrin::data::FailureHandler {
 
 double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// "0.1,0.2,...": every figure of a list, scaled.
+std::string List(const std::vector<double>& values, double scale, const char* format) {
+  std::string out;
+  char buf[64];
+  for (const double v : values) {
+    std::snprintf(buf, sizeof buf, format, v * scale);
+    if (!out.empty()) out.push_back(',');
+    out += buf;
+  }
+  return out;
 }
 
 // Samples RssAnonKib every few milliseconds while it lives; peak() is the
@@ -152,27 +184,24 @@ int Open(const char* dir) {
 }
 
 // The first locate in the process (the table just opened, as the first F8
-// after a start finds it), the best of three more, and the median of the
-// continues that follow a found locate (each "N" at the question).
-int Locate(const char* dir, const char* text) {
+// after a start finds it), `searches` - 1 more, and the continues that
+// follow a found locate (each "N" at the question). Then, untimed, the
+// place of the found name in the index's order (1 for the first name), up
+// to a million down.
+int Locate(const char* dir, const char* text, int searches) {
   EnterDir(dir);
   PrintingFailures failures;
   tabrin::data::WorkArea wa(failures, tabrin::data::Env::Default());
   OpenWithIndex(wa);
   const int field = wa.FieldPos("JUG");
-  double first = 0;
-  double again = 1e9;
+  std::vector<double> times;
   bool found = false;
   uint32_t recno = 0;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < searches; ++i) {
     const double t0 = Now();
     found = wa.LocateContains(field, text);
-    const double t1 = Now();
+    times.push_back(Now() - t0);
     recno = wa.recno();
-    if (i == 0)
-      first = t1 - t0;
-    else
-      again = std::min(again, t1 - t0);
   }
   std::vector<double> continues;
   for (int i = 0; i < 200 && found; ++i) {
@@ -180,13 +209,19 @@ int Locate(const char* dir, const char* text) {
     found = wa.Continue();
     continues.push_back(Now() - t0);
   }
-  std::sort(continues.begin(), continues.end());
-  const double cont = continues.empty() ? 0 : continues[continues.size() / 2];
+  const bool matched = recno != wa.record_count() + 1;
+  long entry = 0;
+  if (matched) {
+    wa.GoTop();
+    for (entry = 1; !wa.eof() && wa.recno() != recno && entry < 1000000; ++entry) wa.Skip(1);
+  }
+  const std::vector<double> again(times.begin() + 1, times.end());
   std::printf(
-      "locate_seconds=%.9f again_seconds=%.9f continue_us=%.3f continues=%zu found=%d recno=%u "
-      "peak_rss_kib=%ld\n",
-      first, again, cont * 1e6, continues.size(), recno != wa.record_count() + 1 ? 1 : 0, recno,
-      PeakRssKib());
+      "locate_seconds=%.9f again_seconds=%s continue_us=%s continues=%zu found=%d recno=%u "
+      "first_match_entry=%ld peak_rss_kib=%ld\n",
+      times.front(), again.empty() ? "-" : List(again, 1, "%.9f").c_str(),
+      continues.empty() ? "-" : List(continues, 1e6, "%.3f").c_str(), continues.size(),
+      matched ? 1 : 0, recno, entry, PeakRssKib());
   return 0;
 }
 
@@ -299,13 +334,24 @@ int DumpKeys(const char* dir, const char* out_path) {
   std::FILE* out = std::fopen(out_path, "wb");
   if (out == nullptr) return 2;
   std::string key;
-  const int rc = ForEachName(dir, [&](uint32_t, std::string_view name) {
+  const int rc = ForEachName(dir, [&](uint32_t recno, std::string_view name) {
     key.assign(name);
-    for (char& c : key) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    key.push_back('\n');
+    tabrin::UpperAsciiInPlace(key);
+    key += '|' + std::to_string(recno) + '\n';
     std::fwrite(key.data(), 1, key.size(), out);
+  });
+  return std::fclose(out) == 0 ? rc : 2;
+}
+
+int DumpNames(const char* dir, const char* out_path) {
+  std::FILE* out = std::fopen(out_path, "wb");
+  if (out == nullptr) return 2;
+  std::string line;
+  const int rc = ForEachName(dir, [&](uint32_t, std::string_view name) {
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    line.assign(name);
+    line.push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), out);
   });
   return std::fclose(out) == 0 ? rc : 2;
 }
@@ -488,95 +534,84 @@ int Start(const char* dir, const char* binary, bool cold, int runs) {
     }
     times.push_back(*ms);
   }
+  const std::string every = List(times, 1, "%.3f");
   std::sort(times.begin(), times.end());
-  std::printf("start_ms=%.3f start_median_ms=%.3f runs=%zu screen_bytes=%zu\n", times.front(),
-              times[times.size() / 2], times.size(), screen_bytes);
+  std::printf("start_runs_ms=%s start_ms=%.3f start_median_ms=%.3f runs=%zu screen_bytes=%zu\n",
+              every.c_str(), times.front(), times[times.size() / 2], times.size(), screen_bytes);
   return 0;
 }
 
 // ---- Floors: what the plainest program of our own takes for the same job ----
 
 // The names of <dir>/FIDEEN03.dbf through a read-only mapping of the whole
-// file (JUG first, as the generator writes it).
+// file (JUG C(32) first, as the generator writes it).
 struct MappedNames {
   MappedFile file;
-  const unsigned char* map = nullptr;
-  uint32_t count = 0, header_len = 0, record_len = 0, width = 0;
+  uint32_t header_len = 0, record_len = 0;
+  Names names;
 
   explicit MappedNames(const char* dir) : file(std::string(dir) + "/FIDEEN03.dbf") {
-    map = file.data();
+    const unsigned char* map = file.data();
     if (map == nullptr || file.size() < 32 + 32) {
       std::fprintf(stderr, "%s/FIDEEN03.dbf: cannot be mapped\n", dir);
       std::exit(2);
     }
-    count = map[4] | map[5] << 8 | map[6] << 16 | static_cast<uint32_t>(map[7]) << 24;
+    const uint32_t count =
+        map[4] | map[5] << 8 | map[6] << 16 | static_cast<uint32_t>(map[7]) << 24;
     header_len = map[8] | map[9] << 8;
     record_len = map[10] | map[11] << 8;
-    width = map[32 + 16];
-    if (width != 32 || file.size() < header_len + uint64_t{count} * record_len) {
+    if (map[32 + 16] != kNameWidth || file.size() < header_len + uint64_t{count} * record_len) {
       std::fprintf(stderr, "the floors expect JUG C(32) first and a whole table\n");
       std::exit(2);
     }
-  }
-  const unsigned char* name(uint32_t r) const {
-    return map + header_len + uint64_t{r - 1} * record_len + 1;
+    names = Names{map + header_len + 1, record_len, count};
   }
 };
 
-typedef unsigned char Vec16 __attribute__((vector_size(16)));
-
-// A vector scan of every name for `text` (upper case), letters in either
-// case: the first byte of the text is looked for over the 32 bytes at once
-// (two 16-byte compares), and only its hits are compared in full. The best
-// of several passes over the mapping once it is in place (the first pass
-// maps it in), which is the least any scan of the names can take.
-int FloorScan(const char* dir, const char* text) {
-  const MappedNames t(dir);
-  const size_t len = std::strlen(text);
-  const unsigned char c = static_cast<unsigned char>(text[0]);
-  const bool letter = c >= 'A' && c <= 'Z';
-  const unsigned char fold_byte = letter ? 0x20 : 0;
-  const unsigned char want_byte = c | fold_byte;
-  const Vec16 fold = Vec16{} + fold_byte;
-  const Vec16 want = Vec16{} + want_byte;
-  auto scan = [&] {
-    uint32_t hits = 0;
-    for (uint32_t r = 1; r <= t.count; ++r) {
-      const unsigned char* n = t.name(r);
-      Vec16 a, b;
-      std::memcpy(&a, n, 16);
-      std::memcpy(&b, n + 16, 16);
-      const auto m = ((a | fold) == want) | ((b | fold) == want);
-      uint64_t lanes[2];
-      std::memcpy(lanes, &m, 16);
-      if ((lanes[0] | lanes[1]) == 0) continue;
-      for (size_t i = 0; i + len <= 32; ++i) {
-        size_t k = 0;
-        while (k < len && (n[i + k] >= 'a' && n[i + k] <= 'z' ? n[i + k] - 32 : n[i + k]) ==
-                              static_cast<unsigned char>(text[k]))
-          ++k;
-        if (k == len) {
-          ++hits;
-          break;
-        }
-      }
-    }
-    return hits;
-  };
-  // Each pass's count is kept, or the compiler would drop all passes but one.
-  volatile uint32_t hits = 0;
-  double t0 = Now();
-  hits = hits + scan();
-  const double first = Now() - t0;
-  double best = 1e9;
-  for (int i = 0; i < 5; ++i) {
-    t0 = Now();
-    hits = hits + scan();
-    best = std::min(best, Now() - t0);
+// A vector scan of every name for `text` (upper case) in 16-byte or 32-byte
+// lanes: its first pass (which maps the table in) and five more, which are
+// the least any scan of the names can take. "lanes=none" and no figures
+// where the processor has no 32-byte lanes.
+int FloorScan(const char* dir, const char* text, Lanes lanes) {
+  const char* lanes_name = lanes == Lanes::k32 ? "32" : "16";
+  if (!tabrin::bench::HasLanes(lanes)) {
+    std::printf("lanes=none\n");
+    return 0;
   }
-  hits = hits / 6;
-  std::printf("floor_scan_seconds=%.6f first_pass_seconds=%.6f hits=%u\n", best, first,
-              static_cast<uint32_t>(hits));
+  const MappedNames t(dir);
+  std::vector<double> times;
+  uint32_t hits = 0;
+  for (int i = 0; i < 6; ++i) {
+    const double t0 = Now();
+    hits = tabrin::bench::CountContaining(t.names, text, lanes);
+    times.push_back(Now() - t0);
+  }
+  const std::vector<double> later(times.begin() + 1, times.end());
+  std::printf("lanes=%s floor_scan_seconds=%s first_pass_seconds=%.6f hits=%u\n", lanes_name,
+              List(later, 1, "%.6f").c_str(), times.front(), hits);
+  return 0;
+}
+
+// The names read in name order from a mapping of the table up to the first
+// that contains `text`: the walk an F8 with a common text makes to its
+// first question, with each record where the mapping has it. The order is
+// worked out beforehand (untimed); the first walk meets the mapping fresh,
+// as the first F8 of a session does, and five more follow.
+int FloorWalk(const char* dir, const char* text) {
+  const MappedNames t(dir);
+  const std::vector<uint32_t> order = tabrin::bench::NameOrder(t.names);
+  std::vector<double> times;
+  size_t entry = 0;
+  for (int i = 0; i < 6; ++i) {
+    const double t0 = Now();
+    entry = 0;
+    while (entry < order.size() && !tabrin::bench::ContainsUpper(t.names.name(order[entry]), text))
+      ++entry;
+    times.push_back(Now() - t0);
+  }
+  const std::vector<double> later(times.begin() + 1, times.end());
+  std::printf("walk_first_seconds=%.9f walk_seconds=%s walk_entries=%zu\n", times.front(),
+              List(later, 1, "%.9f").c_str(), entry + 1);
   return 0;
 }
 
@@ -585,39 +620,65 @@ int FloorScan(const char* dir, const char* text) {
 // written. The least a comparison sort of the keys takes, and its memory.
 int FloorSort(const char* dir) {
   const MappedNames t(dir);
-  struct Pair {
-    char key[32];
-    uint32_t recno;
-  };
   const double t0 = Now();
-  std::vector<Pair> pairs(t.count);
-  for (uint32_t r = 1; r <= t.count; ++r) {
-    Pair& p = pairs[r - 1];
-    std::memcpy(p.key, t.name(r), 32);
-    for (char& ch : p.key) {
-      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
-    }
-    p.recno = r;
-  }
-  std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
-    const int c = std::memcmp(a.key, b.key, 32);
-    return c != 0 ? c < 0 : a.recno < b.recno;
-  });
+  const std::vector<uint32_t> order = tabrin::bench::NameOrder(t.names);
   const double t1 = Now();
   std::printf("floor_sort_seconds=%.4f peak_rss_kib=%ld first_recno=%u\n", t1 - t0, PeakRssKib(),
-              pairs.empty() ? 0 : pairs[0].recno);
+              order.empty() ? 0 : order[0]);
+  return 0;
+}
+
+// Rewrites the names of the bench's copy of the table so that the first
+// name in name order that contains `text` lies `depth` entries down (see
+// PushFirstMatchDown); the index must be built again afterwards.
+int FarMatch(const char* dir, const char* text, size_t depth) {
+  std::vector<unsigned char> packed;
+  uint32_t header_len = 0, record_len = 0;
+  {
+    const MappedNames t(dir);
+    header_len = t.header_len;
+    record_len = t.record_len;
+    packed.resize(uint64_t{t.names.count} * kNameWidth);
+    for (uint32_t r = 1; r <= t.names.count; ++r) {
+      std::memcpy(packed.data() + uint64_t{r - 1} * kNameWidth, t.names.name(r), kNameWidth);
+    }
+  }
+  const std::vector<uint32_t> changed = tabrin::bench::PushFirstMatchDown(packed, text, depth);
+  const std::string path = std::string(dir) + "/FIDEEN03.dbf";
+  std::FILE* f = std::fopen(path.c_str(), "r+b");
+  if (f == nullptr) {
+    std::perror(path.c_str());
+    return 2;
+  }
+  bool ok = true;
+  for (const uint32_t r : changed) {
+    const long at = static_cast<long>(header_len + uint64_t{r - 1} * record_len + 1);
+    ok = ok && std::fseek(f, at, SEEK_SET) == 0 &&
+         std::fwrite(packed.data() + uint64_t{r - 1} * kNameWidth, 1, kNameWidth, f) == kNameWidth;
+  }
+  if (std::fclose(f) != 0 || !ok) {
+    std::fprintf(stderr, "%s: cannot be written\n", path.c_str());
+    return 2;
+  }
+  const Names names{packed.data(), kNameWidth, static_cast<uint32_t>(packed.size() / kNameWidth)};
+  const size_t first = tabrin::bench::FirstMatch(names, tabrin::bench::NameOrder(names), text);
+  std::printf("changed_names=%zu first_match_entry=%zu\n", changed.size(), first + 1);
   return 0;
 }
 
 int Usage() {
   std::fputs(
       "usage: tabrin_bench_driver build|open|skip <dir>\n"
-      "       tabrin_bench_driver locate|floor-scan <dir> <text>\n"
+      "       tabrin_bench_driver locate <dir> <text> [searches]\n"
+      "       tabrin_bench_driver floor-scan <dir> <text> [16|32]\n"
+      "       tabrin_bench_driver floor-walk <dir> <text>\n"
       "       tabrin_bench_driver floor-sort <dir>\n"
+      "       tabrin_bench_driver far-match <dir> <text> <depth>\n"
       "       tabrin_bench_driver first-screen <dir> [cold]\n"
       "       tabrin_bench_driver start <dir> <tabrin> [cold] [runs]\n"
       "       tabrin_bench_driver seek <dir> [n]\n"
-      "       tabrin_bench_driver dump-keys|dump-csv <dir> <out>\n",
+      "       tabrin_bench_driver dump-keys|dump-names|dump-csv <dir> <out>\n"
+      "       tabrin_bench_driver nothing\n",
       stderr);
   return 2;
 }
@@ -625,6 +686,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "nothing") return 0;
   if (argc < 3) return Usage();
   const std::string_view cmd(argv[1]);
   const char* dir = argv[2];
@@ -648,9 +710,22 @@ int main(int argc, char** argv) {
     }
     return Start(dir, argv[3], cold, runs);
   }
-  if (cmd == "locate") return Locate(dir, argv[3]);
-  if (cmd == "floor-scan") return FloorScan(dir, argv[3]);
+  const std::string_view text(argv[3]);
+  if ((cmd == "locate" || cmd == "floor-scan" || cmd == "floor-walk" || cmd == "far-match") &&
+      (text.empty() || text.size() > kNameWidth)) {
+    return Usage();
+  }
+  if (cmd == "locate") return Locate(dir, argv[3], argc > 4 ? std::max(1, std::atoi(argv[4])) : 4);
+  if (cmd == "floor-scan") {
+    const std::string_view lanes = argc > 4 ? argv[4] : "16";
+    if (lanes != "16" && lanes != "32") return Usage();
+    return FloorScan(dir, argv[3], lanes == "32" ? Lanes::k32 : Lanes::k16);
+  }
+  if (cmd == "floor-walk") return FloorWalk(dir, argv[3]);
+  if (cmd == "far-match" && argc > 4)
+    return FarMatch(dir, argv[3], std::strtoul(argv[4], nullptr, 10));
   if (cmd == "dump-keys") return DumpKeys(dir, argv[3]);
+  if (cmd == "dump-names") return DumpNames(dir, argv[3]);
   if (cmd == "dump-csv") return DumpCsv(dir, argv[3]);
   return Usage();
 }
