@@ -1,6 +1,6 @@
 // What every way of the name test (contains_matcher.h) shares: where in a
-// field the text may lie, which field bytes stand for its filter byte, the
-// full compare at one place, and the loop over consecutive records.
+// field the text may lie, which field bytes stand for its filter byte, and
+// the full compare at one place.
 //
 // The ways differ only in how they find the filter byte in a field: a byte
 // at a time, in 16-byte blocks of the compiler's vector types, or in 32-byte

@@ -12,14 +12,14 @@
 // a header that counts more records than the file holds gives no bytes for
 // those records, never an address outside the mapping. The passes over the
 // whole table read the mapping. Single records (CopyRecord) are read from
-// the mapping too, without a system call each, once a pass has read them
-// all, and from the file until then: the system enters a page into the
-// mapping at its first read, which on Linux costs some times a read of the
-// file. A mapping that nothing guards against the loss of its file
-// (FileMapping::guarded; Windows, where only a Unix process under Wine can
-// shrink a file held) is left to the passes: single records are read from
-// the file there, which gives the read error where the mapping would end
-// the program. A file that another program shrinks while it is
+// the mapping too, without a system call each: on Linux once a pass has
+// read them all, and from the file until then, as the system's entry of a
+// page at its first read costs some times a read of the file; on Windows,
+// where a read of the file costs more, from the start
+// (FileMapping::entry_cheaper_than_read). A mapping that nothing guards
+// against the loss of its file (FileMapping::guarded: every slot of the
+// guard taken) is left to the passes, and single records are read from the
+// file. A file that another program shrinks while it is
 // open is noticed when a read finds its bytes gone (lost(), Shrunk()),
 // through the mapping as through the file; records read from then on are
 // refused.
@@ -112,9 +112,12 @@ class DbfTable {
   bool ReadStructure(Env* env, const std::string& table_name, const std::string& memo_name,
                      FailureHandler& failures, std::string_view routine);
   void MapRecords();
-  // Whether single records are read from the mapping: a pass has read
-  // every record (SequentialPass::ReadAll), and the mapping is guarded.
-  bool reads_mapped() const { return map_guarded_ && entered_.load(std::memory_order_relaxed); }
+  // Whether single records are read from the mapping: it is guarded, and
+  // a pass has read every record (SequentialPass::ReadAll) or entering its
+  // pages costs less than reading the file.
+  bool reads_mapped() const {
+    return map_guarded_ && (map_first_ || entered_.load(std::memory_order_relaxed));
+  }
 
   DbfHeader header_;
   std::unique_ptr<ExclusiveFile> file_;
@@ -127,6 +130,7 @@ class DbfTable {
   // the mapping.
   mutable std::atomic<bool> entered_{false};
   bool map_guarded_ = false;  // the mapping's guarded()
+  bool map_first_ = false;    // the mapping's entry_cheaper_than_read()
 };
 
 // One front-to-back pass over the records of a table, for the passes that

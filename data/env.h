@@ -73,6 +73,11 @@ class FileMapping {
   // faulted() true) rather than ending the program. Where it is not, a
   // caller that may read the file instead should.
   virtual bool guarded() const = 0;
+  // Whether entering a page at its first read costs less than reading its
+  // bytes from the file (ExclusiveFile::ReadAt), so that single reads are
+  // best made from the mapping from the start. False unless the system's
+  // side says so: on Linux a first read of a page costs some times a pread.
+  virtual bool entry_cheaper_than_read() const { return false; }
   // Whether any read of the mapping, by any thread, has found its bytes
   // gone since the mapping was made. Sees every read made before the call.
   virtual bool faulted() const = 0;
