@@ -1,9 +1,13 @@
-# make run   build tabrin (release) and run it in demo/ on a sample list
+# make run   build tabrin (release) and run it in demo/ on FIDE's real list of
+#            January 2003 (import/lists/jan03frl.txt, imported on first use)
+# make run-sample  the same in demo-sample/ on a made-up list of
+#            SAMPLE_PLAYERS players (tabrin-sample)
 # make test  build everything, run all tests, then the unit tests again
 #            under AddressSanitizer and UndefinedBehaviorSanitizer; then the
 #            Windows build's tests under Wine (make test-windows)
 # make test-native  the native half of make test alone, for a fast loop
-# make windows      cross-build build/windows/tabrin.exe and tabrin-sample.exe
+# make windows      cross-build build/windows/tabrin.exe, tabrin-import.exe and
+#                   tabrin-sample.exe
 #                   with mingw-w64 (statically linked: only system DLLs needed)
 # make test-windows the Windows build's unit tests under Wine, and the
 #                   end-to-end tests a second time against its tabrin.exe
@@ -16,13 +20,23 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN := -G Ninja
 SAMPLE_PLAYERS ?= 50000
 
-.PHONY: run test test-native test-windows windows windows-all bench release debug asan clean \
+.PHONY: run run-sample test test-native test-windows windows windows-all bench release debug asan clean \
 	format check-format package
 
-run: release
-	@mkdir -p demo
-	@[ -f demo/FIDEEN03.dbf ] || build/release/tools/tabrin-sample demo/FIDEEN03.dbf $(SAMPLE_PLAYERS)
+run: release demo/FIDEEN03.dbf
 	cd demo && ../build/release/app/tabrin
+
+# Imported again whenever the list is newer than the table (as it is than a
+# sample table that an older `make run` left in demo/).
+demo/FIDEEN03.dbf: import/lists/jan03frl.txt | release
+	@mkdir -p demo
+	build/release/import/tabrin-import --replace import/lists/jan03frl.txt demo
+
+run-sample: release
+	@mkdir -p demo-sample
+	@[ -f demo-sample/FIDEEN03.dbf ] || \
+		build/release/tools/tabrin-sample demo-sample/FIDEEN03.dbf $(SAMPLE_PLAYERS)
+	cd demo-sample && ../build/release/app/tabrin
 
 release:
 	@tools/ensure-deps.sh run
@@ -53,7 +67,7 @@ WINDOWS_CONFIGURE = cmake -S . -B build/windows $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=
 windows:
 	@tools/ensure-deps.sh windows
 	$(WINDOWS_CONFIGURE)
-	cmake --build build/windows -j $(JOBS) --target tabrin tabrin-sample
+	cmake --build build/windows -j $(JOBS) --target tabrin tabrin-import tabrin-sample
 
 windows-all:
 	@tools/ensure-deps.sh windows

@@ -92,7 +92,8 @@ const std::string& BuiltIndex() {
 
 std::unique_ptr<NtxIndex> OpenIndex() {
   std::unique_ptr<NtxIndex> index;
-  NtxIndex::Open(tabrin::data::Env::Default(), BuiltIndex(), &index);
+  // Null when it cannot be opened, which the benchmarks check.
+  (void)NtxIndex::Open(tabrin::data::Env::Default(), BuiltIndex(), &index);
   return index;
 }
 

@@ -110,7 +110,9 @@ if [ -n "$win_driver" ]; then
     # Keeps the server up between runs; it says status 2 when the server that
     # wineboot started is up already, which is what is wanted here.
     "$(dirname "$wine")/wineserver" -p >/dev/null 2>&1 || true
-    trap '"$(dirname "$wine")/wineserver" -k >/dev/null 2>&1 || true' EXIT
+    # The prefix (some 700 MB) goes with the server, unless the files are kept.
+    trap '"$(dirname "$wine")/wineserver" -k >/dev/null 2>&1 || true
+      [ "${TABRIN_BENCH_KEEP:-0}" = 1 ] || rm -rf "$WINEPREFIX"' EXIT
   fi
 fi
 
@@ -509,7 +511,9 @@ awk -v sizes="$sizes" -v cores="$cores" -v depths="$far_depths" "$awk_fmt"'
   }' "$results"
 echo "(ratios below 1 mean tabrin is faster; the page cache of the table is not the program's own memory)"
 echo "(load average at the end: $(load))"
-[ "${TABRIN_BENCH_KEEP:-0}" = 1 ] || rm -rf "$results" "$samples"
+[ "${TABRIN_BENCH_KEEP:-0}" = 1 ] || rm -rf "$results" "$samples" "$work/timed.out" "$work/timed.err"
+
+[ "${TABRIN_BENCH_IMPORT:-1}" = 0 ] || "$(dirname "$0")/import_bench.sh" "$build" || peer_failed=1
 
 if [ -x "$gbench" ] && [ "${TABRIN_BENCH_GBENCH:-1}" != 0 ]; then
   echo

@@ -2,7 +2,7 @@
 # bin/, the manual page in share/man/man1/ and the README in
 # share/doc/tabrin/; cpack (`make package`) makes a Debian package of the same
 # files, its dependencies computed from the binaries by dpkg-shlibdeps. A
-# Windows build instead makes a zip of the exes, the manual as plain text and
+# Windows build instead makes a zip of the exes, the manuals as plain text and
 # the README, all at the top of the archive.
 include(GNUInstallDirs)
 
@@ -12,31 +12,42 @@ if(TABRIN_INSTALL_STRIP)
   install(CODE "set(CMAKE_INSTALL_DO_STRIP TRUE)")
 endif()
 
-# The manual page with the project's version in its footer.
+# The manual pages with the project's version in their footer.
+set(tabrin_manuals tabrin tabrin-import)
 configure_file(${PROJECT_SOURCE_DIR}/app/tabrin.1 ${PROJECT_BINARY_DIR}/manual/tabrin.1 @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/import/tabrin-import.1
+               ${PROJECT_BINARY_DIR}/manual/tabrin-import.1 @ONLY)
 
 if(WIN32)
   # Windows has no man: the page rendered as plain text beside the exe, made
   # with the build machine's groff.
   find_program(TABRIN_GROFF groff REQUIRED)
-  add_custom_command(
-    OUTPUT ${PROJECT_BINARY_DIR}/manual/tabrin.txt
-    COMMAND ${CMAKE_COMMAND} -DGROFF=${TABRIN_GROFF} -DIN=${PROJECT_BINARY_DIR}/manual/tabrin.1
-            -DOUT=${PROJECT_BINARY_DIR}/manual/tabrin.txt -P ${PROJECT_SOURCE_DIR}/cmake/render_manual.cmake
-    DEPENDS ${PROJECT_BINARY_DIR}/manual/tabrin.1 ${PROJECT_SOURCE_DIR}/cmake/render_manual.cmake
-    VERBATIM)
-  add_custom_target(manual ALL DEPENDS ${PROJECT_BINARY_DIR}/manual/tabrin.txt)
-  install(TARGETS tabrin tabrin-sample RUNTIME DESTINATION .)
-  install(FILES ${PROJECT_BINARY_DIR}/manual/tabrin.txt ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+  set(manual_files)
+  foreach(page ${tabrin_manuals})
+    add_custom_command(
+      OUTPUT ${PROJECT_BINARY_DIR}/manual/${page}.txt
+      COMMAND ${CMAKE_COMMAND} -DGROFF=${TABRIN_GROFF} -DIN=${PROJECT_BINARY_DIR}/manual/${page}.1
+              -DOUT=${PROJECT_BINARY_DIR}/manual/${page}.txt -P ${PROJECT_SOURCE_DIR}/cmake/render_manual.cmake
+      DEPENDS ${PROJECT_BINARY_DIR}/manual/${page}.1 ${PROJECT_SOURCE_DIR}/cmake/render_manual.cmake
+      VERBATIM)
+    list(APPEND manual_files ${PROJECT_BINARY_DIR}/manual/${page}.txt)
+  endforeach()
+  add_custom_target(manual ALL DEPENDS ${manual_files})
+  install(TARGETS tabrin tabrin-sample tabrin-import RUNTIME DESTINATION .)
+  install(FILES ${manual_files} ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
 else()
-  add_custom_command(
-    OUTPUT ${PROJECT_BINARY_DIR}/manual/tabrin.1.gz
-    COMMAND gzip -9 -n -k -f ${PROJECT_BINARY_DIR}/manual/tabrin.1
-    DEPENDS ${PROJECT_BINARY_DIR}/manual/tabrin.1
-    VERBATIM)
-  add_custom_target(manual ALL DEPENDS ${PROJECT_BINARY_DIR}/manual/tabrin.1.gz)
-  install(TARGETS tabrin tabrin-sample RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${PROJECT_BINARY_DIR}/manual/tabrin.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  set(manual_files)
+  foreach(page ${tabrin_manuals})
+    add_custom_command(
+      OUTPUT ${PROJECT_BINARY_DIR}/manual/${page}.1.gz
+      COMMAND gzip -9 -n -k -f ${PROJECT_BINARY_DIR}/manual/${page}.1
+      DEPENDS ${PROJECT_BINARY_DIR}/manual/${page}.1
+      VERBATIM)
+    list(APPEND manual_files ${PROJECT_BINARY_DIR}/manual/${page}.1.gz)
+  endforeach()
+  add_custom_target(manual ALL DEPENDS ${manual_files})
+  install(TARGETS tabrin tabrin-sample tabrin-import RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${manual_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
@@ -58,7 +69,9 @@ else()
       "A full-screen terminal program that shows the Elo rating list of January 2003\n"
       "(FIDEEN03.dbf, a dBase table in the current directory) in name order and finds\n"
       "players by the start of the name or by any part of it. It never changes the\n"
-      "table. Also installs tabrin-sample, which writes sample rating lists.")
+      "table. Also installs tabrin-import, which turns the rating lists FIDE publishes\n"
+      "(text, XML or zip) into that table and its index, and tabrin-sample, which\n"
+      "writes sample rating lists.")
   string(REPLACE ";" "" CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
 endif()
 include(CPack)

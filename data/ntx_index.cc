@@ -311,20 +311,16 @@ bool NtxFile::SeekFirstAtLeast(std::string_view prefix) {
 
 }  // namespace
 
-NtxIndex::OpenStatus NtxIndex::Open(Env& env, const std::string& path,
-                                    std::unique_ptr<NtxIndex>* out, int* os_error) {
+Status NtxIndex::Open(Env& env, const std::string& path, std::unique_ptr<NtxIndex>* out) {
   out->reset();
-  if (os_error) *os_error = 0;
   Status status;
   std::unique_ptr<ExclusiveFile> file = env.OpenExclusive(path, &status);
-  const std::optional<uint64_t> size = file ? file->Size() : std::nullopt;
-  if (!size) {
-    if (os_error) *os_error = status.system_code();
-    return OpenStatus::kCannotOpen;
-  }
+  if (!file) return status.Of(path);
+  const std::optional<uint64_t> size = file->Size();
+  if (!size) return Status(Status::Code::kIoError, 0, path);
 
   unsigned char page[kPageSize];
-  if (!file->ReadExactly(0, page, kPageSize)) return OpenStatus::kUnusable;
+  if (!file->ReadExactly(0, page, kPageSize)) return Status(Status::Code::kUnusable, 0, path);
   NtxHeader h;
   h.signature = Load16(page + ntx::kSignatureAt);
   h.version = Load16(page + ntx::kVersionAt);
@@ -346,16 +342,17 @@ NtxIndex::OpenStatus NtxIndex::Open(Env& env, const std::string& path,
                 ParseKeyExpression(h.key_expression).has_value() &&
                 // Conditions are never evaluated, so any is not understood.
                 IsBlankText(h.condition);
-  if (!usable) return OpenStatus::kUnusable;
+  if (!usable) return Status(Status::Code::kUnusable, 0, path);
   // A file of whole pages whose root page can be used; the rest is checked
   // as the walks meet it.
   // Seeks and the browse read a page here and there: the system is to read
   // no more than that (a walk over the leaves reads ahead by itself).
   file->Advise(Advice::kRandom);
   auto index = std::make_unique<NtxFile>(std::move(file), *size, std::move(h));
-  if (*size % kPageSize != 0 || !index->RootUsable()) return OpenStatus::kCorrupt;
+  if (*size % kPageSize != 0 || !index->RootUsable())
+    return Status(Status::Code::kCorrupt, 0, path);
   *out = std::move(index);
-  return OpenStatus::kOk;
+  return Status();
 }
 
 }  // namespace tabrin::data

@@ -44,28 +44,28 @@ struct NtxHeader {
 
 class NtxIndex {
  public:
-  enum class OpenStatus {
-    kOk,
-    kCannotOpen,  // the file exists but cannot be opened (or locked)
-    kUnusable,    // header cannot be read whole, or cannot be understood
-    kCorrupt,     // not whole pages, or its root page cannot be used
-  };
-
   // Opens `path` through `env` read-write with an exclusive lock and reads
-  // its header.
-  // On kOk, *out holds the index; otherwise *out is empty. *os_error gets the
-  // operating system's error code for kCannotOpen (ENOENT for a missing
-  // file, EISDIR for a directory, EWOULDBLOCK when another holds the lock),
-  // and 0 otherwise. kUnusable: fewer than 1024 bytes, a key expression that
-  // ParseKeyExpression refuses, a condition that is not empty or blank, or
-  // header values that do not fit together (key size 0 or above 256, item
-  // size other than key size + 8, max item 0 or too many for a page).
-  // kCorrupt: a usable header, but a size that is not a whole number of
-  // pages or a root page that cannot be used. Only the header and the root
-  // page are read here; the lock is held until the index is destroyed. The
-  // file is never written.
-  static OpenStatus Open(Env& env, const std::string& path, std::unique_ptr<NtxIndex>* out,
-                         int* os_error = nullptr);
+  // its header. Ok with the index in *out; otherwise *out is empty and the
+  // status says why (its file is `path`):
+  //   - the seam's answer when the file cannot be opened or locked, or is
+  //     not a regular file (CannotOpen below), with the system's code
+  //     (ENOENT for a missing file, EISDIR for a directory, EWOULDBLOCK
+  //     when another holds the lock; 0 for a file that is not regular);
+  //   - kUnusable: fewer than 1024 bytes, a key expression that
+  //     ParseKeyExpression refuses, a condition that is not empty or blank,
+  //     or header values that do not fit together (key size 0 or above 256,
+  //     item size other than key size + 8, max item 0 or too many for a
+  //     page);
+  //   - kCorrupt: a usable header, but a size that is not a whole number of
+  //     pages or a root page that cannot be used.
+  // Only the header and the root page are read here; the lock is held
+  // until the index is destroyed. The file is never written.
+  static Status Open(Env& env, const std::string& path, std::unique_ptr<NtxIndex>* out);
+  // Whether an answer of Open means the file could not be opened at all.
+  static bool CannotOpen(const Status& status) {
+    return !status.ok() && status.code() != Status::Code::kUnusable &&
+           status.code() != Status::Code::kCorrupt;
+  }
   virtual ~NtxIndex() = default;
 
   virtual const NtxHeader& header() const = 0;

@@ -120,17 +120,17 @@ bool WorkArea::AddIndex(std::string_view base_name) {
   if (impl_->NotInUse("INDEXADD")) return false;
   const std::string file_name = std::string(base_name) + ".ntx";
   std::unique_ptr<NtxIndex> index;
-  NtxIndex::OpenStatus status = NtxIndex::OpenStatus::kCannotOpen;
+  Status status;
   auto attempt = [&] {
     std::optional<std::string> found = impl_->env_.FindFile(file_name);
-    status =
-        found ? NtxIndex::Open(impl_->env_, *found, &index) : NtxIndex::OpenStatus::kCannotOpen;
-    return status != NtxIndex::OpenStatus::kCannotOpen && status != NtxIndex::OpenStatus::kCorrupt;
+    status = found ? NtxIndex::Open(impl_->env_, *found, &index)
+                   : Status(Status::Code::kNotFound, 0, file_name);
+    return !NtxIndex::CannotOpen(status) && status.code() != Status::Code::kCorrupt;
   };
   // An index whose pages cannot be read is a damaged file, reported as a
   // damaged table is; one that cannot be opened at all, an open error.
   if (!RetryWhileAsked(impl_->failures_, attempt, [&] {
-        return status == NtxIndex::OpenStatus::kCorrupt
+        return status.code() == Status::Code::kCorrupt
                    ? CorruptionReport("INDEXADD", file_name, Corruption::kIndexFile)
                    : IndexOpenError("INDEXADD", file_name);
       })) {
@@ -139,7 +139,7 @@ bool WorkArea::AddIndex(std::string_view base_name) {
   }
   // An index whose expression or condition this engine cannot evaluate is
   // unusable, without a word.
-  if (status != NtxIndex::OpenStatus::kOk || !ParseKeyExpression(index->header().key_expression) ||
+  if (!status.ok() || !ParseKeyExpression(index->header().key_expression) ||
       !index->header().condition.empty()) {
     impl_->CloseIndexes();
     return false;
@@ -181,7 +181,7 @@ bool WorkArea::BuildIndex(std::string_view base_name, std::string_view key_text,
     }
     if (status == Status::Code::kOk) {
       std::unique_ptr<NtxIndex> index;
-      if (NtxIndex::Open(env, path, &index) != NtxIndex::OpenStatus::kOk) return false;
+      if (!NtxIndex::Open(env, path, &index).ok()) return false;
       impl_->UseIndexOrder(std::move(index), file_name);
       return impl_->TopOfNewIndex();
     }

@@ -15,6 +15,12 @@ namespace tabrin::import {
 // list.
 std::unique_ptr<ListReader> OpenXmlList(std::unique_ptr<ByteSource> source, std::string* error);
 
+// The same reader with its fast path off, every player read through the
+// parser: for the tests and the fuzz target that hold both ways through a
+// list to the same players.
+std::unique_ptr<ListReader> OpenXmlListParsedOnly(std::unique_ptr<ByteSource> source,
+                                                  std::string* error);
+
 }  // namespace tabrin::import
 
 #endif  // TABRIN_IMPORT_XML_LIST_H_

@@ -7,10 +7,13 @@
 #include "tools/dbf_writer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace tabrin::tools {
 namespace {
+
+constexpr size_t kDrainAt = size_t{1} << 16;
 
 void PutU16(std::string& out, size_t at, uint32_t v) {
   out[at] = static_cast<char>(v & 0xFF);
@@ -21,16 +24,55 @@ void PutU32(std::string& out, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
+// A new file of its own, through stdio.
+class FileSink : public DbfSink {
+ public:
+  explicit FileSink(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {}
+  ~FileSink() override {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  bool opened() const { return file_ != nullptr; }
+  bool Append(const void* data, size_t size) override {
+    return std::fwrite(data, 1, size, file_) == size;
+  }
+  bool WriteAt(uint64_t offset, const void* data, size_t size) override {
+    return std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0 &&
+           std::fwrite(data, 1, size, file_) == size;
+  }
+  bool Close() override {
+    const bool ok = std::fclose(file_) == 0;
+    file_ = nullptr;
+    return ok;
+  }
+
+ private:
+  std::FILE* file_;
+};
+
 }  // namespace
 
 DbfWriter::DbfWriter(const std::string& path, std::vector<DbfField> fields, uint8_t version,
                      uint8_t language_driver)
     : fields_(std::move(fields)) {
-  file_ = std::fopen(path.c_str(), "wb");
-  if (file_ == nullptr) return;
+  auto file = std::make_unique<FileSink>(path);
+  if (!file->opened()) return;
+  owned_ = std::move(file);
+  sink_ = owned_.get();
+  Start(version, language_driver);
+}
+
+DbfWriter::DbfWriter(DbfSink& sink, std::vector<DbfField> fields, uint8_t version,
+                     uint8_t language_driver)
+    : sink_(&sink), fields_(std::move(fields)) {
+  Start(version, language_driver);
+}
+
+void DbfWriter::Start(uint8_t version, uint8_t language_driver) {
+  ok_ = true;
   const uint32_t header_length = 32 + 32 * static_cast<uint32_t>(fields_.size()) + 1;
   uint32_t record_length = 1;
   for (const auto& f : fields_) record_length += static_cast<uint32_t>(f.width);
+  record_length_ = record_length;
   std::string header(header_length, '\0');
   header[0] = static_cast<char>(version);
   // A fixed date of last update keeps the output the same for the same
@@ -50,40 +92,93 @@ DbfWriter::DbfWriter(const std::string& path, std::vector<DbfField> fields, uint
     header[at + 17] = static_cast<char>(f.type == 'C' ? (f.width >> 8) & 0xFF : f.decimals);
   }
   header[header_length - 1] = 0x0D;
-  std::fwrite(header.data(), 1, header.size(), file_);
+  Put(header.data(), header.size());
 }
 
 DbfWriter::~DbfWriter() {
-  if (file_ != nullptr) Finish();
+  if (sink_ != nullptr && !finished_) Finish();
 }
+
+namespace {
+
+// Appends `value` as `field` stores it: cut to the width, padded with
+// blanks, numbers to the right.
+void AppendFormatted(std::string& out, const DbfField& field, std::string_view value) {
+  const size_t width = static_cast<size_t>(field.width);
+  const size_t n = std::min(value.size(), width);
+  if (field.type == 'N') out.append(width - n, ' ');
+  out.append(value.data(), n);
+  if (field.type != 'N') out.append(width - n, ' ');
+}
+
+}  // namespace
 
 std::string DbfWriter::Format(const DbfField& field, std::string_view value) {
-  const size_t width = static_cast<size_t>(field.width);
-  std::string v(value.substr(0, std::min(value.size(), width)));
-  if (field.type == 'N') return std::string(width - v.size(), ' ') + v;
-  return v + std::string(width - v.size(), ' ');
+  std::string out;
+  AppendFormatted(out, field, value);
+  return out;
 }
 
-void DbfWriter::Add(const DbfRecord& record) {
-  if (file_ == nullptr) return;
-  buffer_.clear();
-  buffer_.push_back(record.deleted ? '*' : ' ');
-  for (size_t i = 0; i < fields_.size(); ++i) {
-    std::string_view v = i < record.values.size() ? std::string_view(record.values[i]) : "";
-    buffer_ += Format(fields_[i], v);
+void DbfWriter::Put(const void* data, size_t size) {
+  pending_.append(static_cast<const char*>(data), size);
+  if (pending_.size() >= kDrainAt) Drain();
+}
+
+void DbfWriter::Drain() {
+  if (ok_ && !pending_.empty()) ok_ = sink_->Append(pending_.data(), pending_.size());
+  pending_.clear();
+}
+
+namespace {
+
+// The stored bytes of one record into `out`: a blank record, each value
+// copied in at its field's place (cut to the width, numbers to the right),
+// the same bytes as AppendFormatted without a pass of padding per field.
+template <typename Values>
+void FormatRecord(const std::vector<DbfField>& fields, size_t length, const Values& values,
+                  bool deleted, std::string* out) {
+  out->assign(length, ' ');
+  if (deleted) (*out)[0] = '*';
+  size_t at = 1;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const size_t width = static_cast<size_t>(fields[i].width);
+    if (i < values.size()) {
+      const std::string_view v(values[i]);
+      const size_t n = std::min(v.size(), width);
+      const size_t to = fields[i].type == 'N' ? at + width - n : at;
+      if (n > 0) std::memcpy(&(*out)[to], v.data(), n);
+    }
+    at += width;
   }
-  std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
+}
+
+}  // namespace
+
+void DbfWriter::Add(const DbfRecord& record) {
+  if (!ok_) return;
+  FormatRecord(fields_, record_length_, record.values, record.deleted, &buffer_);
+  Put(buffer_.data(), buffer_.size());
+  ++count_;
+}
+
+void DbfWriter::Add(const std::vector<std::string_view>& values) {
+  if (!ok_) return;
+  FormatRecord(fields_, record_length_, values, false, &buffer_);
+  Put(buffer_.data(), buffer_.size());
   ++count_;
 }
 
 bool DbfWriter::Finish() {
-  if (file_ == nullptr) return false;
-  std::fputc(0x1A, file_);
+  if (sink_ == nullptr || finished_) return false;
+  finished_ = true;
+  const char end = 0x1A;
+  Put(&end, 1);
+  Drain();
   std::string count(4, '\0');
   PutU32(count, 0, count_);
-  bool ok = std::fseek(file_, 4, SEEK_SET) == 0 && std::fwrite(count.data(), 1, 4, file_) == 4;
-  ok = (std::fclose(file_) == 0) && ok;
-  file_ = nullptr;
+  bool ok = ok_ && sink_->WriteAt(4, count.data(), 4);
+  ok = sink_->Close() && ok;
+  ok_ = ok;
   return ok;
 }
 

@@ -1,12 +1,17 @@
-// Writes dBase III tables (.dbf): the sample generator and the tests' fixtures
-// use it. It writes exactly what the table engine reads: a 32-byte header, a
-// 32-byte descriptor per field, the 0x0D terminator, fixed-length records and
-// a closing 0x1A.
+// Writes dBase III tables (.dbf): the sample generator, the list importer
+// and the tests' fixtures use it. It writes exactly what the table engine
+// reads: a 32-byte header, a 32-byte descriptor per field, the 0x0D
+// terminator, fixed-length records and a closing 0x1A.
+//
+// The bytes go to a DbfSink: a new file of its own (the path constructor),
+// or any sink the caller hands in, such as a file that is to appear under
+// its name only when complete.
 #ifndef TABRIN_TOOLS_DBF_WRITER_H_
 #define TABRIN_TOOLS_DBF_WRITER_H_
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +32,21 @@ struct DbfRecord {
   bool deleted = false;
 };
 
+// Where a writer's bytes go. The writer appends the whole table front to
+// back, then overwrites the record count in the header once (WriteAt), then
+// calls Close once.
+class DbfSink {
+ public:
+  virtual ~DbfSink() = default;
+  // False at a failure; the writer stops writing after the first.
+  virtual bool Append(const void* data, size_t size) = 0;
+  // Overwrites `size` bytes already appended, at `offset`.
+  virtual bool WriteAt(uint64_t offset, const void* data, size_t size) = 0;
+  // The end of the writing: whatever the sink must do to have the bytes
+  // written (a file is closed). False when that fails.
+  virtual bool Close() = 0;
+};
+
 class DbfWriter {
  public:
   // Opens `path` for writing (replacing it) with `version` (0x03 or 0x83)
@@ -35,19 +55,43 @@ class DbfWriter {
   // header is patched on Finish().
   DbfWriter(const std::string& path, std::vector<DbfField> fields, uint8_t version = 0x03,
             uint8_t language_driver = 0);
+  // The same into `sink`, which must outlive the writer.
+  DbfWriter(DbfSink& sink, std::vector<DbfField> fields, uint8_t version = 0x03,
+            uint8_t language_driver = 0);
   ~DbfWriter();
-  bool ok() const { return file_ != nullptr; }
+  DbfWriter(const DbfWriter&) = delete;
+  DbfWriter& operator=(const DbfWriter&) = delete;
+
+  // False once a write has failed (or the file could not be opened).
+  bool ok() const { return ok_; }
   void Add(const DbfRecord& record);
-  // Writes the end-of-file byte and the record count; closes the file.
+  // The same for a record that is not deleted, from views of its values
+  // (which need to live only for the call).
+  void Add(const std::vector<std::string_view>& values);
+  // Writes the end-of-file byte and the record count, and closes the sink.
+  // True when every byte of the table was written. Call once.
   bool Finish();
+  // Records added so far.
+  uint32_t count() const { return count_; }
 
   // The formatted bytes of a value for `field` (exposed for tests).
   static std::string Format(const DbfField& field, std::string_view value);
 
  private:
-  std::FILE* file_ = nullptr;
+  void Start(uint8_t version, uint8_t language_driver);
+  void Put(const void* data, size_t size);
+  void Drain();
+
+  std::unique_ptr<DbfSink> owned_;
+  DbfSink* sink_ = nullptr;
+  bool ok_ = false;
+  bool finished_ = false;
   std::vector<DbfField> fields_;
+  size_t record_length_ = 1;
   uint32_t count_ = 0;
+  // Records gathered for one Append of many: a sink may cost a system call
+  // per Append.
+  std::string pending_;
   std::string buffer_;
 };
 

@@ -16,22 +16,16 @@ TEST(NtxOpenPosixTest, AnIndexThatCannotBeOpenedGivesErrno) {
   ntxtest::ScratchDir dir;
   Env& env = testsupport::SystemEnv();
   std::unique_ptr<NtxIndex> index;
-  int err = 0;
-  EXPECT_EQ(NtxIndex::Open(env, dir.File("none.ntx"), &index, &err),
-            NtxIndex::OpenStatus::kCannotOpen);
-  EXPECT_EQ(err, ENOENT);
+  EXPECT_EQ(NtxIndex::Open(env, dir.File("none.ntx"), &index).system_code(), ENOENT);
   ASSERT_EQ(mkdir(dir.File("D.ntx").c_str(), 0755), 0);
-  EXPECT_EQ(NtxIndex::Open(env, dir.File("D.ntx"), &index, &err),
-            NtxIndex::OpenStatus::kCannotOpen);
-  EXPECT_EQ(err, EISDIR);
+  EXPECT_EQ(NtxIndex::Open(env, dir.File("D.ntx"), &index).system_code(), EISDIR);
 
   const std::string path = dir.File("I.ntx");
   auto keys = ntxtest::MakeKeys(10, 8);
   ASSERT_EQ(BuildNtx(env, path, "JUG", 8, 10, ntxtest::SourceOf(keys)), Status::Code::kOk);
   std::unique_ptr<NtxIndex> first;
-  ASSERT_EQ(NtxIndex::Open(env, path, &first), NtxIndex::OpenStatus::kOk);
-  EXPECT_EQ(NtxIndex::Open(env, path, &index, &err), NtxIndex::OpenStatus::kCannotOpen);
-  EXPECT_EQ(err, EWOULDBLOCK);
+  ASSERT_TRUE(NtxIndex::Open(env, path, &first).ok());
+  EXPECT_EQ(NtxIndex::Open(env, path, &index).system_code(), EWOULDBLOCK);
 }
 
 }  // namespace

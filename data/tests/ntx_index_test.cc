@@ -19,12 +19,10 @@ using ntxtest::Entry;
 using ntxtest::ForgeHeader;
 using ntxtest::ForgeItem;
 using ntxtest::ScratchDir;
-using OpenStatus = NtxIndex::OpenStatus;
-
-OpenStatus OpenStatusOf(const std::string& path, int* os_error = nullptr) {
+Status OpenStatusOf(const std::string& path) {
   std::unique_ptr<NtxIndex> index;
-  OpenStatus s = NtxIndex::Open(testsupport::SystemEnv(), path, &index, os_error);
-  EXPECT_EQ(s == OpenStatus::kOk, index != nullptr);
+  Status s = NtxIndex::Open(testsupport::SystemEnv(), path, &index);
+  EXPECT_EQ(s.ok(), index != nullptr);
   return s;
 }
 
@@ -86,32 +84,35 @@ class NtxOpenTest : public ::testing::Test {
 };
 
 TEST_F(NtxOpenTest, FileThatCannotBeOpenedGivesItsError) {
-  int err = 0;
-  EXPECT_EQ(OpenStatusOf(dir_.File("none.ntx"), &err), OpenStatus::kCannotOpen);
-  // The system's own codes (ntx_index_posix_test.cc has POSIX's).
-  EXPECT_NE(err, 0);
+  // With the system's own codes (ntx_index_posix_test.cc has POSIX's).
+  Status s = OpenStatusOf(dir_.File("none.ntx"));
+  EXPECT_TRUE(NtxIndex::CannotOpen(s)) << s;
+  EXPECT_EQ(s.code(), Status::Code::kNotFound);
+  EXPECT_NE(s.system_code(), 0);
+  EXPECT_EQ(s.file(), dir_.File("none.ntx"));
   ASSERT_TRUE(std::filesystem::create_directory(dir_.File("D.ntx")));
-  EXPECT_EQ(OpenStatusOf(dir_.File("D.ntx"), &err), OpenStatus::kCannotOpen);
-  EXPECT_NE(err, 0);
+  s = OpenStatusOf(dir_.File("D.ntx"));
+  EXPECT_TRUE(NtxIndex::CannotOpen(s)) << s;
+  EXPECT_NE(s.system_code(), 0);
 }
 
 TEST_F(NtxOpenTest, ExclusiveWhileOpen) {
   std::string path = Forged({});
   std::unique_ptr<NtxIndex> first;
-  ASSERT_EQ(NtxIndex::Open(testsupport::SystemEnv(), path, &first), OpenStatus::kOk);
-  int err = 0;
-  EXPECT_EQ(OpenStatusOf(path, &err), OpenStatus::kCannotOpen);
-  EXPECT_NE(err, 0);
+  ASSERT_EQ(NtxIndex::Open(testsupport::SystemEnv(), path, &first), Status::Code::kOk);
+  const Status s = OpenStatusOf(path);
+  EXPECT_EQ(s.code(), Status::Code::kInUse) << s;
+  EXPECT_NE(s.system_code(), 0);
   first.reset();
-  EXPECT_EQ(OpenStatusOf(path), OpenStatus::kOk);
+  EXPECT_EQ(OpenStatusOf(path), Status::Code::kOk);
 }
 
 TEST_F(NtxOpenTest, HeaderThatCannotBeReadWhole) {
-  EXPECT_EQ(OpenStatusOf(Write("")), OpenStatus::kUnusable);
+  EXPECT_EQ(OpenStatusOf(Write("")), Status::Code::kUnusable);
   EXPECT_EQ(OpenStatusOf(Write(ntxtest::ForgeHeaderPage({}).substr(0, 1023))),
-            OpenStatus::kUnusable);
+            Status::Code::kUnusable);
   // The header alone is whole, but its root lies outside the file.
-  EXPECT_EQ(OpenStatusOf(Write(ntxtest::ForgeHeaderPage({}))), OpenStatus::kCorrupt);
+  EXPECT_EQ(OpenStatusOf(Write(ntxtest::ForgeHeaderPage({}))), Status::Code::kCorrupt);
 }
 
 TEST_F(NtxOpenTest, HeaderThatCannotBeUnderstood) {
@@ -146,7 +147,7 @@ TEST_F(NtxOpenTest, HeaderThatCannotBeUnderstood) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(OpenStatusOf(Forged(c.h)), OpenStatus::kUnusable);
+    EXPECT_EQ(OpenStatusOf(Forged(c.h)), Status::Code::kUnusable);
   }
 }
 
@@ -177,7 +178,7 @@ TEST_F(NtxOpenTest, HeaderValuesAsStored) {
   // Max item below what fits is fine when the pages match it.
   index.reset();
   h.max_item = 5;
-  EXPECT_EQ(OpenStatusOf(Forged(h)), OpenStatus::kOk);
+  EXPECT_EQ(OpenStatusOf(Forged(h)), Status::Code::kOk);
 }
 
 TEST_F(NtxOpenTest, ReadingNeverWritesTheFile) {
@@ -557,7 +558,7 @@ class NtxDamageTest : public ::testing::Test {
     }
     return walk;
   }
-  OpenStatus OpenDamaged(const std::string& bytes) {
+  Status OpenDamaged(const std::string& bytes) {
     const std::string path = dir_.File("X.ntx");
     ntxtest::WriteFile(path, bytes);
     return OpenStatusOf(path);
@@ -627,16 +628,16 @@ TEST_F(NtxDamageTest, RootThatCannotBeReadMakesTheFileCorrupt) {
   for (uint32_t root : {0u, 6u * 1024, 1000u, 0xFFFFFFFFu}) {
     std::string bytes = good_;
     ntx::Store32(U(bytes, 4), root);
-    EXPECT_EQ(OpenDamaged(bytes), OpenStatus::kCorrupt) << root;
+    EXPECT_EQ(OpenDamaged(bytes), Status::Code::kCorrupt) << root;
   }
   // Cut off after the leaves: the root lies past the end.
-  EXPECT_EQ(OpenDamaged(good_.substr(0, 5 * 1024)), OpenStatus::kCorrupt);
+  EXPECT_EQ(OpenDamaged(good_.substr(0, 5 * 1024)), Status::Code::kCorrupt);
   // One byte short: not whole pages.
-  EXPECT_EQ(OpenDamaged(good_.substr(0, good_.size() - 1)), OpenStatus::kCorrupt);
+  EXPECT_EQ(OpenDamaged(good_.substr(0, good_.size() - 1)), Status::Code::kCorrupt);
   // A root page whose count cannot be.
   std::string bytes = good_;
   ntx::Store16(U(bytes, kRoot), 1000);
-  EXPECT_EQ(OpenDamaged(bytes), OpenStatus::kCorrupt);
+  EXPECT_EQ(OpenDamaged(bytes), Status::Code::kCorrupt);
 }
 
 TEST_F(NtxDamageTest, CyclesStopTheWalkAsDamage) {

@@ -147,8 +147,7 @@ inline std::vector<Entry> WalkBackward(NtxIndex& index, size_t limit = 10'000'00
 
 inline std::unique_ptr<NtxIndex> OpenOk(const std::string& path) {
   std::unique_ptr<NtxIndex> index;
-  if (NtxIndex::Open(testsupport::SystemEnv(), path, &index) != NtxIndex::OpenStatus::kOk)
-    index.reset();
+  if (!NtxIndex::Open(testsupport::SystemEnv(), path, &index).ok()) index.reset();
   return index;
 }
 

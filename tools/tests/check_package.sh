@@ -42,10 +42,16 @@ mkdir "$empty"
 (cd "$empty" && "$root/usr/bin/tabrin" --help >/dev/null) || fail "installed tabrin --help failed"
 [ -z "$(ls -A "$empty")" ] || fail "tabrin --help left files: $(ls -A "$empty")"
 "$root/usr/bin/tabrin-sample" --help >/dev/null || fail "installed tabrin-sample --help failed"
+out=$("$root/usr/bin/tabrin-import" --version)
+[ "$out" = "tabrin-import $version" ] || fail "installed tabrin-import --version printed '$out'"
+(cd "$empty" && "$root/usr/bin/tabrin-import" --help >/dev/null) || fail "installed tabrin-import --help failed"
+[ -z "$(ls -A "$empty")" ] || fail "tabrin-import --help left files: $(ls -A "$empty")"
 gzip -dc "$root/usr/share/man/man1/tabrin.1.gz" | grep -q "^\.TH TABRIN 1 .*\"tabrin $version\"" ||
   fail "no manual page with version $version"
+gzip -dc "$root/usr/share/man/man1/tabrin-import.1.gz" |
+  grep -q "^\.TH TABRIN-IMPORT 1 .*\"tabrin $version\"" || fail "no tabrin-import manual page with version $version"
 [ -f "$root/usr/share/doc/tabrin/README.md" ] || fail "no README in share/doc/tabrin"
-for program in tabrin tabrin-sample; do
+for program in tabrin tabrin-sample tabrin-import; do
   file -L "$root/usr/bin/$program" | grep -q ', stripped' || fail "packaged $program not stripped"
 done
 
@@ -54,17 +60,20 @@ cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 || {
   cat "$scratch/install.log"
   fail "cmake --install failed"
 }
-for path in bin/tabrin bin/tabrin-sample share/man/man1/tabrin.1.gz share/doc/tabrin/README.md; do
+for path in bin/tabrin bin/tabrin-sample bin/tabrin-import share/man/man1/tabrin.1.gz \
+            share/man/man1/tabrin-import.1.gz share/doc/tabrin/README.md; do
   [ -f "$prefix/$path" ] || fail "cmake --install put no $path"
 done
-for program in tabrin tabrin-sample; do
+for program in tabrin tabrin-sample tabrin-import; do
   file -L "$prefix/bin/$program" | grep -q ', stripped' || fail "installed $program not stripped"
 done
 [ "$("$prefix/bin/tabrin" --version)" = "tabrin $version" ] || fail "cmake-installed tabrin --version"
 
-# The page is well-formed: groff warns about nothing in it.
-warnings=$(groff -man -ww -z -Tutf8 "$build/manual/tabrin.1" 2>&1)
-[ -z "$warnings" ] || fail "groff warns about the manual page: $warnings"
+# The pages are well-formed: groff warns about nothing in them.
+for page in tabrin tabrin-import; do
+  warnings=$(groff -man -ww -z -Tutf8 "$build/manual/$page.1" 2>&1)
+  [ -z "$warnings" ] || fail "groff warns about the manual page $page.1: $warnings"
+done
 
 [ "$failures" = 0 ] || exit 1
 echo "package and install of tabrin $version checked"

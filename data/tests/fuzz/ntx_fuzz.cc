@@ -89,8 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using tabrin::data::NtxIndex;
   if (!WriteInput(data, size)) return 0;
   std::unique_ptr<NtxIndex> index;
-  if (NtxIndex::Open(tabrin::data::Env::Default(), FilePath(), &index) != NtxIndex::OpenStatus::kOk)
-    return 0;
+  if (!NtxIndex::Open(tabrin::data::Env::Default(), FilePath(), &index).ok()) return 0;
   volatile unsigned sink = 0;
   int steps = 0;
   for (bool ok = index->First(); ok && steps < kMaxSteps; ok = index->Next(), ++steps) {
