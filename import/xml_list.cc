@@ -36,9 +36,9 @@
 #include <cstring>
 #include <vector>
 
-#include "import/utf8_to_cp850.h"
 #include "import/xml_columns.h"
 #include "import/xml_parser.h"
+#include "import/xml_player.h"
 
 namespace tabrin::import {
 namespace {
@@ -96,9 +96,9 @@ class XmlListReader : public ListReader, private XmlEvents {
 
   const ListInfo& info() const override { return info_; }
   Result Next(Player* out) override;
-  const Damage& damage() const override { return damage_; }
+  const Damage& damage() const override { return player_.damage(); }
   const std::string& error() const override { return error_; }
-  const Conversions& conversions() const override { return conversions_; }
+  const Conversions& conversions() const override { return player_.conversions(); }
   const ByteSource& source() const override { return *source_; }
 
  private:
@@ -131,17 +131,9 @@ class XmlListReader : public ListReader, private XmlEvents {
   void Text(std::string_view utf8) override;
   void FailInParser(const std::string& what);
 
-  void BeginPlayer(uint64_t line);
-  // `ascii`: the text is known to hold no byte above 0x7F.
-  void SetField(int column, std::string_view text, bool ascii = false);
-  void FinishPlayer();
-  const char* Check();
-
   std::unique_ptr<ByteSource> source_;
   ListInfo info_;
-  Damage damage_;
   std::string error_;
-  Conversions conversions_;
 
   // window_[pos_, end_) are the bytes read and not yet taken; window_[0]
   // is byte window_base_ of the document, after lines_before_ line ends
@@ -176,19 +168,13 @@ class XmlListReader : public ListReader, private XmlEvents {
   std::string parser_failure_;
 
   // The player being read.
+  XmlPlayer player_;
   Player* current_ = nullptr;
   Player first_;
   bool have_first_ = false;
   Result first_result_ = Result::kPlayer;
   Result result_ = Result::kPlayer;
-  uint64_t ordinal_ = 0;
-  uint64_t player_line_ = 0;
-  uint32_t seen_ = 0;
-  uint32_t columns_mask_ = 0;
-  bool columns_known_ = false;
-  std::vector<std::string_view> element_names_;  // of info_.columns
-  const char* damage_what_ = nullptr;
-  std::string damage_text_;
+  std::vector<std::string_view> element_names_;  // of the list's columns
 };
 
 // ---- the window and the parser's input ----
@@ -274,15 +260,14 @@ bool XmlListReader::Open(std::string* error) {
     *error = "line " + std::to_string(end_line_) + ": the list holds no <player>";
     return false;
   }
-  if ((columns_mask_ & (1u << Index(Column::kId))) == 0 ||
-      (columns_mask_ & (1u << Index(Column::kName))) == 0) {
-    *error = "line " + std::to_string(player_line_) +
+  if (!player_.Has(Column::kId) || !player_.Has(Column::kName)) {
+    *error = "line " + std::to_string(player_.line()) +
              ": not a FIDE list: its first <player> has no <fideid> or no <name>";
     return false;
   }
-  const bool combined = (columns_mask_ & ((1u << Index(Column::kRapidRating)) |
-                                          (1u << Index(Column::kBlitzRating)))) != 0;
+  const bool combined = player_.Has(Column::kRapidRating) || player_.Has(Column::kBlitzRating);
   info_.layout = combined ? "FIDE combined list, XML" : "FIDE single list, XML";
+  info_.columns = player_.columns();
   for (Column c : info_.columns) {
     info_.widths[Index(c)] = XmlColumnWidth(c);
     element_names_.push_back(XmlElementName(c));
@@ -364,7 +349,10 @@ void XmlListReader::StartElement(std::string_view name) {
                    std::string(kRoot) + ">");
     }
   } else if (depth_ == 2) {
-    if (name == kPlayer) BeginPlayer(parser_first_line_ + parser_->line() - 1);
+    if (name == kPlayer) {
+      in_player_ = true;
+      player_.Begin(current_, parser_first_line_ + parser_->line() - 1);
+    }
   } else if (in_player_ && depth_ == 3) {
     field_ = XmlColumnOf(name);
     field_nested_ = false;
@@ -376,7 +364,7 @@ void XmlListReader::StartElement(std::string_view name) {
 
 void XmlListReader::Text(std::string_view utf8) {
   if (!in_player_ || depth_ != 3 || field_ < 0) return;
-  // Held up to one byte past the most a value may have: SetField then
+  // Held up to one byte past the most a value may have: Set() then
   // knows it for too long, and nothing more is kept.
   text_.append(
       utf8.substr(0, kXmlMaxValueBytes + 1 - std::min(text_.size(), kXmlMaxValueBytes + 1)));
@@ -385,10 +373,11 @@ void XmlListReader::Text(std::string_view utf8) {
 void XmlListReader::EndElement(std::string_view) {
   if (!parser_failure_.empty()) return;
   if (in_player_ && depth_ == 3 && field_ >= 0) {
-    if (field_nested_) damage_what_ = "an element inside a value";
-    SetField(field_, text_);
+    if (field_nested_) player_.MarkDamaged("an element inside a value");
+    player_.Set(field_, text_, false);
   } else if (in_player_ && depth_ == 2) {
-    FinishPlayer();
+    in_player_ = false;
+    result_ = player_.Finish();
     resume_at_ = parser_->EventEnd();
     parser_->Suspend();
   }
@@ -422,7 +411,7 @@ XmlListReader::Fast XmlListReader::TryFast() {
   if (!skip_blanks()) return Fast::kNo;
   if (p == end) return Fast::kMore;
   if (const int f = follows("<player>"); f <= 0) return f < 0 ? Fast::kMore : Fast::kNo;
-  BeginPlayer(line_at_pos_ + lines);
+  player_.Begin(current_, line_at_pos_ + lines);
   size_t k = 0;
   for (;;) {
     if (!skip_blanks()) return Fast::kNo;
@@ -459,7 +448,7 @@ XmlListReader::Fast XmlListReader::TryFast() {
       if (end - p < 2) return Fast::kMore;
       if (p[1] != '>') return Fast::kNo;
       p += 2;
-      SetField(column, {}, true);
+      player_.Set(column, {}, true);
       continue;
     }
     if (*p != '>') return Fast::kNo;
@@ -474,70 +463,12 @@ XmlListReader::Fast XmlListReader::TryFast() {
       return Fast::kNo;
     }
     p += tag.size() + 3;
-    SetField(column, value, true);
+    player_.Set(column, value, true);
   }
-  FinishPlayer();
+  result_ = player_.Finish();
   pos_ = static_cast<size_t>(p - window_.data());
   line_at_pos_ += lines;
   return Fast::kPlayer;
-}
-
-// ---- one player ----
-
-void XmlListReader::BeginPlayer(uint64_t line) {
-  in_player_ = true;
-  current_->Clear();
-  current_->line = ordinal_ + 1;
-  player_line_ = line;
-  seen_ = 0;
-  damage_what_ = nullptr;
-}
-
-void XmlListReader::SetField(int column, std::string_view text, bool ascii) {
-  const uint32_t bit = 1u << column;
-  if ((seen_ & bit) != 0) {
-    damage_text_ =
-        "two <" + std::string(XmlElementName(static_cast<Column>(column))) + "> elements";
-    damage_what_ = damage_text_.c_str();
-  }
-  seen_ |= bit;
-  if (!columns_known_ && (columns_mask_ & bit) == 0) {
-    columns_mask_ |= bit;
-    info_.columns.push_back(static_cast<Column>(column));
-  }
-  if (text.size() > kXmlMaxValueBytes) {
-    damage_what_ = "a value longer than 1,000 bytes";
-    text = text.substr(0, kXmlMaxValueBytes);
-  }
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  std::string& value = current_->values[static_cast<size_t>(column)];
-  if (ascii) {
-    value.assign(text);
-  } else {
-    value.clear();
-    AppendAsCp850(text, &value, &conversions_);
-  }
-}
-
-void XmlListReader::FinishPlayer() {
-  in_player_ = false;
-  columns_known_ = true;
-  ++ordinal_;
-  if (damage_what_ == nullptr) damage_what_ = Check();
-  if (damage_what_ == nullptr) {
-    result_ = Result::kPlayer;
-    return;
-  }
-  result_ = Result::kDamaged;
-  damage_.line = player_line_;
-  damage_.what = damage_what_;
-}
-
-// Why the player just read is no player, or null.
-const char* XmlListReader::Check() {
-  if ((seen_ & ~columns_mask_) != 0) return "an element that the list's first <player> has not";
-  return NormaliseXmlValues(current_);
 }
 
 std::unique_ptr<ListReader> Open(std::unique_ptr<ByteSource> source, bool fast_path,

@@ -30,12 +30,12 @@ std::string Opened(const std::string& name, const std::string& bytes) {
   return reader != nullptr ? reader->info().layout : "error: " + error;
 }
 
-TEST(OpenList, XmlIsReadAsXmlWhateverTheFileIsCalled) {
+TEST(OpenList, ReportedXmlIsReadAsXmlWhateverTheFileIsCalled) {
   EXPECT_EQ(Opened("players_list.txt", Fixture("reported_combined.xml")),
             "FIDE combined list, XML");
 }
 
-TEST(OpenList, XmlAfterAByteOrderMarkIsXml) {
+TEST(OpenList, ReportedXmlAfterAByteOrderMarkIsXml) {
   EXPECT_EQ(Opened("list.xml", "\xEF\xBB\xBF\n" + Fixture("reported_single.xml")),
             "FIDE single list, XML");
 }
@@ -46,7 +46,7 @@ TEST(OpenList, TextIsReadAsTextWhateverTheFileIsCalled) {
   EXPECT_EQ(layout.find("XML"), std::string::npos) << layout;
 }
 
-TEST(OpenList, TheFirstBytesReachTheReader) {
+TEST(OpenList, ReportedXmlGetsItsFirstBytesBack) {
   ScopedTempDir dir;
   ASSERT_TRUE(ScopedTempDir::WriteFile("list", Fixture("reported_combined.xml")));
   std::string error;

@@ -62,7 +62,7 @@ const std::vector<Column> kCombinedColumns = {
     Column::kRapidGames, Column::kRapidK,     Column::kBlitzRating, Column::kBlitzGames,
     Column::kBlitzK,     Column::kBirthYear,  Column::kFlag};
 
-TEST(XmlList, ReportedCombinedXmlReadsEveryColumn) {
+TEST(ReportedXmlList, CombinedListReadsEveryColumn) {
   const Read r = ReadAll(Fixture("reported_combined.xml"));
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.info.layout, "FIDE combined list, XML");
@@ -89,7 +89,13 @@ TEST(XmlList, ReportedCombinedXmlReadsEveryColumn) {
   EXPECT_EQ(r.players[1][Column::kRapidRating], "");
 }
 
-TEST(XmlList, ReportedSingleXmlHasNoRapidOrBlitzColumns) {
+TEST(ReportedXmlList, BlanksBeforeTheListAreNoMatter) {
+  const Read r = ReadAll("\r\n  " + Fixture("reported_single.xml"));
+  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(r.players.size(), 2u);
+}
+
+TEST(ReportedXmlList, SingleListHasNoRapidOrBlitzColumns) {
   const Read r = ReadAll(Fixture("reported_single.xml"));
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.info.layout, "FIDE single list, XML");
@@ -101,7 +107,7 @@ TEST(XmlList, ReportedSingleXmlHasNoRapidOrBlitzColumns) {
   EXPECT_EQ(r.players[1][Column::kFlag], "w");
 }
 
-TEST(XmlList, ReportedNamesHaveEntitiesDecodedAndAreWrittenInCodePage850) {
+TEST(ReportedXmlList, NamesHaveEntitiesDecodedAndAreWrittenInCodePage850) {
   const Read r = ReadAll(Fixture("reported_combined.xml"));
   ASSERT_EQ(r.players.size(), 5u);
   EXPECT_EQ(r.players[2][Column::kName], "Sk\x9Bien, H\x86vard");
@@ -112,14 +118,14 @@ TEST(XmlList, ReportedNamesHaveEntitiesDecodedAndAreWrittenInCodePage850) {
   EXPECT_EQ(r.conversions.unmappable, 0u);
 }
 
-TEST(XmlList, UnknownBirthYearsAreBlank) {
+TEST(ReportedXmlList, UnknownBirthYearsAreBlank) {
   const Read r = ReadAll(Fixture("reported_combined.xml"));
   ASSERT_EQ(r.players.size(), 5u);
   EXPECT_EQ(r.players[3][Column::kBirthYear], "");  // 0000
   EXPECT_EQ(r.players[4][Column::kBirthYear], "");  // 0
 }
 
-TEST(XmlList, ValuesCutAcrossReadsComeOutWhole) {
+TEST(ReportedXmlList, ValuesCutAcrossReadsComeOutWhole) {
   const std::string list = Fixture("reported_combined.xml");
   const Read whole = ReadAll(list);
   for (size_t piece : {1, 7, 300}) {
@@ -128,6 +134,29 @@ TEST(XmlList, ValuesCutAcrossReadsComeOutWhole) {
     ASSERT_EQ(r.players.size(), whole.players.size()) << piece;
     for (size_t i = 0; i < r.players.size(); ++i) {
       EXPECT_EQ(r.players[i].values, whole.players[i].values) << piece;
+    }
+  }
+}
+
+// Names made of letters of two and three bytes, half a megabyte of them:
+// wherever a read (ours or the parser's own) ends, no letter is cut in two.
+TEST(ReportedXmlList, LettersCutAcrossReadsComeOutWhole) {
+  std::string letters, expected;
+  for (int i = 0; i < 30; ++i) letters += "\xC3\xA9\xE2\x80\x99\xC5\x81", expected += "\x82'L";
+  std::string xml = "<playerslist>\n";
+  for (int i = 0; i < 3000; ++i) {
+    xml += "<player><fideid>" + std::to_string(i + 1) + "</fideid><name>" +
+           std::string(static_cast<size_t>(i % 5), 'a') + letters + "</name></player>\n";
+  }
+  xml += "</playerslist>\n";
+  for (size_t piece : {SIZE_MAX, size_t{7}}) {
+    const Read r = ReadAll(xml, piece);
+    ASSERT_EQ(r.error, "");
+    ASSERT_EQ(r.players.size(), 3000u);
+    for (int i = 0; i < 3000; ++i) {
+      ASSERT_EQ(r.players[i][Column::kName],
+                std::string(static_cast<size_t>(i % 5), 'a') + expected)
+          << i;
     }
   }
 }
@@ -151,9 +180,9 @@ struct DamageCase {
 
 void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.situation; }
 
-class XmlDamagedPlayerTest : public ::testing::TestWithParam<DamageCase> {};
+class ReportedXmlDamagedPlayerTest : public ::testing::TestWithParam<DamageCase> {};
 
-TEST_P(XmlDamagedPlayerTest, IsSkippedWithItsLineAndReason) {
+TEST_P(ReportedXmlDamagedPlayerTest, IsSkippedWithItsLineAndReason) {
   const DamageCase& c = GetParam();
   const Read r = ReadAll(OneLine(Player1(""), c.player));
   ASSERT_EQ(r.error, "");
@@ -164,7 +193,7 @@ TEST_P(XmlDamagedPlayerTest, IsSkippedWithItsLineAndReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, XmlDamagedPlayerTest,
+    Cases, ReportedXmlDamagedPlayerTest,
     ::testing::Values(
         DamageCase{"IdNotANumber",
                    "<player><fideid>12x</fideid><name>A</name><rating>1</rating></player>",
@@ -205,9 +234,9 @@ struct FailureCase {
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.situation; }
 
-class XmlFailureTest : public ::testing::TestWithParam<FailureCase> {};
+class ReportedXmlFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
-TEST_P(XmlFailureTest, IsOneLineWithTheLineNumber) {
+TEST_P(ReportedXmlFailureTest, IsOneLineWithTheLineNumber) {
   const FailureCase& c = GetParam();
   const Read r = ReadAll(c.bytes);
   const std::string start = c.line == 0 ? "line " : "line " + std::to_string(c.line) + ": ";
@@ -228,7 +257,7 @@ std::string ManyPlayers(int n) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, XmlFailureTest,
+    Cases, ReportedXmlFailureTest,
     ::testing::Values(
         FailureCase{"TruncatedInTheFirstPlayers", Fixture("truncated.xml"), 5, ""},
         FailureCase{"TruncatedFarIntoTheList",
@@ -274,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
 // reads (entities, letters above ASCII, comments, attributes, odd blanks,
 // line ends), in runs long enough to go back and forth between the two;
 // and now and then a damaged one, reported at its line.
-TEST(XmlList, PlayersReadTheSameWhicheverWayTheyAreWritten) {
+TEST(ReportedXmlList, PlayersReadTheSameWhicheverWayTheyAreWritten) {
   // The line where `xml` ends so far, as XML counts lines (CR LF, LF or CR).
   auto line_now = [](const std::string& xml) {
     uint64_t line = 1;
