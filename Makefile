@@ -6,6 +6,9 @@
 #            under AddressSanitizer and UndefinedBehaviorSanitizer; then the
 #            Windows build's tests under Wine (make test-windows)
 # make test-native  the native half of make test alone, for a fast loop
+# make tsan  the data unit tests and the app's end-to-end tests (every
+#            index build of the program among them) under ThreadSanitizer,
+#            in build/tsan
 # make windows      cross-build build/windows/tabrin.exe, tabrin-import.exe and
 #                   tabrin-sample.exe
 #                   with mingw-w64 (statically linked: only system DLLs needed)
@@ -20,7 +23,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN := -G Ninja
 SAMPLE_PLAYERS ?= 50000
 
-.PHONY: run run-sample test test-native test-windows windows windows-all bench release debug asan clean \
+.PHONY: run run-sample test test-native test-windows windows windows-all bench release debug asan \
+	tsan clean \
 	format check-format package
 
 run: release demo/FIDEEN03.dbf
@@ -52,6 +56,19 @@ asan:
 	@tools/ensure-deps.sh test
 	cmake -S . -B build/asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTABRIN_SANITIZE=ON
 	cmake --build build/asan -j $(JOBS)
+
+# Not part of make test: it builds the tree a third time. Only the data
+# unit tests and the app's end-to-end tests are built in build/tsan, so
+# they are the unit and e2e tests ctest finds there (less the checks of the
+# tools' programs, tabrin_*, which are not built there). The program
+# answers SIGBUS itself (a lost mapping; the terminal restored on one sent
+# from outside), so the sanitizer must not take it for a crash.
+tsan:
+	@tools/ensure-deps.sh test
+	cmake -S . -B build/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTABRIN_TSAN=ON
+	cmake --build build/tsan -j $(JOBS) --target data_tests app_e2e
+	cd build/tsan && TSAN_OPTIONS="halt_on_error=1 handle_sigbus=0" \
+		ctest --output-on-failure -j $(JOBS) -L '^(unit|e2e)$$' -E '^tabrin_'
 
 test: test-native test-windows
 

@@ -36,6 +36,10 @@ function(tabrin_set_options target)
                            -fno-sanitize-recover=undefined)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
+  if(TABRIN_TSAN)
+    target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer -g)
+    target_link_options(${target} PRIVATE -fsanitize=thread)
+  endif()
   if(TABRIN_FUZZ)
     # The fuzz targets need coverage feedback and sanitizer checks inside
     # the libraries they call, not only in their own source file.

@@ -192,6 +192,30 @@ void PassOn(int signo, siginfo_t* info, void* context) {
   raise(signo);
 }
 
+// ThreadSanitizer hooks mmap and takes the zero pages mapped over a lost
+// mapping for a write by the faulting thread, which races with every other
+// thread reading the table. The replacement is deliberate and harmless: no
+// thread writes those pages, and a reader sees the file's bytes before the
+// loss and zeros after, never a torn value it acts on (the faulted flag
+// makes the read an error). With writes ignored around the remap, the hook
+// forgets the pages' history instead of recording a write.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void AnnotateIgnoreWritesBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreWritesEnd(const char* file, int line);
+void* MapZeroPagesOver(uintptr_t from, uintptr_t end) {
+  AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
+  void* p = mmap(reinterpret_cast<void*>(from), end - from, PROT_READ,
+                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+  AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
+  return p;
+}
+#else
+void* MapZeroPagesOver(uintptr_t from, uintptr_t end) {
+  return mmap(reinterpret_cast<void*>(from), end - from, PROT_READ,
+              MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+}
+#endif
+
 void OnBus(int signo, siginfo_t* info, void* context) {
   const int saved_errno = errno;
   // Only faults (si_code > 0) carry the address; a SIGBUS sent by kill does
@@ -205,9 +229,7 @@ void OnBus(int signo, siginfo_t* info, void* context) {
       // The file is no longer what was mapped: everything from this page on
       // reads as zeros, in one go rather than a fault per page.
       const uintptr_t from = at / PageSize() * PageSize();
-      void* p = mmap(reinterpret_cast<void*>(from), end - from, PROT_READ,
-                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
-      if (p == MAP_FAILED) break;
+      if (MapZeroPagesOver(from, end) == MAP_FAILED) break;
       slot.faulted.store(true);
       errno = saved_errno;
       return;

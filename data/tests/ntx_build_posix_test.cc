@@ -38,11 +38,11 @@ int WithFileSizeLimit(rlim_t bytes, const std::function<Status()>& build) {
   return int(build().code());
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TABRIN_UNDER_ASAN 1
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TABRIN_UNDER_SANITIZER 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TABRIN_UNDER_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TABRIN_UNDER_SANITIZER 1
 #endif
 #endif
 
@@ -73,7 +73,7 @@ TEST(NtxBuildTest, IndexThatCannotBeWrittenLeavesNothing) {
 }
 
 TEST(NtxBuildTest, KeyBufferThatCannotBeAllocatedGivesNoMemory) {
-#ifdef TABRIN_UNDER_ASAN
+#ifdef TABRIN_UNDER_SANITIZER
   GTEST_SKIP() << "the sanitizer's allocator aborts on a refused allocation";
 #endif
   if (ntxtest::ReadFile("/proc/sys/vm/overcommit_memory").substr(0, 1) == "1") {

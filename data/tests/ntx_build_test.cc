@@ -285,20 +285,33 @@ TEST(NtxBuildTest, IndexFileThatCannotBeWrittenOrFlushedSaysWhyAndLeavesNothing)
   } kinds[] = {{"DiskFull", Status::Code::kNoSpace},
                {"QuotaExceeded", Status::Code::kQuota},
                {"IoError", Status::Code::kIoError}};
+  // On one thread, and on eight: the pages are then formatted on threads
+  // of their own, which must stop when a write fails.
+  BuildOptions on_eight;
+  on_eight.threads = 8;
+  const KeyRangeSource keys_of = [](uint32_t first, uint32_t count, char* out) {
+    for (uint32_t i = 0; i < count; ++i) HashKey(first + i, out + size_t{i} * 32, 32);
+  };
   for (const auto& kind : kinds) {
-    // The first write (the header and the first leaves), a later one, and
-    // the flush before the name is given.
+    // The first write (the header), a later one, and the flush before the
+    // name is given.
     for (int nth : {1, 3, 0}) {
-      SCOPED_TRACE(std::string(kind.name) + (nth == 0 ? " at the flush" : " at a write"));
-      ScratchDir dir;
-      testsupport::FaultEnv env;
-      if (nth == 0) {
-        env.FailFlush(kind.why);
-      } else {
-        env.FailWrite(testsupport::WrittenFile::kPending, nth, kind.why);
+      for (unsigned threads : {1u, 8u}) {
+        SCOPED_TRACE(std::string(kind.name) + (nth == 0 ? " at the flush" : " at a write") +
+                     " on " + std::to_string(threads) + " threads");
+        ScratchDir dir;
+        testsupport::FaultEnv env;
+        if (nth == 0) {
+          env.FailFlush(kind.why);
+        } else {
+          env.FailWrite(testsupport::WrittenFile::kPending, nth, kind.why);
+        }
+        EXPECT_EQ(threads == 1
+                      ? BuildNtx(env, dir.File("T.ntx"), "JUG", 32, 50000, HashKeys())
+                      : BuildNtx(env, dir.File("T.ntx"), "JUG", 32, 50000, keys_of, on_eight),
+                  kind.why);
+        EXPECT_TRUE(dir.Names().empty());
       }
-      EXPECT_EQ(BuildNtx(env, dir.File("T.ntx"), "JUG", 32, 50000, HashKeys()), kind.why);
-      EXPECT_TRUE(dir.Names().empty());
     }
   }
 }
