@@ -58,6 +58,26 @@ class FileMapping {
 
   // Advice for the whole mapping until the next call.
   virtual void Advise(Advice advice) = 0;
+  // Enters the pages of the `size` bytes at `offset` into the mapping now,
+  // in bulk (reading from the disk those not in memory), so that a pass
+  // over them does not stop at each page for the system to enter it. Only a
+  // hint: a range that leaves the mapping is cut to it, nothing is
+  // reported, and a page that cannot be entered (its bytes gone from the
+  // file) is left to a read of it, as if it had not been asked for. Does
+  // nothing unless the system's side says how.
+  virtual void Populate(uint64_t offset, uint64_t size) {
+    static_cast<void>(offset);
+    static_cast<void>(size);
+  }
+  // Whether a read of bytes gone from the file is answered (zeros, and
+  // faulted() true) rather than ending the program. Where it is not, a
+  // caller that may read the file instead should.
+  virtual bool guarded() const = 0;
+  // Whether entering a page at its first read costs less than reading its
+  // bytes from the file (ExclusiveFile::ReadAt), so that single reads are
+  // best made from the mapping from the start. False unless the system's
+  // side says so: on Linux a first read of a page costs some times a pread.
+  virtual bool entry_cheaper_than_read() const { return false; }
   // Whether any read of the mapping, by any thread, has found its bytes
   // gone since the mapping was made. Sees every read made before the call.
   virtual bool faulted() const = 0;

@@ -283,6 +283,24 @@ class PosixMapping final : public FileMapping {
     madvise(const_cast<char*>(data_), size_, how);
   }
 
+  void Populate(uint64_t offset, uint64_t size) override {
+    if (offset >= size_) return;
+    const uint64_t end = offset + std::min(size, size_ - offset);
+    const uint64_t begin = offset / PageSize() * PageSize();
+    char* at = const_cast<char*>(data_) + begin;
+    const auto length = static_cast<size_t>(end - begin);
+#ifdef MADV_POPULATE_READ
+    // Fails without a signal where the file has lost the pages (EFAULT).
+    if (madvise(at, length, MADV_POPULATE_READ) == 0 || errno != EINVAL) return;
+#endif
+    // A kernel without it (before Linux 5.14): at least have the pages read
+    // ahead, so that entering each finds it in memory.
+    madvise(at, length, MADV_WILLNEED);
+  }
+
+  // Unless every slot of the guard was taken when it was made.
+  bool guarded() const override { return slot_ != nullptr; }
+
   bool faulted() const override {
     // The reads before this call are made before the flag is read: a fault
     // they raised has been handled on this thread by then.

@@ -90,7 +90,11 @@ Status BuildTableIndex(Env& env, const DbfTable& table, std::string_view key_tex
     if (table.lost() || (recno == count && table.Shrunk())) throw TableLost{};
   };
   try {
-    return BuildNtx(env, out, key_text, static_cast<int>(key.key_length), count, keys_of, options);
+    const Status status =
+        BuildNtx(env, out, key_text, static_cast<int>(key.key_length), count, keys_of, options);
+    // Every key was read: every page of the table is in the mapping.
+    if (status.ok()) pass.ReadAll();
+    return status;
   } catch (const TableLost&) {
     return Status::Code::kTableLost;
   }

@@ -86,6 +86,11 @@ class FaultMapping final : public data::FileMapping {
     size_ = base_->size();
   }
   void Advise(data::Advice advice) override { base_->Advise(advice); }
+  void Populate(uint64_t offset, uint64_t size) override { base_->Populate(offset, size); }
+  bool guarded() const override { return base_->guarded(); }
+  // Single records are read through ReadAt until a pass, on every system,
+  // so that reads cut short (CutReads) reach them.
+  bool entry_cheaper_than_read() const override { return false; }
   bool faulted() const override { return base_->faulted() || state_->NamedFaults(key_).lost; }
   bool Resident(uint64_t offset, uint64_t size) const override {
     return base_->Resident(offset, size);
