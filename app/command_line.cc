@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include "base/printable.h"
 #include "browse/program_values.h"
 
 #ifndef TABRIN_VERSION
@@ -38,15 +39,6 @@ std::string HelpText() {
          "under the installation prefix.\n";
 }
 
-std::string Printable(std::string_view arg) {
-  std::string out;
-  for (char c : arg) {
-    const auto byte = static_cast<unsigned char>(c);
-    out += byte < 0x20 || byte == 0x7F ? '?' : c;
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string_view ProgramVersion() { return TABRIN_VERSION; }
@@ -56,7 +48,7 @@ CommandLineAnswer ReadCommandLine(const std::vector<std::string_view>& args) {
   for (std::string_view arg : args) {
     if (arg != "--help" && arg != "-h" && arg != "--version" && arg != "-V") {
       return {Action::kRefuse,
-              "tabrin: unknown argument \"" + Printable(arg) +
+              "tabrin: unknown argument \"" + base::PrintableArgument(arg) +
                   "\": tabrin takes no arguments and is run in the directory that holds " +
                   TableFileName() + "\n",
               2};

@@ -29,68 +29,67 @@ int Commonness(unsigned char c) {
   return 5;
 }
 
-typedef unsigned char Block16 __attribute__((vector_size(16)));
-typedef unsigned char Block32 __attribute__((vector_size(32)));
-template <size_t kBlock>
-struct BlockOf;
-template <>
-struct BlockOf<16> {
-  using Type = Block16;
-};
-template <>
-struct BlockOf<32> {
-  using Type = Block32;
-};
-template <size_t kBlock>
-using Block = typename BlockOf<kBlock>::Type;
+constexpr size_t kBlock = 16;
+typedef unsigned char Block __attribute__((vector_size(kBlock)));
 
 constexpr uint64_t kHighs = 0x8080808080808080ull;
 
 }  // namespace
 
-ContainsMatcher::ContainsMatcher(std::string_view text, size_t width) : text_(text), width_(width) {
-  if (text_.empty() || text_.size() > width_) {
+bool ContainsMatcher::Offered(Way way) { return way != Way::kBlocks32 || WideBlocks() != nullptr; }
+
+ContainsMatcher::Way ContainsMatcher::Widest() {
+  return Offered(Way::kBlocks32) ? Way::kBlocks32 : Way::kBlocks16;
+}
+
+ContainsMatcher::ContainsMatcher(std::string_view text, size_t width, Way widest) {
+  shape_.text = text;
+  shape_.width = width;
+  const std::string& t = shape_.text;
+  if (t.empty() || t.size() > width) {
     never_ = true;
     return;
   }
   // A byte that upper-casing never gives cannot be in an upper-cased field.
-  for (char c : text_) {
+  for (char c : t) {
     const auto b = static_cast<unsigned char>(c);
     if (UpperByte(b) != b) {
       never_ = true;
       return;
     }
   }
-  span_ = width_ - text_.size() + 1;
-  for (size_t i = 1; i < text_.size(); ++i) {
-    if (Commonness(static_cast<unsigned char>(text_[i])) <
-        Commonness(static_cast<unsigned char>(text_[anchor_]))) {
-      anchor_ = i;
+  shape_.span = width - t.size() + 1;
+  for (size_t i = 1; i < t.size(); ++i) {
+    if (Commonness(static_cast<unsigned char>(t[i])) <
+        Commonness(static_cast<unsigned char>(t[shape_.anchor]))) {
+      shape_.anchor = i;
     }
   }
-  const auto target = static_cast<unsigned char>(text_[anchor_]);
+  const auto target = static_cast<unsigned char>(t[shape_.anchor]);
   size_t found = 0;
   for (int b = 0; b < 256; ++b) {
     if (UpperByte(static_cast<unsigned char>(b)) != target) continue;
-    if (found < filter_.size()) filter_[found] = static_cast<unsigned char>(b);
+    if (found < shape_.filter.size()) shape_.filter[found] = static_cast<unsigned char>(b);
     ++found;
   }
   // The target upper-cases to itself, so found >= 1.
-  if (found == 1) filter_[1] = filter_[0];
-  if (found > filter_.size()) vector_filter_ = false;
-}
-
-bool ContainsMatcher::MatchesAt(const unsigned char* start) const {
-  for (size_t q = 0; q < text_.size(); ++q) {
-    if (UpperByte(start[q]) != static_cast<unsigned char>(text_[q])) return false;
+  if (found == 1) shape_.filter[1] = shape_.filter[0];
+  // The blocks look for two bytes at most.
+  if (found > shape_.filter.size()) return;
+  if (widest == Way::kBlocks32 && width >= 32) {
+    wide_ = WideBlocks();
+    if (wide_ != nullptr) {
+      way_ = Way::kBlocks32;
+      return;
+    }
   }
-  return true;
+  if (widest != Way::kBytes && width >= kBlock) way_ = Way::kBlocks16;
 }
 
 bool ContainsMatcher::ContainsByBytes(const unsigned char* field) const {
-  const auto target = static_cast<unsigned char>(text_[anchor_]);
-  for (size_t s = 0; s < span_; ++s) {
-    if (UpperByte(field[s + anchor_]) == target && MatchesAt(field + s)) return true;
+  const auto target = static_cast<unsigned char>(shape_.text[shape_.anchor]);
+  for (size_t s = 0; s < shape_.span; ++s) {
+    if (UpperByte(field[s + shape_.anchor]) == target && shape_.MatchesAt(field + s)) return true;
   }
   return false;
 }
@@ -99,19 +98,19 @@ bool ContainsMatcher::ContainsByBytes(const unsigned char* field) const {
 // back to end with the field. Each block gives the places of the filter byte
 // at once; those where a match can start are checked in full, in rising
 // order (a place that an overlapping block showed before is skipped).
-template <size_t kBlock>
-bool ContainsMatcher::ContainsByBlocks(const unsigned char* field) const {
-  const Block<kBlock> first = Block<kBlock>{} + filter_[0];
-  const Block<kBlock> second = Block<kBlock>{} + filter_[1];
-  const size_t lowest = anchor_;               // first place of the filter byte
-  const size_t highest = anchor_ + span_ - 1;  // its last place
+bool ContainsMatcher::ContainsBy16(const unsigned char* field) const {
+  const Block first = Block{} + shape_.filter[0];
+  const Block second = Block{} + shape_.filter[1];
+  const size_t lowest = shape_.lowest();
+  const size_t highest = shape_.highest();
+  const size_t width = shape_.width;
   // First whether the filter byte is anywhere in the blocks at all, which
   // settles most fields with one test.
   {
-    Block<kBlock> any{};
+    Block any{};
     for (size_t at = lowest - lowest % kBlock; at <= highest; at += kBlock) {
-      const size_t j = at + kBlock <= width_ ? at : width_ - kBlock;
-      Block<kBlock> v;
+      const size_t j = at + kBlock <= width ? at : width - kBlock;
+      Block v;
       std::memcpy(&v, field + j, kBlock);
       any |= (v == first) | (v == second);
     }
@@ -123,8 +122,8 @@ bool ContainsMatcher::ContainsByBlocks(const unsigned char* field) const {
   }
   size_t from = lowest;  // places below are done
   for (size_t at = lowest - lowest % kBlock; from <= highest; at += kBlock) {
-    const size_t j = at + kBlock <= width_ ? at : width_ - kBlock;
-    Block<kBlock> v;
+    const size_t j = at + kBlock <= width ? at : width - kBlock;
+    Block v;
     std::memcpy(&v, field + j, kBlock);
     const auto hits = (v == first) | (v == second);
     uint64_t lanes[kBlock / 8];
@@ -137,7 +136,7 @@ bool ContainsMatcher::ContainsByBlocks(const unsigned char* field) const {
         const size_t place = j + lane * 8 + static_cast<size_t>(std::countr_zero(m)) / 8;
         if (place < from) continue;
         if (place > highest) return false;
-        if (MatchesAt(field + place - anchor_)) return true;
+        if (shape_.MatchesAt(field + place - shape_.anchor)) return true;
       }
     }
     from = j + kBlock;
@@ -147,14 +146,24 @@ bool ContainsMatcher::ContainsByBlocks(const unsigned char* field) const {
 
 bool ContainsMatcher::Contains(const unsigned char* field) const {
   if (never_) return false;
-  if (!vector_filter_) return ContainsByBytes(field);
-  if (width_ >= 16) return ContainsByBlocks<16>(field);
+  switch (way_) {
+    case Way::kBlocks32:
+      return wide_->holds(shape_, field);
+    case Way::kBlocks16:
+      return ContainsBy16(field);
+    case Way::kBytes:
+      break;
+  }
   return ContainsByBytes(field);
 }
 
 void ContainsMatcher::Collect(const unsigned char* records, uint64_t length, uint64_t offset,
                               uint32_t first, uint32_t count, bool hide_deleted,
                               std::vector<uint32_t>* out) const {
+  if (way_ == Way::kBlocks32) {
+    wide_->collect(shape_, records, length, offset, first, count, hide_deleted, out);
+    return;
+  }
   // One loop per way of testing, so that the test is inlined into it.
   auto each = [&](auto&& holds) {
     const unsigned char* rec = records;
@@ -163,10 +172,10 @@ void ContainsMatcher::Collect(const unsigned char* records, uint64_t length, uin
         out->push_back(first + i);
     }
   };
-  if (vector_filter_ && width_ >= 16) {
-    each([this](const unsigned char* f) { return ContainsByBlocks<16>(f); });
+  if (way_ == Way::kBlocks16) {
+    each([this](const unsigned char* f) { return ContainsBy16(f); });
   } else {
-    each([this](const unsigned char* f) { return Contains(f); });
+    each([this](const unsigned char* f) { return ContainsByBytes(f); });
   }
 }
 

@@ -2,28 +2,47 @@
 // as the index key is (key_expression.h), holds a text as one run of bytes.
 //
 // The test looks first for one byte of the text (the rarest by the letter
-// frequencies of names), over the whole field at once in blocks of 32 or 16
-// bytes, and compares the whole text only where that byte turns up. The
-// blocks use the compiler's vector types (GCC and Clang, any target), so
-// no instruction set is assumed; fields narrower than a block are tested
-// byte by byte. Nothing is read outside the field.
+// frequencies of names), over the whole field at once in blocks, and
+// compares the whole text only where that byte turns up. The blocks are of
+// 32 bytes where the processor has instructions for them (AVX2, asked at
+// run time), otherwise of 16 bytes in the compiler's vector types (GCC and
+// Clang, any target, no instruction set assumed); fields narrower than a
+// block are tested byte by byte. Every way gives the same answers, and
+// nothing is read outside the field.
 #ifndef TABRIN_DATA_CONTAINS_MATCHER_H_
 #define TABRIN_DATA_CONTAINS_MATCHER_H_
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
+
+#include "data/contains_shape.h"
 
 namespace tabrin::data {
 
 class ContainsMatcher {
  public:
+  // How the fields are searched for the filter byte.
+  enum class Way {
+    kBytes,     // one byte at a time
+    kBlocks16,  // 16-byte blocks, on any processor
+    kBlocks32,  // 32-byte blocks, where the processor has them (Offered)
+  };
+  // Whether this processor can search in `way`.
+  static bool Offered(Way way);
+  // The widest way offered.
+  static Way Widest();
+
   // `text`: what to look for, already upper-cased; `width`: the field's
-  // width in bytes.
-  ContainsMatcher(std::string_view text, size_t width);
+  // width in bytes. The matcher searches in `widest` or, where that cannot
+  // serve (a field narrower than its blocks, a filter byte that more than
+  // two field bytes stand for), in a narrower way. REQUIRES:
+  // Offered(widest).
+  ContainsMatcher(std::string_view text, size_t width, Way widest = Widest());
+
+  // The way the matcher searches in.
+  Way way() const { return way_; }
 
   // Whether no field can hold the text: it is empty, wider than the field,
   // or holds a byte that upper-casing never gives (a lower-case letter).
@@ -41,23 +60,13 @@ class ContainsMatcher {
                uint32_t count, bool hide_deleted, std::vector<uint32_t>* out) const;
 
  private:
-  template <size_t kBlock>
-  bool ContainsByBlocks(const unsigned char* field) const;
+  bool ContainsBy16(const unsigned char* field) const;
   bool ContainsByBytes(const unsigned char* field) const;
-  bool MatchesAt(const unsigned char* start) const;
 
-  std::string text_;
-  size_t width_ = 0;
+  ContainsShape shape_;
   bool never_ = false;
-  // Where a match may start: 0..span_-1. The filter byte is the text's
-  // byte at anchor_, so its places in the field run from anchor_ to
-  // anchor_ + span_ - 1.
-  size_t span_ = 0;
-  size_t anchor_ = 0;
-  // The field bytes that upper-case to the filter byte (the letter in
-  // either case; one byte for anything else), twice when there is one.
-  std::array<unsigned char, 2> filter_ = {0, 0};
-  bool vector_filter_ = true;  // false when more bytes than that do
+  Way way_ = Way::kBytes;
+  const WideWay* wide_ = nullptr;  // for kBlocks32
 };
 
 }  // namespace tabrin::data

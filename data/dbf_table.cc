@@ -1,6 +1,7 @@
 #include "data/dbf_table.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "data/engine_reports.h"
 #include "data/file_names.h"
@@ -118,6 +119,8 @@ void DbfTable::MapRecords() {
   map_ = file_->Map();
   // Without a mapping every record reads as lying beyond the file.
   file_size_ = map_ ? map_->size() : 0;
+  map_guarded_ = map_ && map_->guarded();
+  map_first_ = map_ && map_->entry_cheaper_than_read();
   // Outside the passes the table is read a record here and there (a screen
   // of the browse, a seek): read no more than that.
   file_->Advise(Advice::kRandom);
@@ -137,9 +140,24 @@ const char* DbfTable::Record(uint32_t r) const {
 }
 
 bool DbfTable::CopyRecord(uint32_t r, char* out) const {
-  if (Record(r) == nullptr || lost()) return false;
+  const char* record = Record(r);
+  if (record == nullptr || lost()) return false;
+  const size_t length = header_.record_length;
   const uint64_t start = header_.header_length + uint64_t{r - 1} * header_.record_length;
-  if (!file_->ReadExactly(start, out, header_.record_length)) lost_ = true;
+  if (!reads_mapped()) {
+    if (!file_->ReadExactly(start, out, length)) lost_ = true;
+    return !lost_;
+  }
+  std::memcpy(out, record, length);
+  // A file shrunk under the mapping: bytes on pages wholly past its new end
+  // fault, and the mapping says so (lost() is then true); those past the
+  // end on its new last page read as zeros without a fault. The file
+  // shrinks from its end, so the record is whole when its last byte, read
+  // after the copy, is still there; only a record that ends in a zero is
+  // read again from the file, which tells.
+  if (lost()) return false;
+  if (static_cast<const volatile char*>(record)[length - 1] != 0) return true;
+  if (!file_->ReadExactly(start, out, length)) lost_ = true;
   return !lost_;
 }
 
@@ -162,10 +180,22 @@ bool DbfTable::Shrunk() const {
   return lost_;
 }
 
-SequentialPass::SequentialPass(const DbfTable& table) : table_(table) {
+SequentialPass::SequentialPass(const DbfTable& table)
+    : table_(table), enter_(!table.entered_.load(std::memory_order_relaxed)) {
   table_.file_->Advise(Advice::kSequential);
   if (table_.map_) table_.map_->Advise(Advice::kSequential);
 }
+
+void SequentialPass::Enter(uint32_t first, uint32_t count) const {
+  if (!enter_ || count == 0) return;
+  const char* from = table_.Record(first);
+  const char* to = table_.Record(first + count - 1);
+  if (from == nullptr || to == nullptr) return;
+  table_.map_->Populate(static_cast<uint64_t>(from - table_.map_->data()),
+                        static_cast<uint64_t>(to - from) + table_.header_.record_length);
+}
+
+void SequentialPass::ReadAll() { table_.entered_.store(true, std::memory_order_relaxed); }
 
 SequentialPass::~SequentialPass() {
   table_.file_->Advise(Advice::kRandom);

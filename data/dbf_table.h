@@ -10,11 +10,19 @@
 //
 // Every record address is checked against the size of the file at the open:
 // a header that counts more records than the file holds gives no bytes for
-// those records, never an address outside the mapping. Single records are
-// read from the file (CopyRecord), and the passes over the whole table read
-// the mapping. A file that another program shrinks while it is open is
-// noticed when a read finds its bytes gone (lost(), Shrunk()); records read
-// from then on are refused.
+// those records, never an address outside the mapping. The passes over the
+// whole table read the mapping. Single records (CopyRecord) are read from
+// the mapping too, without a system call each: on Linux once a pass has
+// read them all, and from the file until then, as the system's entry of a
+// page at its first read costs some times a read of the file; on Windows,
+// where a read of the file costs more, from the start
+// (FileMapping::entry_cheaper_than_read). A mapping that nothing guards
+// against the loss of its file (FileMapping::guarded: every slot of the
+// guard taken) is left to the passes, and single records are read from the
+// file. A file that another program shrinks while it is
+// open is noticed when a read finds its bytes gone (lost(), Shrunk()),
+// through the mapping as through the file; records read from then on are
+// refused.
 #ifndef TABRIN_DATA_DBF_TABLE_H_
 #define TABRIN_DATA_DBF_TABLE_H_
 
@@ -62,8 +70,9 @@ class DbfTable {
   int field_count() const { return static_cast<int>(header_.fields.size()); }
 
   // Copies record r (1 <= r <= record_count()), record_length() bytes, to
-  // `out`, reading it from the file. False when the record does not lie
-  // wholly inside the file, or is found gone (lost() is then true).
+  // `out`. False when the record does not lie wholly inside the file, or is
+  // found gone (lost() is then true); the mapping and the file give the
+  // same answer.
   bool CopyRecord(uint32_t r, char* out) const;
   // Tells the system that record r is about to be copied (a hint for its
   // disk reads; nothing for a record outside the file).
@@ -103,6 +112,12 @@ class DbfTable {
   bool ReadStructure(Env* env, const std::string& table_name, const std::string& memo_name,
                      FailureHandler& failures, std::string_view routine);
   void MapRecords();
+  // Whether single records are read from the mapping: it is guarded, and
+  // a pass has read every record (SequentialPass::ReadAll) or entering its
+  // pages costs less than reading the file.
+  bool reads_mapped() const {
+    return map_guarded_ && (map_first_ || entered_.load(std::memory_order_relaxed));
+  }
 
   DbfHeader header_;
   std::unique_ptr<ExclusiveFile> file_;
@@ -111,6 +126,11 @@ class DbfTable {
   uint64_t file_size_ = 0;
   bool complete_ = false;
   mutable std::atomic<bool> lost_{false};  // set by any thread of a pass
+  // Whether a pass has read every record, and so entered every page into
+  // the mapping.
+  mutable std::atomic<bool> entered_{false};
+  bool map_guarded_ = false;  // the mapping's guarded()
+  bool map_first_ = false;    // the mapping's entry_cheaper_than_read()
 };
 
 // One front-to-back pass over the records of a table, for the passes that
@@ -126,8 +146,18 @@ class SequentialPass {
   SequentialPass(const SequentialPass&) = delete;
   SequentialPass& operator=(const SequentialPass&) = delete;
 
+  // Enters the pages of records first..first+count-1 (those inside the
+  // file) into the mapping in bulk (FileMapping::Populate), unless a pass
+  // that read every record came before: its pages are there. For a share
+  // of the pass, before it is read; any of the pass's threads may call it.
+  void Enter(uint32_t first, uint32_t count) const;
+  // Says that the pass has read every record: from now on single records
+  // are read from the mapping too.
+  void ReadAll();
+
  private:
   const DbfTable& table_;
+  const bool enter_;  // no pass that read every record came before
 };
 
 }  // namespace tabrin::data

@@ -5,8 +5,8 @@
 // ERROR_SHARING_VIOLATION (32), the code the open-error alert shows. The
 // open asks for read and write access, and for read access alone where
 // write access is refused (a read-only file or medium). As nobody else can
-// open the file, nobody can shrink it under a mapping either, so mappings
-// need no guard here and never fault.
+// open the file, nobody can shrink it under a mapping either; under Wine a
+// Unix process can, and mappings are guarded against that (below).
 //
 // A pending file is written under a hidden name in the final directory with
 // its deletion already pending (FileDispositionInfo), so that the system
@@ -26,6 +26,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 
@@ -137,24 +138,108 @@ bool SetDeletePending(HANDLE h, bool pending) {
   return SetFileInformationByHandle(h, FileDispositionInfo, &info, sizeof info) != 0;
 }
 
+// ---- Mappings that survive the loss of their file ----------------------------
+//
+// Windows itself lets nobody shrink a file held with sharing mode 0, but
+// under Wine a Unix process can, and a read of the vanished pages then
+// raises an in-page error (or an access violation). Every view is listed in
+// a small table that a vectored exception handler reads: a fault inside a
+// listed view is answered by putting zero pages in its place, all of it at
+// once, and marking it faulted; the faulting read then completes with
+// zeros. Other exceptions go on to the program's other handlers.
+
+struct ViewSlot {
+  std::atomic<uintptr_t> begin{0};  // 0: free
+  std::atomic<uintptr_t> end{0};
+  std::atomic<bool> faulted{false};
+  std::atomic<bool> replaced{false};  // the zero pages are in place
+};
+
+// The program maps one table at a time; a few more slots cover tests that
+// hold several. A view made when every slot is taken is simply not guarded.
+constexpr int kViewSlots = 16;
+ViewSlot g_views[kViewSlots];
+
+LONG CALLBACK OnViewFault(EXCEPTION_POINTERS* info) {
+  const EXCEPTION_RECORD* record = info->ExceptionRecord;
+  if ((record->ExceptionCode != EXCEPTION_IN_PAGE_ERROR &&
+       record->ExceptionCode != EXCEPTION_ACCESS_VIOLATION) ||
+      record->NumberParameters < 2) {
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
+  const uintptr_t at = static_cast<uintptr_t>(record->ExceptionInformation[1]);
+  for (ViewSlot& slot : g_views) {
+    const uintptr_t begin = slot.begin.load();
+    const uintptr_t end = slot.end.load();
+    if (begin == 0 || at < begin || at >= end) continue;
+    if (!slot.faulted.exchange(true)) {
+      // The first thread to fault puts the zero pages in; the others read
+      // again until they are there.
+      void* base = reinterpret_cast<void*>(begin);
+      UnmapViewOfFile(base);
+      if (VirtualAlloc(base, end - begin, MEM_RESERVE | MEM_COMMIT, PAGE_READONLY) == nullptr) {
+        return EXCEPTION_CONTINUE_SEARCH;
+      }
+      slot.replaced.store(true);
+    }
+    return EXCEPTION_CONTINUE_EXECUTION;
+  }
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+void InstallViewFaultHandler() {
+  static const bool installed = AddVectoredExceptionHandler(1, OnViewFault) != nullptr;
+  static_cast<void>(installed);
+}
+
 class Win32Mapping final : public FileMapping {
  public:
   Win32Mapping(HANDLE mapping, const void* view, uint64_t size) : mapping_(mapping) {
     data_ = static_cast<const char*>(view);
     size_ = size;
+    InstallViewFaultHandler();
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(view);
+    for (ViewSlot& v : g_views) {
+      uintptr_t expected = 0;
+      if (!v.begin.compare_exchange_strong(expected, begin)) continue;
+      v.faulted.store(false);
+      v.replaced.store(false);
+      v.end.store(begin + size);
+      slot_ = &v;
+      break;
+    }
   }
   ~Win32Mapping() override {
-    UnmapViewOfFile(data_);
+    const bool replaced = slot_ != nullptr && slot_->replaced.load();
+    if (slot_ != nullptr) {
+      slot_->end.store(0);
+      slot_->begin.store(0);
+    }
+    if (replaced) {
+      VirtualFree(const_cast<char*>(data_), 0, MEM_RELEASE);
+    } else {
+      UnmapViewOfFile(data_);
+    }
     CloseHandle(mapping_);
   }
   // The system's read-ahead serves both patterns well enough.
   void Advise(Advice) override {}
-  bool faulted() const override { return false; }
+  // Populate does nothing here (the default): PrefetchVirtualMemory, tried
+  // for it, made the first search over 10,000,000 players four to ten
+  // times slower under Wine, where the build is tested and timed.
+  bool guarded() const override { return slot_ != nullptr; }
+  // Each ReadFile is a call into the system (under Wine some 30-50 us); a
+  // page is entered by the memory manager alone.
+  bool entry_cheaper_than_read() const override { return true; }
+  bool faulted() const override {
+    return slot_ != nullptr && slot_->faulted.load(std::memory_order_relaxed);
+  }
   // The system does not say which pages of a file it holds in memory.
   bool Resident(uint64_t, uint64_t) const override { return false; }
 
  private:
   HANDLE mapping_;
+  ViewSlot* slot_ = nullptr;
 };
 
 class Win32ExclusiveFile final : public ExclusiveFile {
@@ -213,26 +298,25 @@ class Win32PendingFile final : public PendingFile {
 
   const std::string& final_path() const override { return final_path_; }
 
-  bool Append(const void* data, size_t size) override {
-    if (!status_.ok()) return false;
+  Status Append(const void* data, size_t size) override {
+    if (!status_.ok()) return status_;
     if (const DWORD err = WriteAtHandle(h_, written_, data, size); err != ERROR_SUCCESS) {
-      status_ = StatusOf(err);
-      return false;
+      return status_ = StatusOf(err);
     }
     written_ += size;
     flushed_ = false;
-    return true;
+    return status_;
   }
 
-  bool WriteAt(uint64_t offset, const void* data, size_t size) override {
-    if (!status_.ok()) return false;
+  Status WriteAt(uint64_t offset, const void* data, size_t size) override {
+    if (!status_.ok()) return status_;
     if (offset > written_ || size > written_ - offset) {
       status_ = StatusOf(ERROR_INVALID_PARAMETER);
     } else if (const DWORD err = WriteAtHandle(h_, offset, data, size); err != ERROR_SUCCESS) {
       status_ = StatusOf(err);
     }
     flushed_ = false;
-    return status_.ok();
+    return status_;
   }
 
   std::unique_ptr<ExclusiveFile> ReadBack() override {
@@ -244,22 +328,19 @@ class Win32PendingFile final : public PendingFile {
     return std::make_unique<Win32ExclusiveFile>(view, false, views_);
   }
 
-  bool Flush() override {
-    if (!status_.ok()) return false;
+  Status Flush() override {
+    if (!status_.ok()) return status_;
     if (!flushed_ && !FlushFileBuffers(h_)) return Fail();
     flushed_ = true;
-    return true;
+    return status_;
   }
 
-  bool Commit() override {
-    if (!status_.ok()) return false;
+  Status Commit() override {
+    if (!status_.ok()) return status_;
     // A view's handle would keep the file open under its hidden name, and
     // the move would fail after the pending deletion is taken back.
-    if (views_.use_count() > 1) {
-      status_ = StatusOf(ERROR_SHARING_VIOLATION);
-      return false;
-    }
-    if (!Flush()) return false;
+    if (views_.use_count() > 1) return status_ = StatusOf(ERROR_SHARING_VIOLATION);
+    if (Status flushed = Flush(); !flushed.ok()) return flushed;
     if (!SetDeletePending(h_, false)) return Fail();
     CloseHandle(h_);
     h_ = INVALID_HANDLE_VALUE;
@@ -267,18 +348,14 @@ class Win32PendingFile final : public PendingFile {
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       status_ = StatusOf(GetLastError());
       DeleteFileA(hidden_path_.c_str());
-      return false;
+      return status_;
     }
-    return true;
+    return status_;
   }
-
-  Status status() const override { return status_; }
 
  private:
-  bool Fail() {
-    status_ = StatusOf(GetLastError());
-    return false;
-  }
+  // The system's reason for the call that just failed, kept for good.
+  Status Fail() { return status_ = StatusOf(GetLastError()); }
 
   HANDLE h_;
   std::string final_path_;
@@ -295,10 +372,12 @@ class Win32ScratchFile final : public ScratchFile {
   explicit Win32ScratchFile(HANDLE h) : h_(h) {}
   ~Win32ScratchFile() override { CloseHandle(h_); }
 
-  bool Append(const void* data, size_t size) override {
-    if (WriteAtHandle(h_, size_, data, size) != ERROR_SUCCESS) return false;
+  Status Append(const void* data, size_t size) override {
+    if (const DWORD err = WriteAtHandle(h_, size_, data, size); err != ERROR_SUCCESS) {
+      return StatusOf(err);
+    }
     size_ += size;
-    return true;
+    return Status();
   }
   size_t ReadAt(uint64_t offset, void* out, size_t size) override {
     return ReadAtHandle(h_, offset, out, size);

@@ -6,6 +6,7 @@
 
 #include "base/upper_ascii.h"
 #include "data/contains_matcher.h"
+#include "data/on_threads.h"
 
 namespace tabrin::data {
 
@@ -23,7 +24,7 @@ void KeySpec::CopyKey(const char* record, char* out) const {
 }
 
 std::vector<uint32_t> FindContaining(const DbfTable& table, int field, std::string_view text,
-                                     bool hide_deleted) {
+                                     bool hide_deleted, unsigned threads) {
   std::vector<uint32_t> out;
   const uint32_t count = table.record_count();
   const FieldInfo& f = table.header().fields[static_cast<size_t>(field - 1)];
@@ -34,7 +35,36 @@ std::vector<uint32_t> FindContaining(const DbfTable& table, int field, std::stri
   const uint64_t length = table.record_length();
   const auto* rec = reinterpret_cast<const unsigned char*>(table.Record(1));
   SequentialPass pass(table);
-  matcher.Collect(rec, length, offset, 1, count, hide_deleted, &out);
+  // Records begin..end-1 (0-based) into *into, a block at a time, each
+  // block's pages entered into the mapping just before it is read (whole
+  // shares entered by all threads at once were slower, on Linux, than the
+  // pass alone).
+  auto collect = [&](uint32_t begin, uint32_t end, std::vector<uint32_t>* into) {
+    constexpr uint32_t kBlock = uint32_t{1} << 15;
+    for (uint32_t b = begin; b < end; b += kBlock) {
+      const uint32_t n = std::min(kBlock, end - b);
+      pass.Enter(b + 1, n);
+      matcher.Collect(rec + uint64_t{b} * length, length, offset, b + 1, n, hide_deleted, into);
+    }
+  };
+  const unsigned shares = std::clamp<unsigned>(threads, 1, count);
+  if (shares == 1) {
+    collect(0, count, &out);
+    pass.ReadAll();
+    return out;
+  }
+  // Consecutive shares, each with its own matches: joined in share order,
+  // they are in record order, as one pass would give them.
+  std::vector<std::vector<uint32_t>> found(shares);
+  OnThreads(shares, [&](unsigned t) {
+    collect(static_cast<uint32_t>(uint64_t{count} * t / shares),
+            static_cast<uint32_t>(uint64_t{count} * (t + 1) / shares), &found[t]);
+  });
+  pass.ReadAll();
+  size_t total = 0;
+  for (const auto& part : found) total += part.size();
+  out.reserve(total);
+  for (const auto& part : found) out.insert(out.end(), part.begin(), part.end());
   return out;
 }
 
@@ -50,8 +80,8 @@ bool AnyVisible(const DbfTable& table, bool hide_deleted) {
   return false;
 }
 
-ContainsSearch::ContainsSearch(int field, std::string text, bool hide_deleted)
-    : field_(field), text_(std::move(text)), hide_deleted_(hide_deleted) {}
+ContainsSearch::ContainsSearch(int field, std::string text, bool hide_deleted, unsigned threads)
+    : field_(field), text_(std::move(text)), hide_deleted_(hide_deleted), threads_(threads) {}
 ContainsSearch::~ContainsSearch() = default;
 
 bool ContainsSearch::Holds(const DbfTable& table, const char* record) {
@@ -66,7 +96,7 @@ bool ContainsSearch::Holds(const DbfTable& table, const char* record) {
 
 void ContainsSearch::Scan(const DbfTable& table) {
   if (scanned_) return;
-  matches_ = FindContaining(table, field_, text_, hide_deleted_);
+  matches_ = FindContaining(table, field_, text_, hide_deleted_, threads_);
   scanned_ = true;
 }
 

@@ -47,9 +47,12 @@ struct KeySpec {
 // Record numbers, ascending, of the visible records of `table` whose field
 // `field` (1-based), upper-cased, contains `text` byte for byte. An empty
 // text, or one holding a lower-case letter a-z, is contained in nothing.
-// REQUIRES: table.complete() and 1 <= field <= table.field_count().
+// The records are tested on `threads` threads (the calling one among them;
+// no more than there are records), each taking a consecutive share of
+// them; the answer is the same whatever their number. REQUIRES:
+// table.complete() and 1 <= field <= table.field_count().
 std::vector<uint32_t> FindContaining(const DbfTable& table, int field, std::string_view text,
-                                     bool hide_deleted);
+                                     bool hide_deleted, unsigned threads);
 
 // Whether some record of `table` is visible. REQUIRES: table.complete().
 bool AnyVisible(const DbfTable& table, bool hide_deleted);
@@ -60,7 +63,9 @@ inline constexpr uint32_t kNoRank = UINT32_MAX;
 // The matches of one search and the answers locate and continue need.
 class ContainsSearch {
  public:
-  ContainsSearch(int field, std::string text, bool hide_deleted);
+  // `threads`: how many threads test the records when the whole table
+  // answers (FindContaining).
+  ContainsSearch(int field, std::string text, bool hide_deleted, unsigned threads);
   ~ContainsSearch();
   ContainsSearch(const ContainsSearch&) = delete;
   ContainsSearch& operator=(const ContainsSearch&) = delete;
@@ -76,6 +81,8 @@ class ContainsSearch {
   // the matches of the whole table answer.
   bool walking() const { return walking_; }
   void StopWalking() { walking_ = false; }
+  // A walk tried again answered after all: locate and continue walk on.
+  void ResumeWalking() { walking_ = true; }
 
   // Whether any record matches. REQUIRES as for FindContaining.
   bool AnyMatch(const DbfTable& table) {
@@ -101,6 +108,7 @@ class ContainsSearch {
   int field_;
   std::string text_;
   bool hide_deleted_;
+  unsigned threads_;
   std::unique_ptr<ContainsMatcher> matcher_;
   uint64_t offset_ = 0;  // of the field within a record
   bool walking_ = true;

@@ -115,6 +115,13 @@ class WorkArea::Impl {
   // How many entries the walk tests before it leaves the search to the
   // whole table: enough to cost a small part of that pass.
   uint64_t ContainsWalkLimit() const;
+  // How many entries the walk tries again, from the top, once the pass has
+  // found matches and before the ranks are first needed (RankIndexEntries).
+  uint64_t ContainsRewalkLimit() const;
+  // How many threads test the records when the whole table answers: as
+  // many as share its records to some gain (ThreadsFor), no more than the
+  // processors.
+  unsigned ContainsThreads() const;
   // Lands on the end-of-file record as a walk from the top that found
   // nothing ends: bof true when it met no visible record.
   bool LandEofAfterWalkFromTop(bool saw_visible);
@@ -178,6 +185,7 @@ class WorkArea::Impl {
   Condition condition_;
   std::unique_ptr<ContainsSearch> contains_;
   std::optional<uint64_t> contains_walk_limit_;  // set by tests; else ContainsWalkLimit's own
+  std::optional<unsigned> contains_threads_;     // set by tests; else ContainsThreads' own
 };
 
 template <typename Move>

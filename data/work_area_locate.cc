@@ -4,11 +4,20 @@
 #include <algorithm>
 
 #include "base/upper_ascii.h"
+#include "data/env.h"
 #include "data/locate_contains.h"
+#include "data/on_threads.h"
 #include "data/work_area.h"
 #include "data/work_area_impl.h"
 
 namespace tabrin::data {
+namespace {
+
+// Past this many threads a pass over the names gains nothing more: it is
+// bound by the memory's speed.
+constexpr unsigned kMaxSearchThreads = 8;
+
+}  // namespace
 
 // Walks on from the current record with `condition` while it fails.
 bool WorkArea::Impl::WalkWhileFalse(const Condition& condition, uint64_t errors) {
@@ -78,11 +87,26 @@ WorkArea::Impl::Walked WorkArea::Impl::WalkContains(uint32_t r, uint64_t limit, 
 
 uint64_t WorkArea::Impl::ContainsWalkLimit() const {
   if (contains_walk_limit_) return *contains_walk_limit_;
-  // A record read on its own costs some hundred times one tested in the
-  // sequential pass: a walk of a thousandth of the entries costs about a
-  // tenth of the pass it may spare.
+  // A record read on its own from the file costs some three hundred times
+  // one tested in the pass, from the mapping some thirty times: a walk of
+  // a 512th of the entries costs a part of the pass it may spare (and the
+  // first pass of a session costs some times a later one). A common text
+  // is answered after a few entries.
   constexpr uint64_t kLeast = 1024;
-  return std::max<uint64_t>(kLeast, table_->record_count() / 1024);
+  return std::max<uint64_t>(kLeast, table_->record_count() / 512);
+}
+
+uint64_t WorkArea::Impl::ContainsRewalkLimit() const {
+  // Once the pass has entered the mapping a record costs far less than
+  // one read from the file, and the ranks cost a walk of the whole index:
+  // the walk tried again may go eight times as far.
+  constexpr uint64_t kFurther = 8;
+  return ContainsWalkLimit() * kFurther;
+}
+
+unsigned WorkArea::Impl::ContainsThreads() const {
+  if (contains_threads_) return *contains_threads_;
+  return ThreadsFor(table_->record_count(), std::min(env_.Processors(), kMaxSearchThreads));
 }
 
 bool WorkArea::Impl::LandEofAfterWalkFromTop(bool saw_visible) {
@@ -115,7 +139,8 @@ bool WorkArea::LocateContains(int field, std::string text) {
     UpperAsciiInPlace(value);
     return value.find(text) != std::string::npos;
   };
-  s.contains_ = std::make_unique<ContainsSearch>(field, std::move(text), s.hide_deleted_);
+  s.contains_ = std::make_unique<ContainsSearch>(field, std::move(text), s.hide_deleted_,
+                                                 s.ContainsThreads());
   auto walk_all = [&s] {
     const uint64_t errors = s.read_errors_;
     s.GoTop();
@@ -145,6 +170,28 @@ bool WorkArea::LocateContains(int field, std::string text) {
     case Impl::Walked::kUndecided:
       s.contains_->StopWalking();
       break;
+  }
+  // In an index order the matches of the whole table need the ranks of its
+  // entries: a walk of the whole index, once per index. Before that, when
+  // the pass finds matches, the walk is tried again from the top, through
+  // the mapping the pass has just entered, and further: a common text whose
+  // first match lies far down is answered without the ranks. A walk that
+  // finds the match leaves the search walking, as at first.
+  // (A table shrunk under the pass is left to the way below, which says so.)
+  if (s.ntx_order_ != nullptr && s.ranked_ == Impl::Ranked::kUnknown &&
+      s.contains_->AnyMatch(*s.table_) && !s.table_->Shrunk()) {
+    if (!s.Walk([&] {
+          walked = s.WalkContains(s.order_->First(), s.ContainsRewalkLimit(), &saw_visible);
+        })) {
+      return s.GiveUpLocate();
+    }
+    if (walked == Impl::Walked::kLost) return s.GiveUpLocate();
+    if (walked == Impl::Walked::kFound) {
+      s.contains_->ResumeWalking();
+      return true;
+    }
+    // Still undecided, or the order holds none of the matches: the ranks
+    // say which.
   }
   const std::vector<uint32_t>* ranks = nullptr;
   const bool fast = s.FastOrder(*s.contains_, &ranks);
@@ -220,6 +267,10 @@ bool WorkArea::Continue() {
 
 void WorkArea::SetContainsWalkLimit(std::optional<uint64_t> entries) {
   impl_->contains_walk_limit_ = entries;
+}
+
+void WorkArea::SetContainsThreads(std::optional<unsigned> threads) {
+  impl_->contains_threads_ = threads;
 }
 
 }  // namespace tabrin::data

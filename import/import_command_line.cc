@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "base/printable.h"
+
 #ifndef TABRIN_VERSION
 #error "the build defines TABRIN_VERSION from the project's version"
 #endif
@@ -33,15 +35,6 @@ std::string HelpText(std::string_view table_file) {
          "Ends with status 0 when the table and its index are written, 1 when\n"
          "nothing was written (the reason on standard error), 2 on a usage error.\n"
          "The manual: man tabrin-import.\n";
-}
-
-std::string Printable(std::string_view arg) {
-  std::string out;
-  for (char c : arg) {
-    const auto byte = static_cast<unsigned char>(c);
-    out += byte < 0x20 || byte == 0x7F ? '?' : c;
-  }
-  return out;
 }
 
 ImportRequest Print(std::string text) {
@@ -79,7 +72,7 @@ ImportRequest ReadImportCommandLine(const std::vector<std::string_view>& args,
     } else if (arg == "--version" || arg == "-V") {
       return Print("tabrin-import " + std::string(ImportVersion()) + "\n");
     } else {
-      return Refuse("unknown option \"" + Printable(arg) + "\"");
+      return Refuse("unknown option \"" + base::PrintableArgument(arg) + "\"");
     }
   }
   if (operands.empty()) return Refuse("no list named");

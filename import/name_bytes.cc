@@ -1,10 +1,20 @@
 #include "import/name_bytes.h"
 
-#include "screen/code_page.h"
+#include "base/code_page_850.h"
 
 namespace tabrin::import {
+namespace {
 
-using screen::CodePage;
+// The code page 850 byte of a character, or 0 where 850 has none.
+uint8_t ByteOf850(char32_t cp) {
+  if (cp < 0x80) return static_cast<uint8_t>(cp);
+  for (int i = 0; i < 128; ++i) {
+    if (kCodePage850High[i] == cp) return static_cast<uint8_t>(0x80 + i);
+  }
+  return 0;
+}
+
+}  // namespace
 
 NameBytes::Case NameBytes::CaseOf(char32_t cp) {
   if ((cp >= 'a' && cp <= 'z') || cp == 0xAA || cp == 0xB5 || cp == 0xBA ||
@@ -18,11 +28,10 @@ NameBytes::Case NameBytes::CaseOf(char32_t cp) {
 NameBytes::NameBytes() {
   for (int b = 0x80; b <= 0xFF; ++b) {
     Readings& r = high_[b - 0x80];
-    r.as850 = CaseOf(screen::ToUnicode(CodePage::k850, static_cast<uint8_t>(b)));
+    r.as850 = CaseOf(kCodePage850High[b - 0x80]);
     // ISO 8859-1 is the first 256 code points of Unicode.
     r.as8859 = CaseOf(static_cast<char32_t>(b));
-    int in850 = screen::FromUnicode(CodePage::k850, static_cast<char32_t>(b));
-    r.byte850_of_8859 = in850 > 0 ? static_cast<uint8_t>(in850) : 0;
+    r.byte850_of_8859 = ByteOf850(static_cast<char32_t>(b));
     if (r.byte850_of_8859 == 0) r.as8859 = Case::kNone;
   }
 }

@@ -203,13 +203,17 @@ void ForgeIndex(const std::vector<ntxtest::Entry>& entries) {
 // (more than these tables hold: the walk alone answers).
 enum class Walk { kNone, kShort, kEngine };
 
-class ContainsPropertyTest : public TableTest,
-                             public ::testing::WithParamInterface<std::tuple<Setup, Walk>> {
+// How many threads share the records when the whole table answers: each of
+// several takes a part of a few records.
+class ContainsPropertyTest
+    : public TableTest,
+      public ::testing::WithParamInterface<std::tuple<Setup, Walk, unsigned>> {
  protected:
   ::tabrin::data::Setup setup() const { return std::get<0>(GetParam()); }
 };
 
 TEST_P(ContainsPropertyTest, SameRecordsAndFlagsAsTheWalk) {
+  area_.SetContainsThreads(std::get<2>(GetParam()));
   switch (std::get<1>(GetParam())) {
     case Walk::kNone:
       area_.SetContainsWalkLimit(0);
@@ -328,9 +332,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values(Setup::kRecordOrder, Setup::kBuiltIndex,
                                          Setup::kReusedIndex, Setup::kForeignIndex,
                                          Setup::kForgedIndex),
-                       ::testing::Values(Walk::kNone, Walk::kShort, Walk::kEngine)),
+                       ::testing::Values(Walk::kNone, Walk::kShort, Walk::kEngine),
+                       ::testing::Values(1u, 2u, 8u)),
     [](const auto& info) {
-      return SetupName(std::get<0>(info.param)) + WalkName(std::get<1>(info.param));
+      const unsigned threads = std::get<2>(info.param);
+      return SetupName(std::get<0>(info.param)) + WalkName(std::get<1>(info.param)) + "On" +
+             std::to_string(threads) + (threads == 1 ? "Thread" : "Threads");
     });
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "import/file_source.h"
 #include "import/tests/text_list_test_support.h"
 
 namespace tabrin::import {
@@ -19,12 +20,19 @@ struct RealFile {
 
 void PrintTo(const RealFile& f, std::ostream* os) { *os << f.name; }
 
+std::unique_ptr<ByteSource> OpenFile(const std::string& path) {
+  std::string error;
+  std::unique_ptr<FileSource> file = FileSource::Open(path, &error);
+  EXPECT_NE(file, nullptr) << path << ": " << error;
+  return file;
+}
+
 class RealListTest : public ::testing::TestWithParam<RealFile> {};
 
 TEST_P(RealListTest, ReadsEveryPlayerWithoutDamage) {
   std::string path = RealList(GetParam().name);
   if (path.empty()) GTEST_SKIP() << "FIDE's real lists are not at hand (../shared/lists)";
-  ReadList list = ReadAll(std::make_unique<TestFileSource>(path), /*keep_players=*/false);
+  ReadList list = ReadAll(OpenFile(path), /*keep_players=*/false);
   ASSERT_NE(list.reader, nullptr) << list.error;
   EXPECT_FALSE(list.failed) << list.error;
   EXPECT_EQ(list.players.size(), GetParam().players);
@@ -64,7 +72,7 @@ class RealListPlayerTest : public ::testing::TestWithParam<SpotCheck> {};
 TEST_P(RealListPlayerTest, HasThePublishedValues) {
   std::string path = RealList(GetParam().file);
   if (path.empty()) GTEST_SKIP() << "FIDE's real lists are not at hand (../shared/lists)";
-  ReadList list = ReadAll(std::make_unique<TestFileSource>(path));
+  ReadList list = ReadAll(OpenFile(path));
   ASSERT_NE(list.reader, nullptr) << list.error;
   const Player* p = FindId(list, GetParam().id);
   ASSERT_NE(p, nullptr) << "no player " << GetParam().id;

@@ -80,12 +80,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   area.LocateContains(1, "A");
   area.Continue();
   area.Continue();
-  // The same search, turning to the whole table after one entry's walk.
+  // The same search, turning to the whole table after one entry's walk,
+  // and that table's records shared among three threads.
   area.SetContainsWalkLimit(1);
+  area.SetContainsThreads(3);
   area.LocateContains(1, "A");
   area.Continue();
   area.Continue();
   area.SetContainsWalkLimit(std::nullopt);
+  area.SetContainsThreads(std::nullopt);
   const int name = area.FieldPos("JUG") != 0 ? area.FieldPos("JUG") : 1;
   const std::string key =
       "UPPER(" + (area.field_count() > 0 ? area.field(name).name : std::string("JUG")) + ")";
