@@ -100,7 +100,12 @@ WorkArea::Impl::Walked WorkArea::Impl::WalkContains(uint32_t r, uint64_t limit, 
   size_t batch = kWalkedAlone;
   for (uint64_t walked = 0; r != 0; r = order_->Next(), ++walked) {
     if (walked == limit) return Walked::kUndecided;
-    if (read_ahead && walked == kWalkedAlone) ahead.emplace(*table_, workers_, ContainsThreads());
+    if (read_ahead && walked == kWalkedAlone) {
+      // On one thread, reading ahead gains nothing.
+      if (const unsigned threads = ContainsThreads(); threads > 1) {
+        ahead.emplace(*table_, workers_, threads);
+      }
+    }
     if (ahead && ahead->empty()) {
       batch = static_cast<size_t>(std::min<uint64_t>({batch * 2, kLargestBatch, limit - walked}));
     }

@@ -151,6 +151,7 @@ TEST_F(TableTest, WalkReadingAheadMeetsRecordsGoneFromTheFileOnlyWhereTheWalkDoe
     area_.CloseAll();
     ASSERT_TRUE(area_.Use("FIDEEN03"));
     ASSERT_TRUE(area_.AddIndex("FIDEEN03"));
+    area_.SetContainsThreads(4);  // read ahead on several threads, as in a large table
     const uint64_t record_length =
         (std::filesystem::file_size("FIDEEN03.dbf") - HeaderLength(4)) / 200;
     if (!CutTo(HeaderLength(4) + 190 * record_length)) {
