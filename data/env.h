@@ -141,36 +141,36 @@ class PendingFile {
 
   // The name Commit gives it.
   virtual const std::string& final_path() const = 0;
-  // Appends `size` bytes. False at the first failure, and on every call
-  // after it; status() says why.
-  virtual bool Append(const void* data, size_t size) = 0;
+  // Appends `size` bytes. The first failure is returned again by every
+  // call after it (Append, WriteAt, Flush, Commit): a file that failed once
+  // is never written further.
+  virtual Status Append(const void* data, size_t size) = 0;
   // Overwrites `size` bytes at `offset`, all of them already appended
-  // (a header patched once the rest is written). False as Append, and
-  // (kOther) for a range that reaches past what was appended.
-  virtual bool WriteAt(uint64_t offset, const void* data, size_t size) = 0;
+  // (a header patched once the rest is written). Fails as Append, and
+  // (kIoError) for a range that reaches past what was appended.
+  virtual Status WriteAt(uint64_t offset, const void* data, size_t size) = 0;
   // A read view of the same file as written so far, for reading it back
   // before it has a name (a table opened to build its index). Nothing is
-  // locked: nobody else can find the file. Null (status() unchanged) when
-  // the system refuses one. Every view must be gone before Commit, which
-  // refuses (kInUse) while one lives: Windows cannot name a file that
-  // another handle holds open.
+  // locked: nobody else can find the file. Null when the system refuses
+  // one; the file itself is unharmed. Every view must be gone before
+  // Commit, which refuses (kInUse) while one lives: Windows cannot name a
+  // file that another handle holds open.
   virtual std::unique_ptr<ExclusiveFile> ReadBack() = 0;
   // Puts the bytes written so far on disk (fdatasync, FlushFileBuffers).
-  // False at a failure, as Append: a failed flush is a write error (kNoSpace
-  // or kQuota where the system said so, otherwise kOther). A caller that
-  // must know its files safe before it changes anything else (the importer,
-  // before it removes the old index) flushes them first; Commit alone is
-  // enough otherwise.
-  virtual bool Flush() = 0;
+  // Fails as Append: a failed flush is a write error (kNoSpace or kQuota
+  // where the system said so, otherwise kIoError). A caller that must know
+  // its files safe before it changes anything else (the importer, before
+  // it removes the old index) flushes them first; Commit alone is enough
+  // otherwise.
+  virtual Status Flush() = 0;
   // Flushes the file (nothing to do when nothing was written since the last
   // Flush), gives it its final name, replacing any file of that name, and
   // puts the name on disk too (the directory flushed), so that a power cut
-  // after Commit leaves the whole file under its name. False (status() says
-  // why: a failed flush as for Flush) when it cannot, and then nothing is
-  // left behind: neither the file nor, where the name was given before a
-  // flush of the directory failed, the name. Call once.
-  virtual bool Commit() = 0;
-  virtual Status status() const = 0;
+  // after Commit leaves the whole file under its name. A failure (a failed
+  // flush as for Flush) leaves nothing behind: neither the file nor, where
+  // the name was given before a flush of the directory failed, the name.
+  // Call once.
+  virtual Status Commit() = 0;
 
  protected:
   PendingFile() = default;
@@ -184,8 +184,9 @@ class ScratchFile {
   ScratchFile(const ScratchFile&) = delete;
   ScratchFile& operator=(const ScratchFile&) = delete;
 
-  // Appends at the end; false on a failure.
-  virtual bool Append(const void* data, size_t size) = 0;
+  // Appends at the end. A failure says the system's reason; the file is
+  // not to be used after one.
+  virtual Status Append(const void* data, size_t size) = 0;
   // As ExclusiveFile::ReadAt.
   virtual size_t ReadAt(uint64_t offset, void* out, size_t size) = 0;
 
@@ -203,7 +204,7 @@ class Env {
   // use: read-write, or read-only where write
   // access is refused (file permissions, a read-only file system). Null with
   // *status set when it cannot: kNotFound, kInUse (another holder, or no
-  // access at all), otherwise kOther.
+  // access at all), otherwise kIoError.
   virtual std::unique_ptr<ExclusiveFile> OpenExclusive(const std::string& path, Status* status) = 0;
 
   // The name under which `file_name` exists in the current directory with

@@ -394,23 +394,23 @@ class PosixPendingFile final : public PendingFile {
 
   const std::string& final_path() const override { return final_path_; }
 
-  bool Append(const void* data, size_t size) override {
-    if (!status_.ok()) return false;
+  Status Append(const void* data, size_t size) override {
+    if (!status_.ok()) return status_;
     if (const int err = WriteAllFd(fd_, data, size); err != 0) status_ = StatusOf(err);
     if (status_.ok()) size_ += size;
     flushed_ = false;
-    return status_.ok();
+    return status_;
   }
 
-  bool WriteAt(uint64_t offset, const void* data, size_t size) override {
-    if (!status_.ok()) return false;
+  Status WriteAt(uint64_t offset, const void* data, size_t size) override {
+    if (!status_.ok()) return status_;
     if (offset > size_ || size > size_ - offset) {
       status_ = StatusOf(EINVAL);
     } else if (const int err = WriteAtFd(fd_, offset, data, size); err != 0) {
       status_ = StatusOf(err);
     }
     flushed_ = false;
-    return status_.ok();
+    return status_;
   }
 
   std::unique_ptr<ExclusiveFile> ReadBack() override {
@@ -419,42 +419,34 @@ class PosixPendingFile final : public PendingFile {
     return std::make_unique<PosixExclusiveFile>(fd, false, views_);
   }
 
-  bool Flush() override {
-    if (!status_.ok()) return false;
-    if (flushed_) return true;
+  Status Flush() override {
+    if (!status_.ok() || flushed_) return status_;
     int err = 0;
     do {
       err = fdatasync(fd_) == 0 ? 0 : errno;
     } while (err == EINTR);
     if (err != 0) status_ = StatusOf(err);
     flushed_ = status_.ok();
-    return flushed_;
+    return status_;
   }
 
-  bool Commit() override {
-    if (!status_.ok()) return false;
-    if (views_.use_count() > 1) {
-      status_ = Status(Status::Code::kInUse, EBUSY);
-      return false;
-    }
+  Status Commit() override {
+    if (!status_.ok()) return status_;
+    if (views_.use_count() > 1) return status_ = Status(Status::Code::kInUse, EBUSY);
     // The data first: a name given before it would survive a power cut
     // over a file without its contents.
-    if (!Flush()) return false;
+    if (Status flushed = Flush(); !flushed.ok()) return flushed;
     if (!(hidden_path_.empty() ? CommitUnnamed() : CommitHidden())) {
-      status_ = StatusOf(errno);
-      return false;
+      return status_ = StatusOf(errno);
     }
     if (const int dir_err = SyncDirectory(DirectoryOf(final_path_)); dir_err != 0) {
       // The name may not survive a power cut: taken back, so that no
       // caller believes in a file the disk may not hold.
       unlink(final_path_.c_str());
-      status_ = StatusOf(dir_err);
-      return false;
+      return status_ = StatusOf(dir_err);
     }
-    return true;
+    return status_;
   }
-
-  Status status() const override { return status_; }
 
  private:
   bool CommitHidden() {
@@ -503,7 +495,9 @@ class PosixScratchFile final : public ScratchFile {
   explicit PosixScratchFile(int fd) : fd_(fd) {}
   ~PosixScratchFile() override { close(fd_); }
 
-  bool Append(const void* data, size_t size) override { return WriteAllFd(fd_, data, size) == 0; }
+  Status Append(const void* data, size_t size) override {
+    return StatusOf(WriteAllFd(fd_, data, size));
+  }
   size_t ReadAt(uint64_t offset, void* out, size_t size) override {
     return ReadAtFd(fd_, offset, out, size);
   }

@@ -298,26 +298,25 @@ class Win32PendingFile final : public PendingFile {
 
   const std::string& final_path() const override { return final_path_; }
 
-  bool Append(const void* data, size_t size) override {
-    if (!status_.ok()) return false;
+  Status Append(const void* data, size_t size) override {
+    if (!status_.ok()) return status_;
     if (const DWORD err = WriteAtHandle(h_, written_, data, size); err != ERROR_SUCCESS) {
-      status_ = StatusOf(err);
-      return false;
+      return status_ = StatusOf(err);
     }
     written_ += size;
     flushed_ = false;
-    return true;
+    return status_;
   }
 
-  bool WriteAt(uint64_t offset, const void* data, size_t size) override {
-    if (!status_.ok()) return false;
+  Status WriteAt(uint64_t offset, const void* data, size_t size) override {
+    if (!status_.ok()) return status_;
     if (offset > written_ || size > written_ - offset) {
       status_ = StatusOf(ERROR_INVALID_PARAMETER);
     } else if (const DWORD err = WriteAtHandle(h_, offset, data, size); err != ERROR_SUCCESS) {
       status_ = StatusOf(err);
     }
     flushed_ = false;
-    return status_.ok();
+    return status_;
   }
 
   std::unique_ptr<ExclusiveFile> ReadBack() override {
@@ -329,22 +328,19 @@ class Win32PendingFile final : public PendingFile {
     return std::make_unique<Win32ExclusiveFile>(view, false, views_);
   }
 
-  bool Flush() override {
-    if (!status_.ok()) return false;
+  Status Flush() override {
+    if (!status_.ok()) return status_;
     if (!flushed_ && !FlushFileBuffers(h_)) return Fail();
     flushed_ = true;
-    return true;
+    return status_;
   }
 
-  bool Commit() override {
-    if (!status_.ok()) return false;
+  Status Commit() override {
+    if (!status_.ok()) return status_;
     // A view's handle would keep the file open under its hidden name, and
     // the move would fail after the pending deletion is taken back.
-    if (views_.use_count() > 1) {
-      status_ = StatusOf(ERROR_SHARING_VIOLATION);
-      return false;
-    }
-    if (!Flush()) return false;
+    if (views_.use_count() > 1) return status_ = StatusOf(ERROR_SHARING_VIOLATION);
+    if (Status flushed = Flush(); !flushed.ok()) return flushed;
     if (!SetDeletePending(h_, false)) return Fail();
     CloseHandle(h_);
     h_ = INVALID_HANDLE_VALUE;
@@ -352,18 +348,14 @@ class Win32PendingFile final : public PendingFile {
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       status_ = StatusOf(GetLastError());
       DeleteFileA(hidden_path_.c_str());
-      return false;
+      return status_;
     }
-    return true;
+    return status_;
   }
-
-  Status status() const override { return status_; }
 
  private:
-  bool Fail() {
-    status_ = StatusOf(GetLastError());
-    return false;
-  }
+  // The system's reason for the call that just failed, kept for good.
+  Status Fail() { return status_ = StatusOf(GetLastError()); }
 
   HANDLE h_;
   std::string final_path_;
@@ -380,10 +372,12 @@ class Win32ScratchFile final : public ScratchFile {
   explicit Win32ScratchFile(HANDLE h) : h_(h) {}
   ~Win32ScratchFile() override { CloseHandle(h_); }
 
-  bool Append(const void* data, size_t size) override {
-    if (WriteAtHandle(h_, size_, data, size) != ERROR_SUCCESS) return false;
+  Status Append(const void* data, size_t size) override {
+    if (const DWORD err = WriteAtHandle(h_, size_, data, size); err != ERROR_SUCCESS) {
+      return StatusOf(err);
+    }
     size_ += size;
-    return true;
+    return Status();
   }
   size_t ReadAt(uint64_t offset, void* out, size_t size) override {
     return ReadAtHandle(h_, offset, out, size);

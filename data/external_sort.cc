@@ -28,7 +28,7 @@ KeySorter::KeySorter(Env& env, int key_length, size_t memory_budget, std::string
 
 KeySorter::~KeySorter() = default;
 
-KeySorter::Status KeySorter::Sort(uint32_t count, const KeySource& key_of) {
+Status KeySorter::Sort(uint32_t count, const KeySource& key_of) {
   const size_t k = key_length_;
   return Sort(
       count,
@@ -38,9 +38,9 @@ KeySorter::Status KeySorter::Sort(uint32_t count, const KeySource& key_of) {
       1);
 }
 
-KeySorter::Status KeySorter::Sort(uint32_t count, const KeyRangeSource& keys_of, unsigned threads,
-                                  const std::function<void(uint32_t)>& read_through,
-                                  const KeyListSource& keys_of_records) {
+Status KeySorter::Sort(uint32_t count, const KeyRangeSource& keys_of, unsigned threads,
+                       const std::function<void(uint32_t)>& read_through,
+                       const KeyListSource& keys_of_records) {
   threads = std::max(threads, 1u);
   const size_t per_record = key_length_ + 2 * sizeof(SortEntry);
   size_t chunk = std::max(kMinChunk, memory_budget_ / per_record);
@@ -48,10 +48,10 @@ KeySorter::Status KeySorter::Sort(uint32_t count, const KeyRangeSource& keys_of,
   if (chunk < count && keys_of_records) {
     parts_ = PartPipeline::Start(key_length_, memory_budget_, count, keys_of, keys_of_records,
                                  threads, reader_threads_, read_through);
-    if (parts_) return status_ = Status::kOk;
+    if (parts_) return status_ = Status();
   }
   chunk_ = std::make_unique<ChunkSorter>(key_length_);
-  if (!chunk_->Allocate(std::max<size_t>(chunk, 1))) return status_ = Status::kNoMemory;
+  if (!chunk_->Allocate(std::max<size_t>(chunk, 1))) return status_ = Status::Code::kNoMemory;
 
   uint64_t next = 1;  // 64 bits: count may be UINT32_MAX
   while (true) {
@@ -67,10 +67,10 @@ KeySorter::Status KeySorter::Sort(uint32_t count, const KeyRangeSource& keys_of,
     const bool more = next <= count;
     if (!more && !runs_) {  // all in one chunk: Next reads it
       chunk_->ReleaseSortBuffer();
-      return status_ = Status::kOk;
+      return status_ = Status();
     }
     if (!runs_) runs_ = std::make_unique<RunMerger>(env_, key_length_, temp_dir_);
-    if (Status s = runs_->AppendRun(chunk_->sorted(), threads); s != Status::kOk) {
+    if (Status s = runs_->AppendRun(chunk_->sorted(), threads); !s.ok()) {
       return status_ = s;
     }
     if (!more) break;
@@ -96,7 +96,7 @@ bool KeySorter::Next(const char** key, uint32_t* recno) {
 }
 
 bool KeySorter::NextBlock(SortedPairs* block) {
-  if (status_ != Status::kOk) return false;
+  if (!status_.ok()) return false;
   if (parts_) return parts_->NextPart(block);
   if (chunk_) {
     if (chunk_given_) return false;
@@ -117,7 +117,7 @@ bool KeySorter::NextBlock(SortedPairs* block) {
     ++size;
   }
   status_ = runs_->status();
-  if (size == 0 || status_ != Status::kOk) return false;
+  if (size == 0 || !status_.ok()) return false;
   *block = SortedPairs{merged_keys_.get(), merged_entries_.get(), size, key_length_};
   return true;
 }

@@ -39,13 +39,12 @@
 #include "data/ntx_build.h"
 #include "data/part_pipeline.h"
 #include "data/run_merge.h"
+#include "data/status.h"
 
 namespace tabrin::data {
 
 class KeySorter {
  public:
-  using Status = SortStatus;
-
   // REQUIRES: 1 <= key_length <= 256.
   // The scratch files of the runs are made through `env` in `temp_dir`.
   // The reader of the sorted pairs keeps `reader_threads` threads of its
@@ -58,7 +57,9 @@ class KeySorter {
   KeySorter(const KeySorter&) = delete;
   KeySorter& operator=(const KeySorter&) = delete;
 
-  // Reads and sorts the keys of records 1..count. Call once.
+  // Reads and sorts the keys of records 1..count. Call once. kNoMemory
+  // when the chunk's buffers cannot be allocated; kNoTempFile (with the
+  // system's code) when the runs' scratch file cannot be made or written.
   Status Sort(uint32_t count, const KeySource& key_of);
   // The same, reading the keys a range at a time; the keys of each chunk
   // are read and sorted on `threads` threads (the calling one among them),
@@ -99,7 +100,7 @@ class KeySorter {
   Env& env_;
   const std::string temp_dir_;
   const unsigned reader_threads_;
-  Status status_ = Status::kOk;
+  Status status_;
 
   // Exactly one of these holds the sorted pairs after Sort.
   std::unique_ptr<ChunkSorter> chunk_;

@@ -14,21 +14,7 @@
 #include "data/tree_writer.h"
 
 namespace tabrin::data {
-namespace {
-
-Status FromSortStatus(KeySorter::Status s) {
-  switch (s) {
-    case KeySorter::Status::kOk:
-      return Status::Code::kOk;
-    case KeySorter::Status::kNoMemory:
-      return Status::Code::kNoMemory;
-    case KeySorter::Status::kNoTempFile:
-      return Status::Code::kNoTempFile;
-  }
-  return Status::Code::kNoTempFile;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 Status WriteStatusOf(const Status& status, Status::Code otherwise) {
   const Status::Code code =
@@ -65,10 +51,11 @@ Status BuildNtx(Env& env, const std::string& path, std::string_view key_expressi
         s != Status::Code::kOk) {
       return s;
     }
-    if (file->Commit()) return Status::Code::kOk;
+    const Status committed = file->Commit();
+    if (committed.ok()) return committed;
     // The name cannot be given (a folder in its place, say): the file cannot
     // be created, unless the file system ran out of room for the name.
-    return WriteStatusOf(file->status(), Status::Code::kCannotCreate).Of(path);
+    return WriteStatusOf(committed, Status::Code::kCannotCreate).Of(path);
   } catch (const std::bad_alloc&) {
     return Status::Code::kNoMemory;
   }
@@ -85,19 +72,20 @@ Status BuildNtx(Env& env, PendingFile& out, std::string_view key_expression, int
   try {
     KeySorter sorter(env, key_length, options.memory_budget, DirectoryOf(out.final_path()),
                      TreeFormattersFor(options.threads, /*sort_beside=*/true));
-    if (Status s = FromSortStatus(sorter.Sort(record_count, keys_of, options.threads,
-                                              options.read_through, options.keys_of_records));
-        s != Status::Code::kOk) {
+    if (Status s = sorter.Sort(record_count, keys_of, options.threads, options.read_through,
+                               options.keys_of_records);
+        !s.ok()) {
       return s;
     }
     if (Status s = WriteTree(out, key_expression, key_length, record_count, sorter,
                              TreeFormattersFor(options.threads, sorter.part_count() > 0));
-        s != Status::Code::kOk) {
-      return out.status().ok() ? s : WriteStatusOf(out.status()).Of(out.final_path());
+        !s.ok()) {
+      return s;
     }
     // On disk before it is named: a flush that fails is a write error, not
     // a name that cannot be given.
-    return out.Flush() ? Status() : WriteStatusOf(out.status()).Of(out.final_path());
+    const Status flushed = out.Flush();
+    return flushed.ok() ? flushed : WriteStatusOf(flushed).Of(out.final_path());
   } catch (const std::bad_alloc&) {
     return Status::Code::kNoMemory;
   }

@@ -62,10 +62,13 @@ struct BuildOptions {
   // default keeps 1,500,000 keys of 32 bytes in memory, and a build of
   // 10,000,000 in parts within 128 MiB (up to 20,000,000 go in parts).
   size_t memory_budget = size_t{96} << 20;
-  // Threads that read and sort the keys (the caller's own among them),
-  // for the builds that take a KeyRangeSource. The keys of one chunk of the
-  // budget are read and sorted by all of them together, so the memory
-  // bound does not change with the number.
+  // Threads of the build (the caller's own among them), for the builds
+  // that take a KeyRangeSource. They read and sort the keys: the keys of
+  // one chunk of the budget are read and sorted by all of them together,
+  // so the memory bound does not change with the number. While the tree is
+  // written, some of them format its pages beside the one that writes them
+  // (TreeFormattersFor, tree_writer.h), and in parts the rest read the next
+  // part beside. The bytes written are the same whatever the number.
   unsigned threads = 1;
   // For a KeyRangeSource: called on the calling thread, with numbers that
   // never fall, once every key of records 1..recno has been read (and the
@@ -98,10 +101,11 @@ Status BuildNtx(Env& env, const std::string& path, std::string_view key_expressi
                 uint32_t record_count, const KeyRangeSource& keys_of, const BuildOptions& options);
 
 // The same written into `out`, which must be empty, and flushed (env.h) but
-// not committed: the caller commits it (or drops it) when kOk. The sort's scratch files go in
-// the directory of out.final_path(). kCannotCreate for the arguments above
-// (nothing written), kDiskFull, kQuotaExceeded or kWriteFailed when `out`
-// cannot be written or flushed (out.status() says why).
+// not committed: the caller commits it (or drops it) when kOk. The sort's
+// scratch files go in the directory of out.final_path(). kCannotCreate for
+// the arguments above (nothing written); kNoSpace, kQuota or kIoError when
+// `out` cannot be written or flushed, with the system's code and
+// out.final_path().
 Status BuildNtx(Env& env, PendingFile& out, std::string_view key_expression, int key_length,
                 uint32_t record_count, const KeyRangeSource& keys_of, const BuildOptions& options);
 

@@ -30,6 +30,12 @@ constexpr size_t kWriteBuffer = size_t{1} << 20;
 // How far ahead in sorted order keys are fetched into the cache.
 constexpr size_t kPrefetchAhead = 16;
 
+// The scratch file's failure as the sort reports it, with the system's
+// code.
+Status NoTempFile(const Status& status) {
+  return Status(Status::Code::kNoTempFile, status.system_code());
+}
+
 }  // namespace
 
 RunMerger::RunMerger(Env& env, size_t key_length, std::string temp_dir)
@@ -39,11 +45,11 @@ RunMerger::~RunMerger() = default;
 
 size_t RunMerger::run_count() const { return runs_.size(); }
 
-SortStatus RunMerger::AppendRun(const SortedPairs& chunk, unsigned threads) {
+Status RunMerger::AppendRun(const SortedPairs& chunk, unsigned threads) {
   if (!file_) {
     Status status;
     file_ = env_.CreateScratch(temp_dir_, &status);
-    if (!file_) return SortStatus::kNoTempFile;
+    if (!file_) return NoTempFile(status);
   }
   const size_t size = chunk.size;
   threads = ThreadsFor(size, threads);
@@ -51,7 +57,7 @@ SortStatus RunMerger::AppendRun(const SortedPairs& chunk, unsigned threads) {
   // (the next per_piece records in order), then the round is appended.
   const size_t per_piece = std::max<size_t>(1, kWriteBuffer / record_);
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[per_piece * threads * record_]);
-  if (!buffer) return SortStatus::kNoMemory;
+  if (!buffer) return Status::Code::kNoMemory;
   Run run;
   run.file_offset = file_size_;
   run.left = size;
@@ -72,25 +78,25 @@ SortStatus RunMerger::AppendRun(const SortedPairs& chunk, unsigned threads) {
     } else {
       OnThreads(threads, gather);
     }
-    if (!file_->Append(buffer.get(), round * record_)) return SortStatus::kNoTempFile;
+    if (Status s = file_->Append(buffer.get(), round * record_); !s.ok()) return NoTempFile(s);
     done += round;
   }
   file_size_ += uint64_t(size) * record_;
   runs_.push_back(std::move(run));
-  return SortStatus::kOk;
+  return Status();
 }
 
-SortStatus RunMerger::StartMerge(size_t memory_budget) {
+Status RunMerger::StartMerge(size_t memory_budget) {
   size_t per_run = std::max(kMinRunBuffer, memory_budget / record_ / (runs_.size() + 1));
   for (Run& run : runs_) {
     run.capacity = std::min<uint64_t>(per_run, std::max<uint64_t>(run.left, 1));
     run.buffer.reset(new (std::nothrow) char[run.capacity * record_]);
-    if (!run.buffer) return status_ = SortStatus::kNoMemory;
-    if (!Refill(run)) return status_ = SortStatus::kNoTempFile;
+    if (!run.buffer) return status_ = Status::Code::kNoMemory;
+    if (!Refill(run)) return status_ = Status::Code::kNoTempFile;
   }
   tree_.assign(std::max<size_t>(runs_.size(), 1), 0);
   tree_[0] = runs_.empty() ? 0 : BuildTournamentBelow(1);
-  return status_ = SortStatus::kOk;
+  return status_ = Status();
 }
 
 // A run that is done loses every match. One match per level when the
@@ -155,14 +161,14 @@ inline bool RunMerger::RunLess(size_t a, size_t b) const {
 }
 
 bool RunMerger::Next(const char** key, uint32_t* recno) {
-  if (status_ != SortStatus::kOk || runs_.empty()) return false;
+  if (!status_.ok() || runs_.empty()) return false;
   if (advance_top_) {
     advance_top_ = false;
     Run& top = runs_[tree_[0]];
     if (++top.pos < top.filled) {
       top.head = PrefixOf(top.buffer.get() + top.pos * record_, key_length_);
     } else if (!Refill(top)) {
-      status_ = SortStatus::kNoTempFile;
+      status_ = Status::Code::kNoTempFile;
       return false;
     }
     RematchTopRun();

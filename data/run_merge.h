@@ -22,14 +22,9 @@
 
 #include "data/chunk_sort.h"
 #include "data/env.h"
+#include "data/status.h"
 
 namespace tabrin::data {
-
-enum class SortStatus {
-  kOk,
-  kNoMemory,    // a buffer could not be allocated
-  kNoTempFile,  // the scratch file could not be created, written or read
-};
 
 class RunMerger {
  public:
@@ -41,17 +36,20 @@ class RunMerger {
   RunMerger& operator=(const RunMerger&) = delete;
 
   // Writes `chunk` as the next run, its records gathered on `threads`
-  // threads. The first call creates the scratch file.
-  SortStatus AppendRun(const SortedPairs& chunk, unsigned threads);
+  // threads. The first call creates the scratch file. kNoMemory when a
+  // buffer cannot be allocated; kNoTempFile, with the system's code, when
+  // the scratch file cannot be created or written.
+  Status AppendRun(const SortedPairs& chunk, unsigned threads);
   // After the last run: gives each run its read buffer from
-  // `memory_budget` and plays the first tournament.
-  SortStatus StartMerge(size_t memory_budget);
+  // `memory_budget` and plays the first tournament. Fails as AppendRun
+  // (kNoTempFile for a run that cannot be read back).
+  Status StartMerge(size_t memory_budget);
 
   // REQUIRES: StartMerge returned kOk. The next pair in order: *key points
   // at key_length bytes valid until the next call. False at the end, or
   // when a run cannot be read back (status() is then kNoTempFile).
   bool Next(const char** key, uint32_t* recno);
-  SortStatus status() const { return status_; }
+  Status status() const { return status_; }
 
   size_t run_count() const;
 
@@ -68,7 +66,7 @@ class RunMerger {
   const size_t key_length_;
   const size_t record_;  // bytes of a run record
   const std::string temp_dir_;
-  SortStatus status_ = SortStatus::kOk;
+  Status status_;
   std::unique_ptr<ScratchFile> file_;
   uint64_t file_size_ = 0;
   std::vector<Run> runs_;

@@ -52,6 +52,14 @@ Status BuildTableIndex(Env& env, const DbfTable& table, std::string_view key_tex
   // cores: one pass over the table. A table shrunk under the pass ends the
   // build (BuildNtx leaves nothing behind when read_through throws); the
   // threads' reads are seen here once each chunk's threads are joined.
+  //
+  // It ends it by an exception, not a status: read_through is called from
+  // deep inside the sort (after each round of the parts' cut, which is a
+  // constructor, and as the tree writer reaches each part), where a status
+  // would have to be carried up through the sorter's parts and the tree
+  // writer for this one caller. Each of them already leaves cleanly on an
+  // exception from the key sources, every thread joined; it is turned into
+  // the status here, and goes no further.
   struct TableLost {};
   SequentialPass pass(table);
   const uint32_t count = table.record_count();

@@ -203,19 +203,19 @@ class TreeWriter {
     uint64_t total = levels.back().first_page + 1;
     if (total > kMaxPages) return Status::Code::kCannotCreate;
     if (!WriteHeader(key_expression, uint32_t(levels.back().first_page * kPageSize))) {
-      return Status::Code::kCannotCreate;
+      return WriteFailure();
     }
     std::vector<char> separators;  // of the level being written
     if (!WriteLeaves(levels[0], sorter, &separators)) {
-      return sorter.status() != KeySorter::Status::kOk ? Status::Code::kNoTempFile
-                                                       : Status::Code::kCannotCreate;
+      if (!written_.ok()) return WriteFailure();
+      return sorter.status().ok() ? Status::Code::kCannotCreate : Status::Code::kNoTempFile;
     }
     for (size_t l = 1; l < levels.size(); ++l) {
       const std::vector<char> below = std::move(separators);
       separators.assign((levels[l].pages - 1) * (4 + key_size_), 0);
       const SeparatorEntries entries(below, key_size_);
       if (!WritePages(levels[l], &levels[l - 1], 0, levels[l].pages, entries, &separators)) {
-        return Status::Code::kCannotCreate;
+        return WriteFailure();
       }
     }
     return Status::Code::kOk;
@@ -236,8 +236,11 @@ class TreeWriter {
     ntx::Store16(h + ntx::kHalfPageAt, uint16_t(max_item_ / 2));
     std::memcpy(h + ntx::kKeyExpressionAt, key_expression.data(), key_expression.size());
     h[ntx::kUniqueAt] = 0;
-    return file_.Append(h, kPageSize);
+    return (written_ = file_.Append(h, kPageSize)).ok();
   }
+
+  // A write of the file that failed, as the build reports it.
+  Status WriteFailure() const { return WriteStatusOf(written_).Of(file_.final_path()); }
 
   // The leaves, block by block as the sorter gives them: the pages whose
   // entries have all arrived are written, the entries of the next page
@@ -365,9 +368,9 @@ class TreeWriter {
       if (run.ready[slot] == run.done) {
         const size_t bytes = run.bytes[slot];
         lock.unlock();
-        const bool ok = file_.Append(BufferOf(run.done), bytes);
+        written_ = file_.Append(BufferOf(run.done), bytes);
         lock.lock();
-        if (!ok) {
+        if (!written_.ok()) {
           run.stop = true;
           run.written.notify_all();
           return false;
@@ -412,6 +415,7 @@ class TreeWriter {
   }
 
   PendingFile& file_;
+  Status written_;  // the file's answer to the last write (only the writing thread's)
   const size_t key_size_;
   const size_t item_size_;
   const int max_item_;

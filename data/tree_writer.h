@@ -25,9 +25,10 @@ namespace tabrin::data {
 unsigned TreeFormattersFor(unsigned threads, bool sort_beside);
 
 // Appends the tree of the `n` pairs that `sorter` gives (Sort returned kOk)
-// to `file`: kOk; kNoTempFile when the sorter fails before its end;
-// kCannotCreate when a write fails (file.status() says why) or the tree
-// would need page offsets beyond 32 bits. An exception from the sorter
+// to `file`: kOk; kNoTempFile when the sorter fails before its end; when a
+// write fails, the file's failure as a write error of the build
+// (WriteStatusOf, ntx_build.h), said of its final path; kCannotCreate when
+// the tree would need page offsets beyond 32 bits. An exception from the sorter
 // leaves it with every thread joined. REQUIRES: 1 <= key_length <= 256, and
 // key_expression shorter than the header's field.
 Status WriteTree(PendingFile& file, std::string_view key_expression, int key_length, uint32_t n,

@@ -174,10 +174,12 @@ bool WorkArea::BuildIndex(std::string_view base_name, std::string_view key_text,
     Status created;
     std::unique_ptr<PendingFile> file = env.CreatePending(path, &created);
     status = file ? BuildTableIndex(env, table, key_text, *file) : Status::Code::kCannotCreate;
-    if (status == Status::Code::kOk && !file->Commit()) {
-      // The name cannot be given (a folder in its place, say): the file
-      // cannot be created, unless the file system ran out of room for it.
-      status = WriteStatusOf(file->status(), Status::Code::kCannotCreate);
+    if (status == Status::Code::kOk) {
+      if (const Status committed = file->Commit(); !committed.ok()) {
+        // The name cannot be given (a folder in its place, say): the file
+        // cannot be created, unless the file system ran out of room for it.
+        status = WriteStatusOf(committed, Status::Code::kCannotCreate);
+      }
     }
     if (status == Status::Code::kOk) {
       std::unique_ptr<NtxIndex> index;

@@ -12,14 +12,21 @@ namespace tabrin::import {
 class PendingSink : public tools::DbfSink {
  public:
   explicit PendingSink(data::PendingFile& file) : file_(file) {}
-  bool Append(const void* data, size_t size) override { return file_.Append(data, size); }
-  bool WriteAt(uint64_t offset, const void* data, size_t size) override {
-    return file_.WriteAt(offset, data, size);
+  bool Append(const void* data, size_t size) override {
+    return (status_ = file_.Append(data, size)).ok();
   }
-  bool Close() override { return file_.status().ok(); }
+  bool WriteAt(uint64_t offset, const void* data, size_t size) override {
+    return (status_ = file_.WriteAt(offset, data, size)).ok();
+  }
+  bool Close() override { return status_.ok(); }
+
+  // Why the table could not be written (the pending file's first failure,
+  // which it returns to every write after it); ok while nothing failed.
+  const data::Status& status() const { return status_; }
 
  private:
   data::PendingFile& file_;
+  data::Status status_;
 };
 
 }  // namespace tabrin::import

@@ -57,8 +57,7 @@ int RunImport(const ImportRequest& request, const TableNames& names, ImportIo& i
         copied.outcome != CopyResult::Outcome::kWriteFailed) {
       return Fail(io, request.list + ": " + copied.Reason());
     }
-    return Fail(io,
-                table_path + ": cannot be written: " + StatusText(replacement->table().status()));
+    return Fail(io, table_path + ": cannot be written: " + StatusText(sink.status()));
   }
   const uint64_t read_done = io.clock();
 

@@ -110,7 +110,9 @@ TableReplacement::~TableReplacement() = default;
 bool TableReplacement::BuildIndex(std::string_view key_text, std::string* error) {
   std::unique_ptr<data::ExclusiveFile> view = table_->ReadBack();
   if (view == nullptr) {
-    *error = table_path_ + ": the new table cannot be read back: " + StatusText(table_->status());
+    // The table was written whole (a failed write ends the import before
+    // this), and a refused view gives no reason of its own.
+    *error = table_path_ + ": the new table cannot be read back: " + StatusText(data::Status());
     return false;
   }
   ReadBackFailures failures;
@@ -138,13 +140,16 @@ bool TableReplacement::BuildIndex(std::string_view key_text, std::string* error)
 bool TableReplacement::Commit(std::string* error) {
   // Both new files on disk before anything old is touched: a failed flush
   // (a full disk) leaves the old table and index as they are.
-  if (!table_->Flush()) {
-    *error = table_path_ + ": cannot be written: " + StatusText(table_->status());
+  if (const data::Status flushed = table_->Flush(); !flushed.ok()) {
+    *error = table_path_ + ": cannot be written: " + StatusText(flushed);
     return false;
   }
-  if (index_ == nullptr || !index_->Flush()) {
-    *error = index_path_ + ": cannot be written" +
-             (index_ ? ": " + StatusText(index_->status()) : std::string());
+  if (index_ == nullptr) {
+    *error = index_path_ + ": cannot be written";
+    return false;
+  }
+  if (const data::Status flushed = index_->Flush(); !flushed.ok()) {
+    *error = index_path_ + ": cannot be written: " + StatusText(flushed);
     return false;
   }
   const data::Status removed = env_.RemoveFile(index_path_);
@@ -154,13 +159,13 @@ bool TableReplacement::Commit(std::string* error) {
     return false;
   }
   if (ReleaseBeforeCommit()) old_table_.reset();
-  if (!table_->Commit()) {
-    *error = table_path_ + ": cannot be written: " + StatusText(table_->status()) +
+  if (const data::Status committed = table_->Commit(); !committed.ok()) {
+    *error = table_path_ + ": cannot be written: " + StatusText(committed) +
              "; the old table stays, without its index";
     return false;
   }
-  if (!index_->Commit()) {
-    *error = index_path_ + ": cannot be written: " + StatusText(index_->status()) +
+  if (const data::Status committed = index_->Commit(); !committed.ok()) {
+    *error = index_path_ + ": cannot be written: " + StatusText(committed) +
              "; the table is written, and tabrin builds its index at its start";
     return false;
   }

@@ -137,11 +137,11 @@ class FaultPendingFile final : public data::PendingFile {
       : base_(std::move(base)), state_(std::move(state)), final_path_(base_->final_path()) {}
 
   const std::string& final_path() const override { return final_path_; }
-  bool Append(const void* data, size_t size) override {
-    return Writable() && base_->Append(data, size);
+  Status Append(const void* data, size_t size) override {
+    return Writable() ? base_->Append(data, size) : status_;
   }
-  bool WriteAt(uint64_t offset, const void* data, size_t size) override {
-    return Writable() && base_->WriteAt(offset, data, size);
+  Status WriteAt(uint64_t offset, const void* data, size_t size) override {
+    return Writable() ? base_->WriteAt(offset, data, size) : status_;
   }
   std::unique_ptr<data::ExclusiveFile> ReadBack() override {
     if (!base_) return nullptr;
@@ -149,16 +149,12 @@ class FaultPendingFile final : public data::PendingFile {
     if (!view) return nullptr;
     return std::make_unique<FaultFile>(std::move(view), state_, NameKey(final_path_));
   }
-  bool Flush() override { return Flushable() && base_->Flush(); }
-  bool Commit() override { return Flushable() && base_->Commit(); }
-  Status status() const override {
-    if (!status_.ok() || !base_) return status_;
-    return base_->status();
-  }
+  Status Flush() override { return Flushable() ? base_->Flush() : status_; }
+  Status Commit() override { return Flushable() ? base_->Commit() : status_; }
 
  private:
   // False, the file dropped as a refused flush leaves it (nothing), when
-  // flushes fail.
+  // flushes fail; status_ then says why.
   bool Flushable() {
     if (!base_ || !status_.ok()) return false;
     std::optional<Status::Code> flush;
@@ -186,12 +182,8 @@ class FaultScratchFile final : public data::ScratchFile {
  public:
   FaultScratchFile(std::unique_ptr<data::ScratchFile> base, std::shared_ptr<State> state)
       : base_(std::move(base)), state_(std::move(state)) {}
-  bool Append(const void* data, size_t size) override {
-    Status ignored;
-    if (failed_ || state_->WriteFails(WrittenFile::kScratch, &ignored)) {
-      failed_ = true;
-      return false;
-    }
+  Status Append(const void* data, size_t size) override {
+    if (!failed_.ok() || state_->WriteFails(WrittenFile::kScratch, &failed_)) return failed_;
     return base_->Append(data, size);
   }
   size_t ReadAt(uint64_t offset, void* out, size_t size) override {
@@ -201,7 +193,7 @@ class FaultScratchFile final : public data::ScratchFile {
  private:
   std::unique_ptr<data::ScratchFile> base_;
   std::shared_ptr<State> state_;
-  bool failed_ = false;
+  Status failed_;  // the fault, once it struck
 };
 
 }  // namespace

@@ -188,17 +188,17 @@ TEST_F(EnvPosixTest, PendingFileAppearsOnlyAtCommit) {
   Status status;
   auto pending = testsupport::SystemEnv().CreatePending("./I.ntx", &status);
   ASSERT_NE(pending, nullptr);
-  ASSERT_TRUE(pending->Append("abc", 3));
+  ASSERT_EQ(pending->Append("abc", 3), Status::Code::kOk);
   EXPECT_FALSE(std::filesystem::exists("I.ntx"));
-  ASSERT_TRUE(pending->Commit());
+  ASSERT_EQ(pending->Commit(), Status::Code::kOk);
   EXPECT_EQ(ScopedTempDir::ReadFile("I.ntx"), "abc");
   // Replacing a file, and one never committed leaving nothing.
   pending = testsupport::SystemEnv().CreatePending("./I.ntx", &status);
-  ASSERT_TRUE(pending->Append("de", 2));
-  ASSERT_TRUE(pending->Commit());
+  ASSERT_EQ(pending->Append("de", 2), Status::Code::kOk);
+  ASSERT_EQ(pending->Commit(), Status::Code::kOk);
   EXPECT_EQ(ScopedTempDir::ReadFile("I.ntx"), "de");
   pending = testsupport::SystemEnv().CreatePending("./J.ntx", &status);
-  ASSERT_TRUE(pending->Append("fg", 2));
+  ASSERT_EQ(pending->Append("fg", 2), Status::Code::kOk);
   pending.reset();
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
 }

@@ -33,15 +33,14 @@ TEST(KeySorterTest, SameOrderInMemoryAndThroughRuns) {
     for (size_t budget : {size_t{1} << 26, size_t{100000}, size_t{2000}, size_t{1}}) {
       SCOPED_TRACE(::testing::Message() << "k " << k << " budget " << budget);
       KeySorter sorter(testsupport::SystemEnv(), k, budget, dir.path());
-      ASSERT_EQ(sorter.Sort(uint32_t(keys.size()), ntxtest::SourceOf(keys)),
-                KeySorter::Status::kOk);
+      ASSERT_EQ(sorter.Sort(uint32_t(keys.size()), ntxtest::SourceOf(keys)), Status::Code::kOk);
       if (budget < 3001 * size_t(k)) {
         EXPECT_GT(sorter.run_count(), 1u);
       } else if (budget == size_t{1} << 26) {
         EXPECT_EQ(sorter.run_count(), 0u);
       }
       EXPECT_EQ(Drain(sorter, k), expected);
-      EXPECT_EQ(sorter.status(), KeySorter::Status::kOk);
+      EXPECT_EQ(sorter.status(), Status::Code::kOk);
       EXPECT_FALSE(sorter.Next(nullptr, nullptr));
     }
   }
@@ -59,7 +58,7 @@ TEST(KeySorterTest, KeysThatDifferDeep) {
     for (size_t budget : {size_t{1} << 26, size_t{20000}}) {
       SCOPED_TRACE(::testing::Message() << "k " << k << " budget " << budget);
       KeySorter sorter(testsupport::SystemEnv(), k, budget, dir.path());
-      ASSERT_EQ(sorter.Sort(5000, ntxtest::SourceOf(keys)), KeySorter::Status::kOk);
+      ASSERT_EQ(sorter.Sort(5000, ntxtest::SourceOf(keys)), Status::Code::kOk);
       EXPECT_EQ(Drain(sorter, k), ntxtest::Sorted(keys));
     }
   }
@@ -83,7 +82,7 @@ TEST(KeySorterTest, InPartsTheSameOrderAsInMemory) {
       ASSERT_EQ(sorter.Sort(
                     kCount, ntxtest::RangeSourceOf(keys), threads,
                     [&](uint32_t r) { read_through.push_back(r); }, ntxtest::ListSourceOf(keys)),
-                KeySorter::Status::kOk);
+                Status::Code::kOk);
       EXPECT_GT(sorter.part_count(), 2u);
       EXPECT_EQ(sorter.run_count(), 0u);
       EXPECT_EQ(Drain(sorter, k), expected);
@@ -106,7 +105,7 @@ TEST(KeySorterTest, PartsThatCannotBeHeldGiveRuns) {
   {
     KeySorter sorter(testsupport::SystemEnv(), 16, 4 * kCount, dir.path());
     ASSERT_EQ(sorter.Sort(kCount, ntxtest::RangeSourceOf(keys), 2, {}, ntxtest::ListSourceOf(keys)),
-              KeySorter::Status::kOk);
+              Status::Code::kOk);
     EXPECT_EQ(sorter.part_count(), 0u);
     EXPECT_GT(sorter.run_count(), 1u);
     EXPECT_EQ(Drain(sorter, 16), expected);
@@ -116,7 +115,7 @@ TEST(KeySorterTest, PartsThatCannotBeHeldGiveRuns) {
     KeySorter sorter(testsupport::SystemEnv(), 16, 5 * kCount + 5'000 * 80, dir.path());
     ASSERT_EQ(
         sorter.Sort(kCount, ntxtest::RangeSourceOf(keys), 2, {}, ntxtest::ListSourceOf(misleading)),
-        KeySorter::Status::kOk);
+        Status::Code::kOk);
     EXPECT_EQ(sorter.part_count(), 0u);
     EXPECT_GT(sorter.run_count(), 1u);
     EXPECT_EQ(Drain(sorter, 16), expected);
@@ -126,7 +125,7 @@ TEST(KeySorterTest, PartsThatCannotBeHeldGiveRuns) {
 TEST(KeySorterTest, NoRecords) {
   ScratchDir dir;
   KeySorter sorter(testsupport::SystemEnv(), 32, 1000, dir.path());
-  ASSERT_EQ(sorter.Sort(0, [](uint32_t, char*) { FAIL(); }), KeySorter::Status::kOk);
+  ASSERT_EQ(sorter.Sort(0, [](uint32_t, char*) { FAIL(); }), Status::Code::kOk);
   const char* key;
   uint32_t recno;
   EXPECT_FALSE(sorter.Next(&key, &recno));
@@ -135,7 +134,7 @@ TEST(KeySorterTest, NoRecords) {
 TEST(KeySorterTest, ScratchDirectoryMissing) {
   auto keys = ntxtest::MakeKeys(100, 32);
   KeySorter sorter(testsupport::SystemEnv(), 32, 500, "/nonexistent/dir");
-  EXPECT_EQ(sorter.Sort(100, ntxtest::SourceOf(keys)), KeySorter::Status::kNoTempFile);
+  EXPECT_EQ(sorter.Sort(100, ntxtest::SourceOf(keys)), Status::Code::kNoTempFile);
 }
 
 }  // namespace

@@ -35,16 +35,16 @@ TEST_F(PendingFileTest, WriteAtPatchesWhatWasAppended) {
   auto pending = Create("P.dbf");
   ASSERT_NE(pending, nullptr);
   EXPECT_EQ(pending->final_path(), "P.dbf");
-  ASSERT_TRUE(pending->Append("hello ", 6));
-  ASSERT_TRUE(pending->Append("world", 5));
-  ASSERT_TRUE(pending->WriteAt(0, "J", 1));
+  ASSERT_EQ(pending->Append("hello ", 6), Status::Code::kOk);
+  ASSERT_EQ(pending->Append("world", 5), Status::Code::kOk);
+  ASSERT_EQ(pending->WriteAt(0, "J", 1), Status::Code::kOk);
   // Flushed, then patched again: Commit puts the patch on disk too.
-  ASSERT_TRUE(pending->Flush());
-  ASSERT_TRUE(pending->WriteAt(6, "W", 1));
-  ASSERT_TRUE(pending->WriteAt(10, "D", 1));  // the last byte
+  ASSERT_EQ(pending->Flush(), Status::Code::kOk);
+  ASSERT_EQ(pending->WriteAt(6, "W", 1), Status::Code::kOk);
+  ASSERT_EQ(pending->WriteAt(10, "D", 1), Status::Code::kOk);  // the last byte
   // A patch does not move the end: the next append follows the last one.
-  ASSERT_TRUE(pending->Append("!", 1));
-  ASSERT_TRUE(pending->Commit());
+  ASSERT_EQ(pending->Append("!", 1), Status::Code::kOk);
+  ASSERT_EQ(pending->Commit(), Status::Code::kOk);
   EXPECT_EQ(ScopedTempDir::ReadFile("P.dbf"), "Jello WorlD!");
 }
 
@@ -61,11 +61,10 @@ TEST_F(PendingFileTest, WriteAtPastWhatWasAppendedFailsAndLeavesNothing) {
     SCOPED_TRACE(c.name);
     auto pending = Create("P.dbf");
     ASSERT_NE(pending, nullptr);
-    ASSERT_TRUE(pending->Append("abcde", 5));
-    EXPECT_FALSE(pending->WriteAt(c.offset, "xy", c.size));
-    EXPECT_EQ(pending->status().code(), Status::Code::kIoError);
-    EXPECT_FALSE(pending->Append("f", 1));
-    EXPECT_FALSE(pending->Commit());
+    ASSERT_EQ(pending->Append("abcde", 5), Status::Code::kOk);
+    EXPECT_EQ(pending->WriteAt(c.offset, "xy", c.size), Status::Code::kIoError);
+    EXPECT_EQ(pending->Append("f", 1), Status::Code::kIoError);
+    EXPECT_EQ(pending->Commit(), Status::Code::kIoError);
     pending.reset();
     EXPECT_EQ(Entries(), 0u);
   }
@@ -75,7 +74,7 @@ TEST_F(PendingFileTest, ReadBackSeesTheBytesBeforeTheyHaveAName) {
   auto pending = Create("T.dbf");
   ASSERT_NE(pending, nullptr);
   const std::string bytes = std::string(70000, 'r') + "end";
-  ASSERT_TRUE(pending->Append(bytes.data(), bytes.size()));
+  ASSERT_EQ(pending->Append(bytes.data(), bytes.size()), Status::Code::kOk);
   auto view = pending->ReadBack();
   ASSERT_NE(view, nullptr);
   EXPECT_FALSE(view->read_only());
@@ -84,7 +83,7 @@ TEST_F(PendingFileTest, ReadBackSeesTheBytesBeforeTheyHaveAName) {
   ASSERT_TRUE(view->ReadExactly(0, got.data(), got.size()));
   EXPECT_EQ(got, bytes);
   // The same file: a patch made after the view was taken reads through it.
-  ASSERT_TRUE(pending->WriteAt(1, "P", 1));
+  ASSERT_EQ(pending->WriteAt(1, "P", 1), Status::Code::kOk);
   char patched = 0;
   ASSERT_TRUE(view->ReadExactly(1, &patched, 1));
   EXPECT_EQ(patched, 'P');
@@ -97,7 +96,7 @@ TEST_F(PendingFileTest, ReadBackSeesTheBytesBeforeTheyHaveAName) {
   }
   EXPECT_FALSE(std::filesystem::exists("T.dbf"));
   view.reset();
-  ASSERT_TRUE(pending->Commit());
+  ASSERT_EQ(pending->Commit(), Status::Code::kOk);
   EXPECT_EQ(ScopedTempDir::ReadFile("T.dbf").size(), bytes.size());
   EXPECT_EQ(Entries(), 1u);
 }
@@ -106,11 +105,10 @@ TEST_F(PendingFileTest, CommitWhileAViewLivesIsRefusedAndLeavesNothing) {
   ASSERT_TRUE(ScopedTempDir::WriteFile("T.dbf", "old"));
   auto pending = Create("T.dbf");
   ASSERT_NE(pending, nullptr);
-  ASSERT_TRUE(pending->Append("new", 3));
+  ASSERT_EQ(pending->Append("new", 3), Status::Code::kOk);
   auto view = pending->ReadBack();
   ASSERT_NE(view, nullptr);
-  EXPECT_FALSE(pending->Commit());
-  EXPECT_EQ(pending->status().code(), Status::Code::kInUse);
+  EXPECT_EQ(pending->Commit(), Status::Code::kInUse);
   view.reset();
   pending.reset();
   EXPECT_EQ(ScopedTempDir::ReadFile("T.dbf"), "old");

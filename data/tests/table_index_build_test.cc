@@ -57,9 +57,10 @@ TEST_F(TableIndexBuildTest, AnIndexBuiltFromAPendingTableIsTheProgramsOwn) {
   // The count is patched in at the end, as a writer that streams does.
   std::string header = table_bytes.substr(0, 32);
   header.replace(4, 4, std::string(4, '\0'));
-  ASSERT_TRUE(table_file->Append(header.data(), header.size()));
-  ASSERT_TRUE(table_file->Append(table_bytes.data() + 32, table_bytes.size() - 32));
-  ASSERT_TRUE(table_file->WriteAt(4, table_bytes.data() + 4, 4));
+  ASSERT_EQ(table_file->Append(header.data(), header.size()), Status::Code::kOk);
+  ASSERT_EQ(table_file->Append(table_bytes.data() + 32, table_bytes.size() - 32),
+            Status::Code::kOk);
+  ASSERT_EQ(table_file->WriteAt(4, table_bytes.data() + 4, 4), Status::Code::kOk);
   {
     testsupport::ScriptedFailures failures;
     auto table = DbfTable::OpenFile(table_file->ReadBack(), "FIDEEN03.dbf", failures, "IMPORT");
@@ -70,8 +71,8 @@ TEST_F(TableIndexBuildTest, AnIndexBuiltFromAPendingTableIsTheProgramsOwn) {
   }
   EXPECT_EQ(ScopedTempDir::ReadFile("DIR/FIDEEN03.ntx"), "old index");
   ASSERT_TRUE(env.RemoveFile("DIR/FIDEEN03.ntx").ok());
-  ASSERT_TRUE(table_file->Commit());
-  ASSERT_TRUE(index_file->Commit());
+  ASSERT_EQ(table_file->Commit(), Status::Code::kOk);
+  ASSERT_EQ(index_file->Commit(), Status::Code::kOk);
 
   EXPECT_EQ(ScopedTempDir::ReadFile("DIR/FIDEEN03.dbf"), table_bytes);
   EXPECT_EQ(ScopedTempDir::ReadFile("DIR/FIDEEN03.ntx"), index_bytes);
@@ -81,7 +82,7 @@ TEST_F(TableIndexBuildTest, AnIndexBuiltFromAPendingTableIsTheProgramsOwn) {
 TEST_F(TableIndexBuildTest, ATableFileReadBackIsCheckedAsAnOpenedOne) {
   auto pending = Create("FIDEEN03.dbf");
   ASSERT_NE(pending, nullptr);
-  ASSERT_TRUE(pending->Append("\x03short", 6));
+  ASSERT_EQ(pending->Append("\x03short", 6), Status::Code::kOk);
   testsupport::ScriptedFailures failures;
   EXPECT_EQ(DbfTable::OpenFile(pending->ReadBack(), "FIDEEN03.dbf", failures, "IMPORT"), nullptr);
   ASSERT_EQ(failures.reports.size(), 1u);

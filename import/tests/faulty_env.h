@@ -61,33 +61,31 @@ class FaultyEnv : public data::Env {
     Faulty(std::unique_ptr<data::PendingFile> file, uint64_t limit, bool fail_commit)
         : file_(std::move(file)), limit_(limit), fail_commit_(fail_commit) {}
     const std::string& final_path() const override { return file_->final_path(); }
-    bool Append(const void* data, size_t size) override {
+    data::Status Append(const void* data, size_t size) override {
       if (full_ || written_ + size > limit_) {
         full_ = true;
-        return false;
+        return Full();
       }
       written_ += size;
       return file_->Append(data, size);
     }
-    bool WriteAt(uint64_t offset, const void* data, size_t size) override {
-      return !full_ && file_->WriteAt(offset, data, size);
+    data::Status WriteAt(uint64_t offset, const void* data, size_t size) override {
+      return full_ ? Full() : file_->WriteAt(offset, data, size);
     }
     std::unique_ptr<data::ExclusiveFile> ReadBack() override { return file_->ReadBack(); }
-    bool Flush() override { return !full_ && file_->Flush(); }
-    bool Commit() override {
+    data::Status Flush() override { return full_ ? Full() : file_->Flush(); }
+    data::Status Commit() override {
       if (fail_commit_ || full_) {
         full_ = true;
         file_.reset();  // nothing left behind, as a failed commit leaves
-        return false;
+        return Full();
       }
       return file_->Commit();
     }
-    data::Status status() const override {
-      if (full_) return data::Status(data::Status::Code::kNoSpace, 28);
-      return file_->status();
-    }
 
    private:
+    static data::Status Full() { return data::Status(data::Status::Code::kNoSpace, 28); }
+
     std::unique_ptr<data::PendingFile> file_;
     uint64_t limit_;
     bool fail_commit_;

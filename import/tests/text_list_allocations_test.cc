@@ -11,6 +11,10 @@
 
 namespace {
 std::atomic<long> allocations{0};
+
+// Out of line, so that the compiler, seeing this operator new's malloc and
+// the frees here side by side, does not take them for a mismatched pair.
+[[gnu::noinline]] void Release(void* p) noexcept { std::free(p); }
 }  // namespace
 
 void* operator new(size_t size) {
@@ -18,8 +22,8 @@ void* operator new(size_t size) {
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete(void* p, size_t) noexcept { Release(p); }
 
 namespace tabrin::import {
 namespace {
