@@ -161,6 +161,13 @@ bool DbfTable::CopyRecord(uint32_t r, char* out) const {
   return !lost_;
 }
 
+bool DbfTable::ReadAside(uint32_t r, char* out) const {
+  const char* record = Record(r);
+  if (record == nullptr || lost()) return false;
+  const uint64_t start = header_.header_length + uint64_t{r - 1} * header_.record_length;
+  return file_->ReadExactly(start, out, header_.record_length);
+}
+
 void DbfTable::WillCopy(uint32_t r) const {
   if (Record(r) == nullptr) return;
   file_->WillNeed(header_.header_length + uint64_t{r - 1} * header_.record_length,

@@ -74,6 +74,13 @@ class DbfTable {
   // found gone (lost() is then true); the mapping and the file give the
   // same answer.
   bool CopyRecord(uint32_t r, char* out) const;
+  // The same read, for reading records ahead of a walk, on any thread:
+  // false on any failure, which it leaves to CopyRecord to find and report
+  // (lost() stays as it was).
+  bool ReadAside(uint32_t r, char* out) const;
+  // Whether CopyRecord reads the file, a system call each, rather than the
+  // mapping.
+  bool copies_from_file() const { return !reads_mapped(); }
   // Tells the system that record r is about to be copied (a hint for its
   // disk reads; nothing for a record outside the file).
   void WillCopy(uint32_t r) const;

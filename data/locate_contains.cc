@@ -24,7 +24,7 @@ void KeySpec::CopyKey(const char* record, char* out) const {
 }
 
 std::vector<uint32_t> FindContaining(const DbfTable& table, int field, std::string_view text,
-                                     bool hide_deleted, unsigned threads) {
+                                     bool hide_deleted, Workers& workers, unsigned threads) {
   std::vector<uint32_t> out;
   const uint32_t count = table.record_count();
   const FieldInfo& f = table.header().fields[static_cast<size_t>(field - 1)];
@@ -56,7 +56,7 @@ std::vector<uint32_t> FindContaining(const DbfTable& table, int field, std::stri
   // Consecutive shares, each with its own matches: joined in share order,
   // they are in record order, as one pass would give them.
   std::vector<std::vector<uint32_t>> found(shares);
-  OnThreads(shares, [&](unsigned t) {
+  workers.Run(shares, [&](unsigned t) {
     collect(static_cast<uint32_t>(uint64_t{count} * t / shares),
             static_cast<uint32_t>(uint64_t{count} * (t + 1) / shares), &found[t]);
   });
@@ -80,8 +80,13 @@ bool AnyVisible(const DbfTable& table, bool hide_deleted) {
   return false;
 }
 
-ContainsSearch::ContainsSearch(int field, std::string text, bool hide_deleted, unsigned threads)
-    : field_(field), text_(std::move(text)), hide_deleted_(hide_deleted), threads_(threads) {}
+ContainsSearch::ContainsSearch(int field, std::string text, bool hide_deleted, Workers& workers,
+                               unsigned threads)
+    : field_(field),
+      text_(std::move(text)),
+      hide_deleted_(hide_deleted),
+      workers_(workers),
+      threads_(threads) {}
 ContainsSearch::~ContainsSearch() = default;
 
 bool ContainsSearch::Holds(const DbfTable& table, const char* record) {
@@ -96,7 +101,7 @@ bool ContainsSearch::Holds(const DbfTable& table, const char* record) {
 
 void ContainsSearch::Scan(const DbfTable& table) {
   if (scanned_) return;
-  matches_ = FindContaining(table, field_, text_, hide_deleted_, threads_);
+  matches_ = FindContaining(table, field_, text_, hide_deleted_, workers_, threads_);
   scanned_ = true;
 }
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "data/dbf_table.h"
+#include "data/on_threads.h"
 
 namespace tabrin::data {
 
@@ -47,12 +48,12 @@ struct KeySpec {
 // Record numbers, ascending, of the visible records of `table` whose field
 // `field` (1-based), upper-cased, contains `text` byte for byte. An empty
 // text, or one holding a lower-case letter a-z, is contained in nothing.
-// The records are tested on `threads` threads (the calling one among them;
-// no more than there are records), each taking a consecutive share of
-// them; the answer is the same whatever their number. REQUIRES:
+// The records are tested on `threads` threads of `workers` (the calling one
+// among them; no more than there are records), each taking a consecutive
+// share of them; the answer is the same whatever their number. REQUIRES:
 // table.complete() and 1 <= field <= table.field_count().
 std::vector<uint32_t> FindContaining(const DbfTable& table, int field, std::string_view text,
-                                     bool hide_deleted, unsigned threads);
+                                     bool hide_deleted, Workers& workers, unsigned threads);
 
 // Whether some record of `table` is visible. REQUIRES: table.complete().
 bool AnyVisible(const DbfTable& table, bool hide_deleted);
@@ -63,9 +64,10 @@ inline constexpr uint32_t kNoRank = UINT32_MAX;
 // The matches of one search and the answers locate and continue need.
 class ContainsSearch {
  public:
-  // `threads`: how many threads test the records when the whole table
-  // answers (FindContaining).
-  ContainsSearch(int field, std::string text, bool hide_deleted, unsigned threads);
+  // `threads`: how many threads of `workers` (which must outlive the
+  // search) test the records when the whole table answers (FindContaining).
+  ContainsSearch(int field, std::string text, bool hide_deleted, Workers& workers,
+                 unsigned threads);
   ~ContainsSearch();
   ContainsSearch(const ContainsSearch&) = delete;
   ContainsSearch& operator=(const ContainsSearch&) = delete;
@@ -108,6 +110,7 @@ class ContainsSearch {
   int field_;
   std::string text_;
   bool hide_deleted_;
+  Workers& workers_;
   unsigned threads_;
   std::unique_ptr<ContainsMatcher> matcher_;
   uint64_t offset_ = 0;  // of the field within a record

@@ -5,13 +5,19 @@
 // ThreadGroup starts threads that run beside the caller until it joins
 // them (the sort reads the next part while the tree is written); OnThreads
 // runs one piece of work on several threads, the caller's among them, and
-// returns when all are done.
+// returns when all are done. Workers does the same on threads it keeps
+// from one piece of work to the next, for work that recurs often and is
+// short (the searches of a session): where starting a thread costs a
+// millisecond, as under Wine, a search would otherwise pay that each time.
 #ifndef TABRIN_DATA_ON_THREADS_H_
 #define TABRIN_DATA_ON_THREADS_H_
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -76,37 +82,110 @@ class ThreadGroup {
   std::exception_ptr failure_;  // guarded by mutex_ while threads run
 };
 
-// Runs work(t) for t in 0..threads-1, t = 0 on the calling thread and the
-// others on threads of their own, and returns when all are done. The first
-// exception thrown by any of them is thrown here once all are joined (the
-// calling thread's before the others'); a thread that cannot be started
-// has its share run on the calling thread.
-template <typename Work>
-void OnThreads(unsigned threads, Work&& work) {
-  std::exception_ptr failure;
-  {
-    ThreadGroup group;
-    for (unsigned t = 1; t < threads; ++t) {
-      if (!group.Start([&work, t] { work(t); })) {
-        try {
-          work(t);
-        } catch (...) {
-          if (!failure) failure = std::current_exception();
-        }
+// Threads kept for pieces of work: Run runs work(t) for t in
+// 0..threads-1, t = 0 on the calling thread and the others on the kept
+// threads, started the first time a piece needs them (through ThreadGroup),
+// and returns when all are done. The first exception thrown by any of them
+// is thrown by Run once all are done (the calling thread's before the
+// others'); a share whose thread cannot be started runs on the calling
+// thread. The destructor ends and joins the threads. One piece at a time:
+// Run is not called again before it returns (nor from within the work).
+class Workers {
+ public:
+  Workers() = default;
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
+  ~Workers() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    threads_.Join();  // the loops throw nothing
+  }
+
+  template <typename Work>
+  void Run(unsigned threads, Work&& work) {
+    const std::function<void(unsigned)> piece = [&work](unsigned t) { work(t); };
+    RunPiece(std::max(threads, 1u), piece);
+  }
+
+ private:
+  void RunPiece(unsigned threads, const std::function<void(unsigned)>& piece) {
+    while (started_ + 1 < threads && threads_.Start([this, t = started_ + 1] { Serve(t); })) {
+      ++started_;
+    }
+    const unsigned helpers = std::min(threads - 1, started_);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      piece_ = &piece;
+      helping_ = helpers;
+      running_ = helpers;
+      ++round_;
+    }
+    if (helpers > 0) wake_.notify_all();
+    std::exception_ptr failure;
+    auto run = [&](unsigned t) {
+      try {
+        piece(t);
+      } catch (...) {
+        if (!failure) failure = std::current_exception();
       }
-    }
-    try {
-      work(0u);
-    } catch (...) {
-      if (!failure) failure = std::current_exception();
-    }
-    try {
-      group.Join();
-    } catch (...) {
-      if (!failure) failure = std::current_exception();
+    };
+    for (unsigned t = helpers + 1; t < threads; ++t) run(t);
+    run(0);
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return running_ == 0; });
+    piece_ = nullptr;
+    if (!failure) failure = failure_;
+    failure_ = nullptr;
+    lock.unlock();
+    if (failure) std::rethrow_exception(failure);
+  }
+
+  // The loop of kept thread t (1-based): each round that has a share for
+  // it, its share.
+  void Serve(unsigned t) {
+    uint64_t served = 0;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stop_ || (round_ != served && t <= helping_); });
+      if (stop_) return;
+      served = round_;
+      const std::function<void(unsigned)>& piece = *piece_;
+      lock.unlock();
+      std::exception_ptr failure;
+      try {
+        piece(t);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      lock.lock();
+      if (failure && !failure_) failure_ = failure;
+      if (--running_ == 0) done_.notify_one();
     }
   }
-  if (failure) std::rethrow_exception(failure);
+
+  std::mutex mutex_;
+  std::condition_variable wake_;  // a round begins, or the end
+  std::condition_variable done_;  // the last share of a round is done
+  // Guarded by mutex_:
+  const std::function<void(unsigned)>* piece_ = nullptr;
+  uint64_t round_ = 0;
+  unsigned helping_ = 0;  // the kept threads 1..helping_ have a share of it
+  unsigned running_ = 0;  // of them, those not yet done
+  bool stop_ = false;
+  std::exception_ptr failure_;  // the first a kept thread threw this round
+  unsigned started_ = 0;        // kept threads, 1..started_; only Run's caller
+  ThreadGroup threads_;         // last: its threads end before the state goes
+};
+
+// Runs work(t) for t in 0..threads-1 as Workers::Run does, on threads
+// started for it alone and joined before it returns.
+template <typename Work>
+void OnThreads(unsigned threads, Work&& work) {
+  Workers workers;
+  workers.Run(threads, std::forward<Work>(work));
 }
 
 }  // namespace tabrin::data

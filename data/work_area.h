@@ -113,9 +113,10 @@ class WorkArea {
   // same either way; tests set it to reach both ways on small tables.
   void SetContainsWalkLimit(std::optional<uint64_t> entries);
   // How many threads a contains search that answers from the whole table
-  // shares its records among (nothing: the engine's own choice, by the
-  // table's size and the processors). The answers are the same either way;
-  // tests set it to split small tables.
+  // shares its records among, and that read records ahead of its walk
+  // (nothing: the engine's own choice, by the table's size and the
+  // processors). The answers are the same either way; tests set it to
+  // split small tables.
   void SetContainsThreads(std::optional<unsigned> threads);
 
   // ---- Fields of the current record ------------------------------------------

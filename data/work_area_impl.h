@@ -23,7 +23,9 @@
 #include "data/engine_reports.h"
 #include "data/locate_contains.h"
 #include "data/ntx_index.h"
+#include "data/on_threads.h"
 #include "data/record_order.h"
+#include "data/records_ahead.h"
 #include "data/work_area.h"
 
 namespace tabrin::data {
@@ -111,6 +113,10 @@ class WorkArea::Impl {
   // read error raised, kLost). *saw_visible, when given, tells whether the
   // walk met a visible record. Run it inside Walk.
   enum class Walked { kFound, kEnd, kUndecided, kLost };
+  // Visible(r, bytes), with r's bytes taken from `ahead` (null: none) when
+  // they were read ahead; when all read ahead are taken, the next `batch`
+  // entries from the index's cursor (on r's entry) are read first.
+  bool VisibleAhead(uint32_t r, RecordsAhead* ahead, size_t batch, const char** bytes);
   Walked WalkContains(uint32_t r, uint64_t limit, bool* saw_visible);
   // How many entries the walk tests before it leaves the search to the
   // whole table: enough to cost a small part of that pass.
@@ -146,6 +152,8 @@ class WorkArea::Impl {
 
   FailureHandler& failures_;
   Env& env_;
+  // The threads of the searches, kept from one to the next.
+  Workers workers_;
   const char* routine_ = "";
   bool hide_deleted_ = true;
   std::string date_format_ = "dd-mm-yy";

@@ -2,11 +2,15 @@
 // search that finds the same records by a quicker walk and, when that walk
 // goes on too long, from one pass over the table (locate_contains.h).
 #include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "base/upper_ascii.h"
 #include "data/env.h"
 #include "data/locate_contains.h"
 #include "data/on_threads.h"
+#include "data/records_ahead.h"
 #include "data/work_area.h"
 #include "data/work_area_impl.h"
 
@@ -66,12 +70,47 @@ void WorkArea::Impl::LandOnMatch(uint32_t r) {
   found_ = true;
 }
 
+bool WorkArea::Impl::VisibleAhead(uint32_t r, RecordsAhead* ahead, size_t batch,
+                                  const char** bytes) {
+  if (ahead == nullptr) return Visible(r, bytes);
+  if (ahead->empty()) {
+    // The index's cursor is on r's entry: the batch starts with r.
+    std::vector<uint32_t> recnos;
+    recnos.reserve(batch);
+    indexes_.front()->Peek(true, batch, [&recnos](uint32_t next) { recnos.push_back(next); });
+    ahead->Read(std::move(recnos));
+  }
+  const char* read = ahead->Take(r);
+  if (read == nullptr || table_->lost()) return Visible(r, bytes);
+  probe_.assign(read, read + table_->record_length());
+  *bytes = probe_.data();
+  return RecordVisible(probe_[0], hide_deleted_);
+}
+
 WorkArea::Impl::Walked WorkArea::Impl::WalkContains(uint32_t r, uint64_t limit, bool* saw_visible) {
   ContainsSearch& search = *contains_;
+  // Records read one at a time from the file are read ahead in batches,
+  // once the walk has gone some way (a common text is answered within a
+  // few entries, as each continue is), small at first, then larger, so
+  // that their reads run side by side.
+  constexpr uint64_t kWalkedAlone = 32;
+  constexpr size_t kLargestBatch = 1024;
+  const bool read_ahead = ntx_order_ != nullptr && table_->copies_from_file();
+  std::optional<RecordsAhead> ahead;
+  size_t batch = kWalkedAlone;
   for (uint64_t walked = 0; r != 0; r = order_->Next(), ++walked) {
     if (walked == limit) return Walked::kUndecided;
+    if (read_ahead && walked == kWalkedAlone) {
+      // On one thread, reading ahead gains nothing.
+      if (const unsigned threads = ContainsThreads(); threads > 1) {
+        ahead.emplace(*table_, workers_, threads);
+      }
+    }
+    if (ahead && ahead->empty()) {
+      batch = static_cast<size_t>(std::min<uint64_t>({batch * 2, kLargestBatch, limit - walked}));
+    }
     const char* bytes = nullptr;
-    const bool visible = Visible(r, &bytes);
+    const bool visible = VisibleAhead(r, ahead ? &*ahead : nullptr, batch, &bytes);
     if (bytes == nullptr) return Walked::kLost;
     if (!visible) continue;
     if (saw_visible != nullptr) *saw_visible = true;
@@ -140,7 +179,7 @@ bool WorkArea::LocateContains(int field, std::string text) {
     return value.find(text) != std::string::npos;
   };
   s.contains_ = std::make_unique<ContainsSearch>(field, std::move(text), s.hide_deleted_,
-                                                 s.ContainsThreads());
+                                                 s.workers_, s.ContainsThreads());
   auto walk_all = [&s] {
     const uint64_t errors = s.read_errors_;
     s.GoTop();

@@ -118,5 +118,57 @@ TEST_F(TableTest, BuildOnThreadsOfAShrunkTableGivesTheReadError) {
   EXPECT_EQ(area_.index_order(), 0);
 }
 
+// A walk in name order from an index opened afresh reads its records ahead
+// of itself, in batches: records gone from the file just after the match in
+// name order are among those read ahead, yet the walk stops at its match
+// without a word, as it did reading them one by one; gone just before it,
+// they give the read error and no match. Records 191-200 are cut; their
+// names sort next to the match, 41st in name order.
+TEST_F(TableTest, WalkReadingAheadMeetsRecordsGoneFromTheFileOnlyWhereTheWalkDoes) {
+  struct Case {
+    const char* name;
+    const char* cut_names;  // the names of the records cut begin so
+    bool found;
+  };
+  const Case kCases[] = {
+      {"GoneJustAfterTheMatch", "A041 ", true},
+      {"GoneJustBeforeTheMatch", "A039 ", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    area_.CloseAll();
+    std::filesystem::remove("FIDEEN03.ntx");
+    failures_.reports.clear();
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i)
+      names.push_back("A0" + std::to_string(10 + i / 2) + " " + std::to_string(i));
+    names.push_back("A040 HIT");
+    for (int i = 41; i < 190; ++i) names.push_back("C" + std::to_string(i));
+    for (int i = 190; i < 200; ++i) names.push_back(c.cut_names + std::to_string(i));
+    WriteTable(names);
+    ASSERT_TRUE(area_.Use("FIDEEN03"));
+    ASSERT_TRUE(area_.BuildIndex("FIDEEN03", "UPPER(JUG)"));
+    area_.CloseAll();
+    ASSERT_TRUE(area_.Use("FIDEEN03"));
+    ASSERT_TRUE(area_.AddIndex("FIDEEN03"));
+    area_.SetContainsThreads(4);  // read ahead on several threads, as in a large table
+    const uint64_t record_length =
+        (std::filesystem::file_size("FIDEEN03.dbf") - HeaderLength(4)) / 200;
+    if (!CutTo(HeaderLength(4) + 190 * record_length)) {
+      GTEST_SKIP() << "the system does not let a table held for exclusive use be shrunk";
+    }
+    EXPECT_EQ(area_.LocateContains(1, "HIT"), c.found);
+    if (c.found) {
+      EXPECT_EQ(area_.recno(), 41u);
+      EXPECT_EQ(area_.FieldBytes(1).substr(0, 8), "A040 HIT");
+      EXPECT_TRUE(failures_.reports.empty());
+    } else {
+      ASSERT_FALSE(failures_.reports.empty());
+      EXPECT_EQ(failures_.reports[0].sub_code, std::optional<int>(1010));
+      EXPECT_EQ(failures_.reports[0].generic_code, kCodeRead);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tabrin::data

@@ -1,0 +1,38 @@
+#include "data/records_ahead.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace tabrin::data {
+namespace {
+
+// Each thread reads at least this many records: fewer would cost more in
+// handing it its share than its reads spare.
+constexpr size_t kRecordsPerReader = 64;
+
+}  // namespace
+
+const char* RecordsAhead::Take(uint32_t r) {
+  while (next_ < recnos_.size() && recnos_[next_] != r) ++next_;
+  if (next_ == recnos_.size()) return nullptr;
+  const size_t i = next_++;
+  return read_[i] ? bytes_.data() + i * table_.record_length() : nullptr;
+}
+
+void RecordsAhead::Read(std::vector<uint32_t> recnos) {
+  recnos_ = std::move(recnos);
+  next_ = 0;
+  const size_t count = recnos_.size();
+  const size_t length = table_.record_length();
+  bytes_.resize(count * length);
+  read_.assign(count, 0);
+  const unsigned readers =
+      unsigned(std::clamp<size_t>(count / kRecordsPerReader, 1, std::max(threads_, 1u)));
+  workers_.Run(readers, [&](unsigned t) {
+    for (size_t i = count * t / readers; i < count * (t + 1) / readers; ++i) {
+      read_[i] = table_.ReadAside(recnos_[i], bytes_.data() + i * length);
+    }
+  });
+}
+
+}  // namespace tabrin::data

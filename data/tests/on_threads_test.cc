@@ -1,0 +1,68 @@
+#include "data/on_threads.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace tabrin::data {
+namespace {
+
+// The threads each share of a piece ran on, share by share.
+std::vector<std::thread::id> RunPiece(Workers& workers, unsigned threads) {
+  std::vector<std::thread::id> ran(threads);
+  std::vector<int> times(threads, 0);
+  workers.Run(threads, [&](unsigned t) {
+    ran[t] = std::this_thread::get_id();
+    ++times[t];
+  });
+  for (unsigned t = 0; t < threads; ++t) EXPECT_EQ(times[t], 1) << "share " << t;
+  return ran;
+}
+
+TEST(WorkersTest, EachShareRunsOnceAndLaterPiecesReuseTheKeptThreads) {
+  Workers workers;
+  const std::vector<std::thread::id> first = RunPiece(workers, 4);
+  EXPECT_EQ(first[0], std::this_thread::get_id());
+  const std::set<std::thread::id> kept(first.begin() + 1, first.end());
+  EXPECT_EQ(kept.size(), 3u);
+  EXPECT_FALSE(kept.count(std::this_thread::get_id()));
+  // Fewer shares, then as many again: no thread beyond those kept.
+  for (unsigned threads : {2u, 1u, 4u}) {
+    const std::vector<std::thread::id> later = RunPiece(workers, threads);
+    EXPECT_EQ(later[0], std::this_thread::get_id());
+    for (unsigned t = 1; t < threads; ++t) EXPECT_TRUE(kept.count(later[t])) << "share " << t;
+  }
+  // More shares than ever: the kept threads take part, and more start.
+  const std::vector<std::thread::id> more = RunPiece(workers, 6);
+  EXPECT_EQ(std::set<std::thread::id>(more.begin(), more.end()).size(), 6u);
+}
+
+TEST(WorkersTest, AFailureOnAnyShareIsThrownOnceAllAreDoneAndTheWorkersGoOn) {
+  Workers workers;
+  for (unsigned failing : {0u, 2u}) {
+    std::atomic<int> done{0};
+    EXPECT_THROW(workers.Run(4,
+                             [&](unsigned t) {
+                               if (t == failing) throw std::runtime_error("share failed");
+                               ++done;
+                             }),
+                 std::runtime_error);
+    EXPECT_EQ(done.load(), 3) << "failing share " << failing;
+  }
+  // Both the caller's share and a kept thread's failing: the caller's.
+  try {
+    workers.Run(3, [](unsigned t) { throw std::runtime_error(t == 0 ? "caller" : "kept"); });
+    ADD_FAILURE() << "nothing thrown";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "caller");
+  }
+  EXPECT_EQ(RunPiece(workers, 4).size(), 4u);
+}
+
+}  // namespace
+}  // namespace tabrin::data
