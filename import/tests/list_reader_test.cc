@@ -3,22 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "import/tests/fixtures.h"
 #include "testsupport/unit_temp_dir.h"
 
 namespace tabrin::import {
 namespace {
 
 using testsupport::ScopedTempDir;
-
-std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(IMPORT_FIXTURES_DIR) + "/" + name, std::ios::binary);
-  EXPECT_TRUE(in) << name;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The layout OpenList finds in `bytes` written to a file named `name`, or
 // its error.

@@ -1,23 +1,16 @@
 // OpenList on zip archives (the builds that read them).
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "import/list_reader.h"
+#include "import/tests/fixtures.h"
 #include "testsupport/unit_temp_dir.h"
 
 namespace tabrin::import {
 namespace {
 
 using testsupport::ScopedTempDir;
-
-std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(IMPORT_FIXTURES_DIR) + "/" + name, std::ios::binary);
-  EXPECT_TRUE(in) << name;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 TEST(OpenListZip, ReportedXmlInAZipIsReadAsItsMember) {
   ScopedTempDir dir;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "import/list_reader.h"
+#include "import/tests/fixtures.h"
 #include "import/tests/test_sources.h"
 #include "import/text_list.h"
 
@@ -67,25 +68,6 @@ inline std::string Values(const Player& p) {
   std::string s;
   for (const std::string& v : p.values) s += v + "|";
   return s;
-}
-
-inline std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline std::string Fixture(const std::string& name) {
-  return FileText(std::string(IMPORT_FIXTURES_DIR) + "/" + name);
-}
-
-// The path of one of FIDE's real lists, "" when they are not at hand.
-inline std::string RealList(const std::string& name) {
-  std::string dir = IMPORT_LISTS_DIR;
-  if (dir.empty()) return "";
-  std::ifstream probe(dir + "/" + name, std::ios::binary);
-  return probe ? dir + "/" + name : "";
 }
 
 }  // namespace tabrin::import

@@ -4,22 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "import/memory_source.h"
+#include "import/tests/fixtures.h"
 
 namespace tabrin::import {
 namespace {
-
-std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(IMPORT_FIXTURES_DIR) + "/" + name, std::ios::binary);
-  EXPECT_TRUE(in) << name;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct Read {
   std::vector<Player> players;

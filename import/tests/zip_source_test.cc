@@ -4,20 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "import/memory_source.h"
+#include "import/tests/fixtures.h"
 
 namespace tabrin::import {
 namespace {
-
-std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(IMPORT_FIXTURES_DIR) + "/" + name, std::ios::binary);
-  EXPECT_TRUE(in) << name;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The member's bytes, or the error of the open or of a read.
 struct Outcome {
