@@ -19,6 +19,7 @@ class PendingSink : public tools::DbfSink {
     return (status_ = file_.WriteAt(offset, data, size)).ok();
   }
   bool Close() override { return status_.ok(); }
+  size_t run_bytes() const override { return kFileRunBytes; }
 
   // Why the table could not be written (the pending file's first failure,
   // which it returns to every write after it); ok while nothing failed.

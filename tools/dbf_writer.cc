@@ -13,8 +13,6 @@
 namespace tabrin::tools {
 namespace {
 
-constexpr size_t kDrainAt = size_t{1} << 16;
-
 void PutU16(std::string& out, size_t at, uint32_t v) {
   out[at] = static_cast<char>(v & 0xFF);
   out[at + 1] = static_cast<char>((v >> 8) & 0xFF);
@@ -39,6 +37,7 @@ class FileSink : public DbfSink {
     return std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0 &&
            std::fwrite(data, 1, size, file_) == size;
   }
+  size_t run_bytes() const override { return kFileRunBytes; }
   bool Close() override {
     const bool ok = std::fclose(file_) == 0;
     file_ = nullptr;
@@ -69,6 +68,7 @@ DbfWriter::DbfWriter(DbfSink& sink, std::vector<DbfField> fields, uint8_t versio
 
 void DbfWriter::Start(uint8_t version, uint8_t language_driver) {
   ok_ = true;
+  run_bytes_ = std::max<size_t>(1, sink_->run_bytes());
   const uint32_t header_length = 32 + 32 * static_cast<uint32_t>(fields_.size()) + 1;
   uint32_t record_length = 1;
   for (const auto& f : fields_) record_length += static_cast<uint32_t>(f.width);
@@ -121,7 +121,13 @@ std::string DbfWriter::Format(const DbfField& field, std::string_view value) {
 
 void DbfWriter::Put(const void* data, size_t size) {
   pending_.append(static_cast<const char*>(data), size);
-  if (pending_.size() >= kDrainAt) Drain();
+  if (pending_.size() >= run_bytes_) DrainWholeRuns();
+}
+
+void DbfWriter::DrainWholeRuns() {
+  const size_t whole = pending_.size() / run_bytes_ * run_bytes_;
+  if (ok_ && whole > 0) ok_ = sink_->Append(pending_.data(), whole);
+  pending_.erase(0, whole);
 }
 
 void DbfWriter::Drain() {
@@ -179,13 +185,8 @@ void DbfWriter::AppendRecord(const std::vector<std::string_view>& values, std::s
 
 void DbfWriter::AddRecords(std::string_view records, uint32_t count) {
   if (!ok_) return;
-  if (pending_.size() + records.size() < kDrainAt) {
-    pending_.append(records);
-  } else {
-    // A large run goes to the sink as it is, not through pending_.
-    Drain();
-    if (ok_ && !records.empty()) ok_ = sink_->Append(records.data(), records.size());
-  }
+  pending_.append(records);
+  if (pending_.size() >= run_bytes_) DrainWholeRuns();
   count_ += count;
 }
 

@@ -45,6 +45,18 @@ class DbfSink {
   // The end of the writing: whatever the sink must do to have the bytes
   // written (a file is closed). False when that fails.
   virtual bool Close() = 0;
+  // The writer appends whole runs of this many bytes, each at a multiple
+  // of it from the start, but for the last. A file wants large ones
+  // (kFileRunBytes says why); a sink in memory has no use for them.
+  virtual size_t run_bytes() const { return size_t{1} << 16; }
+
+  // A file written in runs of this size, each at a multiple of it from the
+  // file's start, is kept by the kernel in large pages of its cache (where
+  // it has them), and a mapping of it is then entered at a small part of
+  // the cost of one written in small runs: the program's first search of a
+  // session maps the whole table, and its reads through the mapping pay
+  // the same on every first touch.
+  static constexpr size_t kFileRunBytes = size_t{8} << 20;
 };
 
 class DbfWriter {
@@ -91,6 +103,7 @@ class DbfWriter {
   void Start(uint8_t version, uint8_t language_driver);
   void Put(const void* data, size_t size);
   void Drain();
+  void DrainWholeRuns();
 
   std::unique_ptr<DbfSink> owned_;
   DbfSink* sink_ = nullptr;
@@ -99,9 +112,10 @@ class DbfWriter {
   std::vector<DbfField> fields_;
   size_t record_length_ = 1;
   uint32_t count_ = 0;
-  // Records gathered for one Append of many: a sink may cost a system call
-  // per Append.
+  // Bytes gathered for one Append of many (a sink may cost a system call
+  // per Append), written in the sink's whole runs.
   std::string pending_;
+  size_t run_bytes_ = 1;
   std::string buffer_;
 };
 
