@@ -239,7 +239,8 @@ class Env {
   virtual uint64_t FreePhysicalMemoryKb() = 0;
 
   // How many processors this process may run on (those its affinity
-  // allows, which taskset or a container may limit), at least 1.
+  // allows, which taskset or a container may limit), at least 1. Windows:
+  // as they were when the Env was made (asking costs much there).
   virtual unsigned Processors() = 0;
 
   // Creates `path`, or empties it when it exists, and writes `bytes` to it.

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -82,6 +83,27 @@ size_t ReadAtHandle(HANDLE h, uint64_t offset, void* out, size_t size) {
     OVERLAPPED o = At(offset + done);
     DWORD got = 0;
     if (!ReadFile(h, static_cast<char*>(out) + done, want, &got, &o) || got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+// As ReadAtHandle, through the handle's file position, moved to `offset`
+// first. Under Wine a ReadFile given its offset (an OVERLAPPED) costs a
+// round trip to Wine's server, 40-60 us, for the completion it may have to
+// post; one at the file position is a read inside the process, 1-2 us.
+// REQUIRES: nothing else moves or uses the position meanwhile.
+size_t ReadAtPosition(HANDLE h, uint64_t offset, void* out, size_t size) {
+  LARGE_INTEGER to;
+  to.QuadPart = static_cast<LONGLONG>(offset);
+  if (offset > static_cast<uint64_t>(INT64_MAX) || !SetFilePointerEx(h, to, nullptr, FILE_BEGIN)) {
+    return 0;
+  }
+  size_t done = 0;
+  while (done < size) {
+    const DWORD want = static_cast<DWORD>(std::min(size - done, kMaxTransfer));
+    DWORD got = 0;
+    if (!ReadFile(h, static_cast<char*>(out) + done, want, &got, nullptr) || got == 0) break;
     done += got;
   }
   return done;
@@ -228,8 +250,8 @@ class Win32Mapping final : public FileMapping {
   // for it, made the first search over 10,000,000 players four to ten
   // times slower under Wine, where the build is tested and timed.
   bool guarded() const override { return slot_ != nullptr; }
-  // Each ReadFile is a call into the system (under Wine some 30-50 us); a
-  // page is entered by the memory manager alone.
+  // Each ReadFile is a call into the system; a page is entered by the
+  // memory manager alone.
   bool entry_cheaper_than_read() const override { return true; }
   bool faulted() const override {
     return slot_ != nullptr && slot_->faulted.load(std::memory_order_relaxed);
@@ -242,16 +264,28 @@ class Win32Mapping final : public FileMapping {
   ViewSlot* slot_ = nullptr;
 };
 
+// A file opened for exclusive use has its handle's file position to
+// itself (no other handle shares it: sharing mode 0 lets none be opened),
+// and its reads go through that position, one at a time. A pending file's
+// read view shares the position with the pending file's handle, whose
+// writes move it: its reads name their offsets.
 class Win32ExclusiveFile final : public ExclusiveFile {
  public:
   // `keep` is held as long as the file is: a pending file's token, which
-  // tells it that a view of it lives.
-  Win32ExclusiveFile(HANDLE h, bool read_only, std::shared_ptr<const void> keep = nullptr)
-      : h_(h), read_only_(read_only), keep_(std::move(keep)) {}
+  // tells it that a view of it lives. `own_position`: no other handle
+  // shares h's file position.
+  Win32ExclusiveFile(HANDLE h, bool read_only, bool own_position,
+                     std::shared_ptr<const void> keep = nullptr)
+      : h_(h), read_only_(read_only), own_position_(own_position), keep_(std::move(keep)) {}
   ~Win32ExclusiveFile() override { CloseHandle(h_); }
 
   size_t ReadAt(uint64_t offset, void* out, size_t size) override {
-    return ReadAtHandle(h_, offset, out, size);
+    if (!own_position_) return ReadAtHandle(h_, offset, out, size);
+    // Readers ahead of a walk read from several threads.
+    AcquireSRWLockExclusive(&position_);
+    const size_t got = ReadAtPosition(h_, offset, out, size);
+    ReleaseSRWLockExclusive(&position_);
+    return got;
   }
 
   std::optional<uint64_t> Size() override {
@@ -285,6 +319,8 @@ class Win32ExclusiveFile final : public ExclusiveFile {
  private:
   HANDLE h_;
   bool read_only_;
+  bool own_position_;
+  SRWLOCK position_ = SRWLOCK_INIT;  // held for a seek and its read
   std::shared_ptr<const void> keep_;
 };
 
@@ -325,7 +361,7 @@ class Win32PendingFile final : public PendingFile {
                                                        &view, GENERIC_READ, FALSE, 0)) {
       return nullptr;
     }
-    return std::make_unique<Win32ExclusiveFile>(view, false, views_);
+    return std::make_unique<Win32ExclusiveFile>(view, false, false, views_);
   }
 
   Status Flush() override {
@@ -403,6 +439,20 @@ bool WriteHandleFully(HANDLE h, std::string_view bytes, bool append) {
   return true;
 }
 
+// How many processors the process may run on, at least 1.
+unsigned AllowedProcessors() {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+    unsigned n = 0;
+    for (; process != 0; process &= process - 1) ++n;
+    return n;
+  }
+  SYSTEM_INFO info{};
+  GetSystemInfo(&info);
+  return info.dwNumberOfProcessors > 0 ? static_cast<unsigned>(info.dwNumberOfProcessors) : 1;
+}
+
 class Win32Env final : public Env {
  public:
   std::unique_ptr<ExclusiveFile> OpenExclusive(const std::string& path, Status* status) override {
@@ -419,7 +469,7 @@ class Win32Env final : public Env {
       return nullptr;
     }
     *status = Status();
-    return std::make_unique<Win32ExclusiveFile>(h, read_only);
+    return std::make_unique<Win32ExclusiveFile>(h, read_only, true);
   }
 
   std::optional<std::string> FindFile(std::string_view file_name) override {
@@ -491,18 +541,9 @@ class Win32Env final : public Env {
     return std::make_unique<Win32ScratchFile>(h);
   }
 
-  unsigned Processors() override {
-    DWORD_PTR process = 0;
-    DWORD_PTR system = 0;
-    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
-      unsigned n = 0;
-      for (; process != 0; process &= process - 1) ++n;
-      return n;
-    }
-    SYSTEM_INFO info{};
-    GetSystemInfo(&info);
-    return info.dwNumberOfProcessors > 0 ? static_cast<unsigned>(info.dwNumberOfProcessors) : 1;
-  }
+  // Learned once: under Wine asking is a round trip to its server (some
+  // 50 us), which each search would pay.
+  unsigned Processors() override { return processors_; }
 
   uint64_t FreePhysicalMemoryKb() override {
     MEMORYSTATUSEX status{};
@@ -526,6 +567,9 @@ class Win32Env final : public Env {
     const bool ok = WriteHandleFully(h, bytes, true);
     return CloseHandle(h) && ok;
   }
+
+ private:
+  const unsigned processors_ = AllowedProcessors();
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "data/locate_contains.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <utility>
 
@@ -53,12 +54,21 @@ std::vector<uint32_t> FindContaining(const DbfTable& table, int field, std::stri
     pass.ReadAll();
     return out;
   }
-  // Consecutive shares, each with its own matches: joined in share order,
-  // they are in record order, as one pass would give them.
-  std::vector<std::vector<uint32_t>> found(shares);
-  workers.Run(shares, [&](unsigned t) {
-    collect(static_cast<uint32_t>(uint64_t{count} * t / shares),
-            static_cast<uint32_t>(uint64_t{count} * (t + 1) / shares), &found[t]);
+  // Consecutive parts, a few for each thread, each with its own matches:
+  // joined in part order, they are in record order, as one pass would give
+  // them. Each thread takes the next part not yet taken until none is left,
+  // so that a thread the system starts late (a wake-up can take longer
+  // than its part) leaves its parts to the others instead of making them
+  // all wait for it.
+  constexpr uint32_t kPartsPerThread = 8;
+  const uint32_t parts = std::min(count, shares * kPartsPerThread);
+  std::vector<std::vector<uint32_t>> found(parts);
+  std::atomic<uint32_t> next{0};
+  workers.Run(shares, [&](unsigned) {
+    for (uint32_t p; (p = next.fetch_add(1, std::memory_order_relaxed)) < parts;) {
+      collect(static_cast<uint32_t>(uint64_t{count} * p / parts),
+              static_cast<uint32_t>(uint64_t{count} * (p + 1) / parts), &found[p]);
+    }
   });
   pass.ReadAll();
   size_t total = 0;

@@ -49,8 +49,8 @@ struct KeySpec {
 // `field` (1-based), upper-cased, contains `text` byte for byte. An empty
 // text, or one holding a lower-case letter a-z, is contained in nothing.
 // The records are tested on `threads` threads of `workers` (the calling one
-// among them; no more than there are records), each taking a consecutive
-// share of them; the answer is the same whatever their number. REQUIRES:
+// among them; no more than there are records), each taking consecutive
+// parts of them in turn; the answer is the same whatever their number. REQUIRES:
 // table.complete() and 1 <= field <= table.field_count().
 std::vector<uint32_t> FindContaining(const DbfTable& table, int field, std::string_view text,
                                      bool hide_deleted, Workers& workers, unsigned threads);

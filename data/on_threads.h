@@ -8,12 +8,13 @@
 // returns when all are done. Workers does the same on threads it keeps
 // from one piece of work to the next, for work that recurs often and is
 // short (the searches of a session): where starting a thread costs a
-// millisecond, as under Wine, a search would otherwise pay that each time.
+// millisecond, as under Wine, a search would otherwise pay that each time;
+// they wait for work, and wake for it, through thread_sync.h, which stays
+// inside the process there too.
 #ifndef TABRIN_DATA_ON_THREADS_H_
 #define TABRIN_DATA_ON_THREADS_H_
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -22,6 +23,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "data/thread_sync.h"
 
 namespace tabrin::data {
 
@@ -97,10 +100,10 @@ class Workers {
   Workers& operator=(const Workers&) = delete;
   ~Workers() {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      std::lock_guard<SyncMutex> lock(mutex_);
       stop_ = true;
     }
-    wake_.notify_all();
+    wake_.NotifyAll();
     threads_.Join();  // the loops throw nothing
   }
 
@@ -117,13 +120,13 @@ class Workers {
     }
     const unsigned helpers = std::min(threads - 1, started_);
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      std::lock_guard<SyncMutex> lock(mutex_);
       piece_ = &piece;
       helping_ = helpers;
       running_ = helpers;
       ++round_;
     }
-    if (helpers > 0) wake_.notify_all();
+    if (helpers > 0) wake_.NotifyAll();
     std::exception_ptr failure;
     auto run = [&](unsigned t) {
       try {
@@ -134,8 +137,8 @@ class Workers {
     };
     for (unsigned t = helpers + 1; t < threads; ++t) run(t);
     run(0);
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return running_ == 0; });
+    std::unique_lock<SyncMutex> lock(mutex_);
+    done_.Wait(lock, [this] { return running_ == 0; });
     piece_ = nullptr;
     if (!failure) failure = failure_;
     failure_ = nullptr;
@@ -147,9 +150,9 @@ class Workers {
   // it, its share.
   void Serve(unsigned t) {
     uint64_t served = 0;
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<SyncMutex> lock(mutex_);
     for (;;) {
-      wake_.wait(lock, [&] { return stop_ || (round_ != served && t <= helping_); });
+      wake_.Wait(lock, [&] { return stop_ || (round_ != served && t <= helping_); });
       if (stop_) return;
       served = round_;
       const std::function<void(unsigned)>& piece = *piece_;
@@ -162,13 +165,13 @@ class Workers {
       }
       lock.lock();
       if (failure && !failure_) failure_ = failure;
-      if (--running_ == 0) done_.notify_one();
+      if (--running_ == 0) done_.NotifyOne();
     }
   }
 
-  std::mutex mutex_;
-  std::condition_variable wake_;  // a round begins, or the end
-  std::condition_variable done_;  // the last share of a round is done
+  SyncMutex mutex_;
+  SyncCondition wake_;  // a round begins, or the end
+  SyncCondition done_;  // the last share of a round is done
   // Guarded by mutex_:
   const std::function<void(unsigned)>* piece_ = nullptr;
   uint64_t round_ = 0;

@@ -42,6 +42,25 @@ TEST(WorkersTest, EachShareRunsOnceAndLaterPiecesReuseTheKeptThreads) {
   EXPECT_EQ(std::set<std::thread::id>(more.begin(), more.end()).size(), 6u);
 }
 
+// Pieces one after another, as the searches of a session run them, some
+// so short that a kept thread may still be on its way back to waiting for
+// the next one when it starts: Run returns only once every share is done.
+TEST(WorkersTest, ManyShortPiecesInARowEachReturnOnlyWhenAllTheirSharesAreDone) {
+  constexpr unsigned kMost = 5;
+  Workers workers;
+  std::vector<std::atomic<int>> times(kMost);
+  std::vector<int> expected(kMost, 0);  // the pieces with a share t so far
+  for (int piece = 0; piece < 3000; ++piece) {
+    const unsigned threads = 1 + static_cast<unsigned>(piece) % kMost;
+    workers.Run(threads, [&](unsigned t) { times[t].fetch_add(1, std::memory_order_relaxed); });
+    for (unsigned t = 0; t < threads; ++t) ++expected[t];
+    for (unsigned t = 0; t < kMost; ++t) {
+      ASSERT_EQ(times[t].load(std::memory_order_relaxed), expected[t])
+          << "piece " << piece << " share " << t;
+    }
+  }
+}
+
 TEST(WorkersTest, AFailureOnAnyShareIsThrownOnceAllAreDoneAndTheWorkersGoOn) {
   Workers workers;
   for (unsigned failing : {0u, 2u}) {
