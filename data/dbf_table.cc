@@ -120,7 +120,6 @@ void DbfTable::MapRecords() {
   // Without a mapping every record reads as lying beyond the file.
   file_size_ = map_ ? map_->size() : 0;
   map_guarded_ = map_ && map_->guarded();
-  map_first_ = map_ && map_->entry_cheaper_than_read();
   // Outside the passes the table is read a record here and there (a screen
   // of the browse, a seek): read no more than that.
   file_->Advise(Advice::kRandom);

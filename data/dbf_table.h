@@ -12,17 +12,15 @@
 // a header that counts more records than the file holds gives no bytes for
 // those records, never an address outside the mapping. The passes over the
 // whole table read the mapping. Single records (CopyRecord) are read from
-// the mapping too, without a system call each: on Linux once a pass has
-// read them all, and from the file until then, as the system's entry of a
-// page at its first read costs some times a read of the file; on Windows,
-// where a read of the file costs more, from the start
-// (FileMapping::entry_cheaper_than_read). A mapping that nothing guards
-// against the loss of its file (FileMapping::guarded: every slot of the
-// guard taken) is left to the passes, and single records are read from the
-// file. A file that another program shrinks while it is
-// open is noticed when a read finds its bytes gone (lost(), Shrunk()),
-// through the mapping as through the file; records read from then on are
-// refused.
+// the mapping too, without a system call each, once a pass has read them
+// all, and from the file until then: the system's entry of a page at its
+// first read costs some times a read of the file (on Linux, and under Wine
+// as well). A mapping that nothing guards against the loss of its file
+// (FileMapping::guarded: every slot of the guard taken) is left to the
+// passes, and single records are read from the file. A file that another
+// program shrinks while it is open is noticed when a read finds its bytes
+// gone (lost(), Shrunk()), through the mapping as through the file;
+// records read from then on are refused.
 #ifndef TABRIN_DATA_DBF_TABLE_H_
 #define TABRIN_DATA_DBF_TABLE_H_
 
@@ -81,6 +79,9 @@ class DbfTable {
   // Whether CopyRecord reads the file, a system call each, rather than the
   // mapping.
   bool copies_from_file() const { return !reads_mapped(); }
+  // Whether ReadAside calls from several threads at once run side by side
+  // (ExclusiveFile::reads_side_by_side).
+  bool reads_side_by_side() const { return file_->reads_side_by_side(); }
   // Tells the system that record r is about to be copied (a hint for its
   // disk reads; nothing for a record outside the file).
   void WillCopy(uint32_t r) const;
@@ -120,11 +121,8 @@ class DbfTable {
                      FailureHandler& failures, std::string_view routine);
   void MapRecords();
   // Whether single records are read from the mapping: it is guarded, and
-  // a pass has read every record (SequentialPass::ReadAll) or entering its
-  // pages costs less than reading the file.
-  bool reads_mapped() const {
-    return map_guarded_ && (map_first_ || entered_.load(std::memory_order_relaxed));
-  }
+  // a pass has read every record (SequentialPass::ReadAll).
+  bool reads_mapped() const { return map_guarded_ && entered_.load(std::memory_order_relaxed); }
 
   DbfHeader header_;
   std::unique_ptr<ExclusiveFile> file_;
@@ -137,7 +135,6 @@ class DbfTable {
   // the mapping.
   mutable std::atomic<bool> entered_{false};
   bool map_guarded_ = false;  // the mapping's guarded()
-  bool map_first_ = false;    // the mapping's entry_cheaper_than_read()
 };
 
 // One front-to-back pass over the records of a table, for the passes that

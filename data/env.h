@@ -73,11 +73,6 @@ class FileMapping {
   // faulted() true) rather than ending the program. Where it is not, a
   // caller that may read the file instead should.
   virtual bool guarded() const = 0;
-  // Whether entering a page at its first read costs less than reading its
-  // bytes from the file (ExclusiveFile::ReadAt), so that single reads are
-  // best made from the mapping from the start. False unless the system's
-  // side says so: on Linux a first read of a page costs some times a pread.
-  virtual bool entry_cheaper_than_read() const { return false; }
   // Whether any read of the mapping, by any thread, has found its bytes
   // gone since the mapping was made. Sees every read made before the call.
   virtual bool faulted() const = 0;
@@ -111,6 +106,11 @@ class ExclusiveFile {
   // The file's size now; nothing when it is not a regular file or its size
   // cannot be learned.
   virtual std::optional<uint64_t> Size() = 0;
+  // Whether reads from several threads at once run side by side, each
+  // waiting for the disk on its own, rather than one after another (so
+  // that reading ahead on threads gains). True unless the system's side
+  // says otherwise.
+  virtual bool reads_side_by_side() const { return true; }
   // Advice for the reads through ReadAt until the next call.
   virtual void Advise(Advice advice) = 0;
   // Tells the system that the `size` bytes at `offset` are about to be read,

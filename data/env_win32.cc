@@ -250,9 +250,6 @@ class Win32Mapping final : public FileMapping {
   // for it, made the first search over 10,000,000 players four to ten
   // times slower under Wine, where the build is tested and timed.
   bool guarded() const override { return slot_ != nullptr; }
-  // Each ReadFile is a call into the system; a page is entered by the
-  // memory manager alone.
-  bool entry_cheaper_than_read() const override { return true; }
   bool faulted() const override {
     return slot_ != nullptr && slot_->faulted.load(std::memory_order_relaxed);
   }
@@ -266,9 +263,10 @@ class Win32Mapping final : public FileMapping {
 
 // A file opened for exclusive use has its handle's file position to
 // itself (no other handle shares it: sharing mode 0 lets none be opened),
-// and its reads go through that position, one at a time. A pending file's
-// read view shares the position with the pending file's handle, whose
-// writes move it: its reads name their offsets.
+// and its reads go through that position, one at a time, so that reads
+// from several threads do not run side by side. A pending file's read
+// view shares the position with the pending file's handle, whose writes
+// move it: its reads name their offsets.
 class Win32ExclusiveFile final : public ExclusiveFile {
  public:
   // `keep` is held as long as the file is: a pending file's token, which
@@ -281,12 +279,13 @@ class Win32ExclusiveFile final : public ExclusiveFile {
 
   size_t ReadAt(uint64_t offset, void* out, size_t size) override {
     if (!own_position_) return ReadAtHandle(h_, offset, out, size);
-    // Readers ahead of a walk read from several threads.
+    // Any thread may read.
     AcquireSRWLockExclusive(&position_);
     const size_t got = ReadAtPosition(h_, offset, out, size);
     ReleaseSRWLockExclusive(&position_);
     return got;
   }
+  bool reads_side_by_side() const override { return !own_position_; }
 
   std::optional<uint64_t> Size() override {
     if (GetFileType(h_) != FILE_TYPE_DISK) return std::nullopt;

@@ -92,10 +92,11 @@ WorkArea::Impl::Walked WorkArea::Impl::WalkContains(uint32_t r, uint64_t limit, 
   // Records read one at a time from the file are read ahead in batches,
   // once the walk has gone some way (a common text is answered within a
   // few entries, as each continue is), small at first, then larger, so
-  // that their reads run side by side.
+  // that their reads run side by side (where the file's reads can).
   constexpr uint64_t kWalkedAlone = 32;
   constexpr size_t kLargestBatch = 1024;
-  const bool read_ahead = ntx_order_ != nullptr && table_->copies_from_file();
+  const bool read_ahead =
+      ntx_order_ != nullptr && table_->copies_from_file() && table_->reads_side_by_side();
   std::optional<RecordsAhead> ahead;
   size_t batch = kWalkedAlone;
   for (uint64_t walked = 0; r != 0; r = order_->Next(), ++walked) {

@@ -88,9 +88,6 @@ class FaultMapping final : public data::FileMapping {
   void Advise(data::Advice advice) override { base_->Advise(advice); }
   void Populate(uint64_t offset, uint64_t size) override { base_->Populate(offset, size); }
   bool guarded() const override { return base_->guarded(); }
-  // Single records are read through ReadAt until a pass, on every system,
-  // so that reads cut short (CutReads) reach them.
-  bool entry_cheaper_than_read() const override { return false; }
   bool faulted() const override { return base_->faulted() || state_->NamedFaults(key_).lost; }
   bool Resident(uint64_t offset, uint64_t size) const override {
     return base_->Resident(offset, size);
@@ -116,6 +113,7 @@ class FaultFile final : public data::ExclusiveFile {
     return base_->ReadAt(offset, out, size);
   }
   std::optional<uint64_t> Size() override { return base_->Size(); }
+  bool reads_side_by_side() const override { return base_->reads_side_by_side(); }
   void Advise(data::Advice advice) override { base_->Advise(advice); }
   void WillNeed(uint64_t offset, uint64_t size) override { base_->WillNeed(offset, size); }
   std::unique_ptr<data::FileMapping> Map() override {
