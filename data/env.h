@@ -78,6 +78,17 @@ class FileMapping {
   // best made from the mapping from the start. False unless the system's
   // side says so: on Linux a first read of a page costs some times a pread.
   virtual bool entry_cheaper_than_read() const { return false; }
+  // Whether the page holding the byte at `offset`, once read, was entered
+  // into the mapping as part of a large page of the system's cache (where
+  // the system keeps a file written in large runs, or read from the disk,
+  // in such pages): reads near it then enter no page of their own, and a
+  // record read through the mapping costs less than a read of the file,
+  // even on a first read. Reads nothing of the mapping itself. False where
+  // the system cannot tell, and for an offset outside the mapping.
+  virtual bool InLargePage(uint64_t offset) const {
+    static_cast<void>(offset);
+    return false;
+  }
   // Whether any read of the mapping, by any thread, has found its bytes
   // gone since the mapping was made. Sees every read made before the call.
   virtual bool faulted() const = 0;

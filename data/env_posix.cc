@@ -298,6 +298,35 @@ class PosixMapping final : public FileMapping {
     madvise(at, length, MADV_WILLNEED);
   }
 
+  bool InLargePage(uint64_t offset) const override {
+#ifdef __linux__
+    if (offset >= size_) return false;
+    // What one page of the page tables maps: the size of a large page.
+    const uintptr_t page = PageSize();
+    const uintptr_t large = page / sizeof(uint64_t) * page;
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(data_);
+    const uintptr_t at = begin + static_cast<uintptr_t>(offset);
+    const uintptr_t region = at / large * large;
+    // A page of the same large page far from the one read: a small page is
+    // entered with only its near neighbours (64 KiB of them at most), a
+    // large one whole.
+    const uintptr_t probe = at - region < large / 2 ? region + large - page : region;
+    if (probe < begin || probe - begin + page > size_) return false;
+    // The system's own list of which pages are mapped; its "present" bit
+    // needs no privilege.
+    const int fd = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    uint64_t entry = 0;
+    const bool read =
+        ReadAtFd(fd, probe / page * sizeof entry, &entry, sizeof entry) == sizeof entry;
+    close(fd);
+    return read && (entry >> 63) != 0;
+#else
+    static_cast<void>(offset);
+    return false;
+#endif
+  }
+
   // Unless every slot of the guard was taken when it was made.
   bool guarded() const override { return slot_ != nullptr; }
 

@@ -28,9 +28,14 @@ void RecordsAhead::Read(std::vector<uint32_t> recnos) {
   read_.assign(count, 0);
   const unsigned readers =
       unsigned(std::clamp<size_t>(count / kRecordsPerReader, 1, std::max(threads_, 1u)));
+  uint64_t mapped_end = 0;
+  if (mapped_.value_or(true) && count > 0) {
+    mapped_end = table_.AsideMappedEnd(mapped_ ? 0 : recnos_.front());
+    if (!mapped_) mapped_ = mapped_end != 0;
+  }
   workers_.Run(readers, [&](unsigned t) {
     for (size_t i = count * t / readers; i < count * (t + 1) / readers; ++i) {
-      read_[i] = table_.ReadAside(recnos_[i], bytes_.data() + i * length);
+      read_[i] = table_.ReadAside(recnos_[i], bytes_.data() + i * length, mapped_end);
     }
   });
 }

@@ -6,7 +6,9 @@
 // walk of thousands of entries waits for them one after another. The
 // index's next entries are known ahead of the walk (NtxIndex::Peek): their
 // records are read here on several threads at once, and the walk takes
-// their bytes as it meets them. Only bytes: the walk itself, what it tests
+// their bytes as it meets them, from the mapping where that costs less
+// than the file (DbfTable::AsideMappedEnd: asked at the first batch, and
+// kept for the walk). Only bytes: the walk itself, what it tests
 // and where it stops, is unchanged, and a record read ahead that failed is
 // read again by the walk, which then finds and reports the failure as
 // always.
@@ -15,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "data/dbf_table.h"
@@ -47,6 +50,9 @@ class RecordsAhead {
   std::vector<char> bytes_;  // record i's at i * record_length()
   std::vector<char> read_;   // whether record i's read ahead succeeded
   size_t next_ = 0;          // the first not yet taken
+  // Whether the batches are read through the mapping; unknown before the
+  // first.
+  std::optional<bool> mapped_;
 };
 
 }  // namespace tabrin::data

@@ -44,6 +44,7 @@ struct FaultEnv::State {
     std::optional<Status::Code> refuse_open;
     std::optional<uint64_t> read_end;
     bool lost = false;
+    bool large_pages = false;
   };
 
   mutable std::mutex mu;
@@ -91,6 +92,9 @@ class FaultMapping final : public data::FileMapping {
   // Single records are read through ReadAt until a pass, on every system,
   // so that reads cut short (CutReads) reach them.
   bool entry_cheaper_than_read() const override { return false; }
+  bool InLargePage(uint64_t offset) const override {
+    return (offset < size_ && state_->NamedFaults(key_).large_pages) || base_->InLargePage(offset);
+  }
   bool faulted() const override { return base_->faulted() || state_->NamedFaults(key_).lost; }
   bool Resident(uint64_t offset, uint64_t size) const override {
     return base_->Resident(offset, size);
@@ -224,6 +228,11 @@ void FaultEnv::RefuseOpen(const std::string& name, Status::Code why) {
 void FaultEnv::CutReads(const std::string& name, uint64_t end) {
   std::lock_guard<std::mutex> lock(state_->mu);
   state_->named[NameKey(name)].read_end = end;
+}
+
+void FaultEnv::EnterLargePages(const std::string& name) {
+  std::lock_guard<std::mutex> lock(state_->mu);
+  state_->named[NameKey(name)].large_pages = true;
 }
 
 void FaultEnv::LoseMappings(const std::string& name) {
