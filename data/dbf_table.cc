@@ -163,7 +163,8 @@ bool DbfTable::CopyRecord(uint32_t r, char* out) const {
   return !lost_;
 }
 
-bool DbfTable::ReadAside(uint32_t r, char* out, uint64_t mapped_end) const {
+bool DbfTable::ReadAside(uint32_t r, char* out, uint64_t mapped_end,
+                         ExclusiveFile* reader) const {
   const char* record = Record(r);
   if (record == nullptr || lost()) return false;
   const size_t length = header_.record_length;
@@ -174,23 +175,24 @@ bool DbfTable::ReadAside(uint32_t r, char* out, uint64_t mapped_end) const {
     if (lost()) return false;
     if (static_cast<const volatile char*>(record)[length - 1] != 0) return true;
   }
-  return file_->ReadExactly(start, out, length);
+  return (reader != nullptr ? *reader : *file_).ReadExactly(start, out, length);
 }
 
-uint64_t DbfTable::AsideMappedEnd(uint32_t probe) const {
+uint64_t DbfTable::AsideMappedEnd(const uint32_t* probes, size_t count) const {
   if (!map_guarded_ || lost()) return 0;
   const std::optional<uint64_t> now = file_->Size();
   if (!now) return 0;
   const uint64_t end = std::min(*now, file_size_);
-  if (probe == 0) return end;
-  const char* record = Record(probe);
-  if (record == nullptr) return 0;
-  const auto offset = static_cast<uint64_t>(record - map_->data());
-  if (offset + header_.record_length > end) return 0;
-  // Enters its page (a read of the mapping like any other: guarded).
-  static_cast<void>(static_cast<const volatile char*>(record)[0]);
-  if (lost()) return 0;
-  return map_->InLargePage(offset) ? end : 0;
+  for (size_t i = 0; i < count; ++i) {
+    const char* record = Record(probes[i]);
+    if (record == nullptr) return 0;
+    const auto offset = static_cast<uint64_t>(record - map_->data());
+    if (offset + header_.record_length > end) return 0;
+    // Enters its page (a read of the mapping like any other: guarded).
+    static_cast<void>(static_cast<const volatile char*>(record)[0]);
+    if (lost() || !map_->InLargePage(offset)) return 0;
+  }
+  return end;
 }
 
 void DbfTable::WillCopy(uint32_t r) const {

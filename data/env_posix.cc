@@ -301,15 +301,17 @@ class PosixMapping final : public FileMapping {
   bool InLargePage(uint64_t offset) const override {
 #ifdef __linux__
     if (offset >= size_) return false;
-    // What one page of the page tables maps: the size of a large page.
+    // The least large page taken as one: a MiB (of 4 KiB pages). A file
+    // written in large runs is kept in pages of 2 MiB and 1 MiB; the
+    // fewer records share a page, the more pages a walk enters.
     const uintptr_t page = PageSize();
-    const uintptr_t large = page / sizeof(uint64_t) * page;
+    const uintptr_t large = 256 * page;
     const uintptr_t begin = reinterpret_cast<uintptr_t>(data_);
     const uintptr_t at = begin + static_cast<uintptr_t>(offset);
     const uintptr_t region = at / large * large;
-    // A page of the same large page far from the one read: a small page is
-    // entered with only its near neighbours (64 KiB of them at most), a
-    // large one whole.
+    // A page of the same MiB far from the one read: a small page is entered
+    // with only its near neighbours (64 KiB of them at most), a large one
+    // whole.
     const uintptr_t probe = at - region < large / 2 ? region + large - page : region;
     if (probe < begin || probe - begin + page > size_) return false;
     // The system's own list of which pages are mapped; its "present" bit
@@ -402,6 +404,21 @@ class PosixExclusiveFile final : public ExclusiveFile {
     void* p = mmap(nullptr, static_cast<size_t>(*size), PROT_READ, MAP_SHARED, fd_, 0);
     if (p == MAP_FAILED) return nullptr;
     return std::make_unique<PosixMapping>(p, *size);
+  }
+
+  std::unique_ptr<ExclusiveFile> OpenReader() override {
+#ifdef __linux__
+    // The same file whatever has happened to its name since; a lock is
+    // held by an open file, not a descriptor, so closing this one leaves
+    // the table's flock in place.
+    char proc[64];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd_);
+    const int fd = OpenRetrying(proc, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixExclusiveFile>(fd, true, keep_);
+#else
+    return nullptr;
+#endif
   }
 
   bool read_only() const override { return read_only_; }

@@ -8,7 +8,8 @@
 // records are read here on several threads at once, and the walk takes
 // their bytes as it meets them, from the mapping where that costs less
 // than the file (DbfTable::AsideMappedEnd: asked at the first batch, and
-// kept for the walk). Only bytes: the walk itself, what it tests
+// kept for the walk), and otherwise from the file, each thread through a
+// handle of its own (DbfTable::OpenReader). Only bytes: the walk itself, what it tests
 // and where it stops, is unchanged, and a record read ahead that failed is
 // read again by the walk, which then finds and reports the failure as
 // always.
@@ -17,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -53,6 +55,9 @@ class RecordsAhead {
   // Whether the batches are read through the mapping; unknown before the
   // first.
   std::optional<bool> mapped_;
+  // The handles of the threads after the caller's, for the batches read
+  // from the file; opened with the first such batch.
+  std::vector<std::unique_ptr<ExclusiveFile>> readers_;
 };
 
 }  // namespace tabrin::data

@@ -127,6 +127,12 @@ class FaultFile final : public data::ExclusiveFile {
     if (!map) return nullptr;
     return std::make_unique<FaultMapping>(std::move(map), state_, key_);
   }
+  // Struck by the same faults.
+  std::unique_ptr<data::ExclusiveFile> OpenReader() override {
+    std::unique_ptr<data::ExclusiveFile> reader = base_->OpenReader();
+    if (!reader) return nullptr;
+    return std::make_unique<FaultFile>(std::move(reader), state_, key_);
+  }
   bool read_only() const override { return base_->read_only(); }
 
  private:
