@@ -163,8 +163,7 @@ bool DbfTable::CopyRecord(uint32_t r, char* out) const {
   return !lost_;
 }
 
-bool DbfTable::ReadAside(uint32_t r, char* out, uint64_t mapped_end,
-                         ExclusiveFile* reader) const {
+bool DbfTable::ReadAside(uint32_t r, char* out, uint64_t mapped_end, ExclusiveFile* reader) const {
   const char* record = Record(r);
   if (record == nullptr || lost()) return false;
   const size_t length = header_.record_length;
