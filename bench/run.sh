@@ -348,6 +348,18 @@ for n in $sizes; do
     "first/its first pass $(ratio "$first" "$(med "$n" f32_first_pass_seconds)")"
   echo "  LC_ALL=C grep -c -i -F over the names, one a line  $(fig "$n" grep 1000) ms   first/grep $(ratio "$first" "$(med "$n" grep)")"
   [ "$have_sqlite" = 1 ] && echo "  SQLite instr(upper(JUG))   $(fig "$n" sqlscan 1000) ms   first/SQLite $(ratio "$first" "$(med "$n" sqlscan)")"
+  # The same searches on a copy of the table written in 64 KiB runs, as some
+  # other program may have written it: the kernel's cache then holds it in
+  # small pages, which the first search's mapping enters one by one (the
+  # tables that tabrin-import and tabrin-sample write, and any table read
+  # in from the disk, are held in large ones where the kernel has them).
+  mkdir -p "$dir/small"
+  dd if="$dir/FIDEEN03.dbf" of="$dir/small/FIDEEN03.dbf" bs=64K status=none || die "the copy in 64 KiB runs failed"
+  cp "$dir/FIDEEN03.ntx" "$dir/small/" || die "the copy of the index failed"
+  drive "$runs" "$n" nms_ locate "$dir/small" "$nomatch"
+  rm -rf "$dir/small"
+  echo "  on a copy written in 64 KiB runs: first search $(fig "$n" nms_locate_seconds 1000) ms, later $(fig "$n" nms_again_seconds 1000) ms" \
+    "  first/32-byte floor $(ratio "$(med "$n" nms_locate_seconds)" "$f32")"
   if [ -n "$win_driver" ]; then
     timed "$runs" "$n" locate_proc "F8 no match, one search" - "$driver" locate "$dir" "$nomatch" 1
     timed "$runs" "$n" winlocate_proc "F8 under Wine" win_ "$wine" "$win_driver" locate "$dir" "$nomatch" 1
@@ -451,6 +463,9 @@ awk -v sizes="$sizes" -v cores="$cores" -v depths="$far_depths" "$awk_fmt"'
     ratio_row("  later search / 32-byte floor", "nm_again_seconds", "f32_floor_scan_seconds")
     ratio_row("  first search / 32-byte floor", "nm_locate_seconds", "f32_floor_scan_seconds")
     ratio_row("  first search / the 32-byte floor'"'"'s first pass", "nm_locate_seconds", "f32_first_pass_seconds")
+    row("  first search, table written in 64 KiB runs (ms)", "nms_locate_seconds", 1000)
+    row("  a later search, table written in 64 KiB runs (ms)", "nms_again_seconds", 1000)
+    ratio_row("  first search in 64 KiB runs / 32-byte floor", "nms_locate_seconds", "f32_floor_scan_seconds")
     row("  grep -c -i -F over the names (ms)", "grep", 1000)
     ratio_row("  first search / grep over the names", "nm_locate_seconds", "grep")
     row("  SQLite scan (ms)", "sqlscan", 1000)
@@ -493,6 +508,7 @@ awk -v sizes="$sizes" -v cores="$cores" -v depths="$far_depths" "$awk_fmt"'
     seven = cores == 7 ? "" : "(a target for 7 processors; this run has " cores ")"
     target("F8 no match at 10M, a later search / 32-byte floor", M, r(md(M, "nm_again_seconds"), md(M, "f32_floor_scan_seconds")), "1.0")
     target("F8 no match at 10M, first search of a session / 32-byte floor", M, r(md(M, "nm_locate_seconds"), md(M, "f32_floor_scan_seconds")), "1.2")
+    target("  the same, the table written in 64 KiB runs by another program", M, r(md(M, "nms_locate_seconds"), md(M, "f32_floor_scan_seconds")), "1.2")
     for (d = 1; d <= nd; d++) {
       f = "far" depth[d] "_"
       target("F8 common text " depth[d] " down at 10M, first question / first walk, new mapping", M,
