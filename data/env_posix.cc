@@ -302,8 +302,9 @@ class PosixMapping final : public FileMapping {
 #ifdef __linux__
     if (offset >= size_) return false;
     // The least large page taken as one: a MiB (of 4 KiB pages). A file
-    // written in large runs is kept in pages of 2 MiB and 1 MiB; the
-    // fewer records share a page, the more pages a walk enters.
+    // written in large runs is kept in pages of 2 MiB; below a MiB, too
+    // few of the records a walk meets here and there share a page for its
+    // entries to cost less than reads of the file.
     const uintptr_t page = PageSize();
     const uintptr_t large = 256 * page;
     const uintptr_t begin = reinterpret_cast<uintptr_t>(data_);
