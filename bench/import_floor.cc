@@ -2,8 +2,10 @@
 // with nothing parsed. Reads the whole list file and writes a dBase table of
 // the size the import wrote (the header of the import's own table, then as
 // many records of its record length, each filled with the list's next bytes
-// as they come), and puts the table on disk as the import puts its own
-// (fdatasync) before it ends.
+// as they come), in the runs the import writes (tools/dbf_writer.h,
+// kFileRunBytes: the system's cache then holds the table in large pages, as
+// it holds the import's), and puts the table on disk as the import puts its
+// own (fdatasync) before it ends.
 //
 //   import_floor <list> <the import's table> <out.dbf>
 //
@@ -21,6 +23,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "tools/dbf_writer.h"
 
 namespace {
 
@@ -45,6 +49,27 @@ bool WriteAll(int fd, const unsigned char* data, size_t size) {
   }
   return true;
 }
+
+// Bytes written in whole runs of kFileRunBytes, each at a multiple of it
+// from the file's start, as the import's writer does; the rest on Finish.
+class Runs {
+ public:
+  explicit Runs(int fd) : fd_(fd) {}
+  bool Put(const unsigned char* data, size_t size) {
+    pending_.insert(pending_.end(), data, data + size);
+    const size_t whole = pending_.size() / kRun * kRun;
+    if (whole == 0) return true;
+    const bool ok = WriteAll(fd_, pending_.data(), whole);
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(whole));
+    return ok;
+  }
+  bool Finish() { return WriteAll(fd_, pending_.data(), pending_.size()); }
+
+ private:
+  static constexpr size_t kRun = tabrin::tools::DbfSink::kFileRunBytes;
+  int fd_;
+  std::vector<unsigned char> pending_;
+};
 
 int Fail(const std::string& what) {
   std::fprintf(stderr, "import_floor: %s: %s\n", what.c_str(), std::strerror(errno));
@@ -78,7 +103,8 @@ int main(int argc, char** argv) {
   if (list < 0) return Fail(argv[1]);
   const int out = open(argv[3], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (out < 0) return Fail(argv[3]);
-  if (!WriteAll(out, header.data(), header.size())) return Fail(argv[3]);
+  Runs runs(out);
+  if (!runs.Put(header.data(), header.size())) return Fail(argv[3]);
 
   // Records are cut from the list's bytes a block at a time: a block of the
   // list read, as many records as it fills written, the rest carried into
@@ -104,7 +130,7 @@ int main(int argc, char** argv) {
       used += record_length;
       ++written;
     }
-    if (!WriteAll(out, block.data(), block.size())) return Fail(argv[3]);
+    if (!runs.Put(block.data(), block.size())) return Fail(argv[3]);
     if (written == records) used = carried;  // the rest of the list is read, not kept
     std::memmove(in.data(), in.data() + used, carried - used);
     carried -= used;
@@ -113,11 +139,11 @@ int main(int argc, char** argv) {
   const std::vector<unsigned char> blanks(record_length * 4096, ' ');
   while (written < records) {
     const uint64_t n = std::min<uint64_t>(records - written, 4096);
-    if (!WriteAll(out, blanks.data(), n * record_length)) return Fail(argv[3]);
+    if (!runs.Put(blanks.data(), n * record_length)) return Fail(argv[3]);
     written += n;
   }
   const unsigned char end_of_file = 0x1A;
-  if (!WriteAll(out, &end_of_file, 1)) return Fail(argv[3]);
+  if (!runs.Put(&end_of_file, 1) || !runs.Finish()) return Fail(argv[3]);
   if (fdatasync(out) != 0 || close(out) != 0) return Fail(argv[3]);
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   std::printf("floor_seconds=%.4f records=%u record_length=%zu bytes_read=%llu\n", took.count(),

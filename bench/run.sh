@@ -321,7 +321,7 @@ for n in $sizes; do
   drive "$runs" "$n" near_ floor-walk "$dir" "$common"
   echo "F8 common text ($common)        first question $(fig "$n" common_locate_seconds 1000) ms" \
     "(first match at entry $(info "$n" common_first_match_entry)), each N $(fig "$n" common_continue_us) us;" \
-    "floor: the walk through a mapping $(fig "$n" near_walk_first_seconds 1000) ms"
+    "floor: the walk through a new mapping $(fig "$n" near_walk_first_seconds 1000) ms"
 
   # A text search that matches nothing walks every name: the first search of
   # a run (the table not yet mapped), and later ones; beside the floor scans
@@ -348,6 +348,18 @@ for n in $sizes; do
     "first/its first pass $(ratio "$first" "$(med "$n" f32_first_pass_seconds)")"
   echo "  LC_ALL=C grep -c -i -F over the names, one a line  $(fig "$n" grep 1000) ms   first/grep $(ratio "$first" "$(med "$n" grep)")"
   [ "$have_sqlite" = 1 ] && echo "  SQLite instr(upper(JUG))   $(fig "$n" sqlscan 1000) ms   first/SQLite $(ratio "$first" "$(med "$n" sqlscan)")"
+  # The same searches on a copy of the table written in 64 KiB runs, as some
+  # other program may have written it: the kernel's cache then holds it in
+  # small pages, which the first search's mapping enters one by one (the
+  # tables that tabrin-import and tabrin-sample write, and any table read
+  # in from the disk, are held in large ones where the kernel has them).
+  mkdir -p "$dir/small"
+  dd if="$dir/FIDEEN03.dbf" of="$dir/small/FIDEEN03.dbf" bs=64K status=none || die "the copy in 64 KiB runs failed"
+  cp "$dir/FIDEEN03.ntx" "$dir/small/" || die "the copy of the index failed"
+  drive "$runs" "$n" nms_ locate "$dir/small" "$nomatch"
+  rm -rf "$dir/small"
+  echo "  on a copy written in 64 KiB runs: first search $(fig "$n" nms_locate_seconds 1000) ms, later $(fig "$n" nms_again_seconds 1000) ms" \
+    "  first/32-byte floor $(ratio "$(med "$n" nms_locate_seconds)" "$f32")"
   if [ -n "$win_driver" ]; then
     timed "$runs" "$n" locate_proc "F8 no match, one search" - "$driver" locate "$dir" "$nomatch" 1
     timed "$runs" "$n" winlocate_proc "F8 under Wine" win_ "$wine" "$win_driver" locate "$dir" "$nomatch" 1
@@ -371,9 +383,10 @@ for n in $sizes; do
       "the first match at entry $(info "$n" "${f}m_first_match_entry") of all records" \
       "($(info "$n" "${f}first_match_entry") as the program counts, deleted records left out)"
     echo "  first question             $(fig "$n" "${f}locate_seconds" 1000) ms, each N $(fig "$n" "${f}continue_us") us"
-    echo "  floor: the same walk through a mapping, first $(fig "$n" "${f}walk_first_seconds" 1000) ms," \
-      "later $(fig "$n" "${f}walk_seconds" 1000) ms" \
-      "  first question/floor $(ratio "$(med "$n" "${f}locate_seconds")" "$(med "$n" "${f}walk_first_seconds")")"
+    echo "  floor: the same walk through a mapping, first on a new mapping $(fig "$n" "${f}walk_first_seconds" 1000) ms," \
+      "warm $(fig "$n" "${f}walk_seconds" 1000) ms"
+    echo "  first question / first walk on a new mapping $(ratio "$(med "$n" "${f}locate_seconds")" "$(med "$n" "${f}walk_first_seconds")")," \
+      "first question / warm walk $(ratio "$(med "$n" "${f}locate_seconds")" "$(med "$n" "${f}walk_seconds")")"
   done
   echo "(load average at the end: $(load))"
   echo
@@ -436,9 +449,10 @@ awk -v sizes="$sizes" -v cores="$cores" -v depths="$far_depths" "$awk_fmt"'
       row("F8 common text " depth[d] " down, first question (ms)", f "locate_seconds", 1000)
       row("  first match at entry (as the program counts)", f "first_match_entry", 1)
       row("  each N (us)", f "continue_us", 1)
-      row("  floor: the same walk in a mapping, first (ms)", f "walk_first_seconds", 1000)
-      row("  floor: the same walk in a mapping, later (ms)", f "walk_seconds", 1000)
-      ratio_row("  first question / the first walk", f "locate_seconds", f "walk_first_seconds")
+      row("  floor: the same walk in a mapping, first on a new mapping (ms)", f "walk_first_seconds", 1000)
+      row("  floor: the same walk in a mapping, warm (ms)", f "walk_seconds", 1000)
+      ratio_row("  first question / the first walk on a new mapping", f "locate_seconds", f "walk_first_seconds")
+      ratio_row("  first question / the warm walk", f "locate_seconds", f "walk_seconds")
     }
     row("F8 no match, first search of a session (ms)", "nm_locate_seconds", 1000)
     row("F8 no match, a later search (ms)", "nm_again_seconds", 1000)
@@ -449,6 +463,9 @@ awk -v sizes="$sizes" -v cores="$cores" -v depths="$far_depths" "$awk_fmt"'
     ratio_row("  later search / 32-byte floor", "nm_again_seconds", "f32_floor_scan_seconds")
     ratio_row("  first search / 32-byte floor", "nm_locate_seconds", "f32_floor_scan_seconds")
     ratio_row("  first search / the 32-byte floor'"'"'s first pass", "nm_locate_seconds", "f32_first_pass_seconds")
+    row("  first search, table written in 64 KiB runs (ms)", "nms_locate_seconds", 1000)
+    row("  a later search, table written in 64 KiB runs (ms)", "nms_again_seconds", 1000)
+    ratio_row("  first search in 64 KiB runs / 32-byte floor", "nms_locate_seconds", "f32_floor_scan_seconds")
     row("  grep -c -i -F over the names (ms)", "grep", 1000)
     ratio_row("  first search / grep over the names", "nm_locate_seconds", "grep")
     row("  SQLite scan (ms)", "sqlscan", 1000)
@@ -491,9 +508,10 @@ awk -v sizes="$sizes" -v cores="$cores" -v depths="$far_depths" "$awk_fmt"'
     seven = cores == 7 ? "" : "(a target for 7 processors; this run has " cores ")"
     target("F8 no match at 10M, a later search / 32-byte floor", M, r(md(M, "nm_again_seconds"), md(M, "f32_floor_scan_seconds")), "1.0")
     target("F8 no match at 10M, first search of a session / 32-byte floor", M, r(md(M, "nm_locate_seconds"), md(M, "f32_floor_scan_seconds")), "1.2")
+    target("  the same, the table written in 64 KiB runs by another program", M, r(md(M, "nms_locate_seconds"), md(M, "f32_floor_scan_seconds")), "1.2")
     for (d = 1; d <= nd; d++) {
       f = "far" depth[d] "_"
-      target("F8 common text " depth[d] " down at 10M, first question / first walk", M,
+      target("F8 common text " depth[d] " down at 10M, first question / first walk, new mapping", M,
              r(md(M, f "locate_seconds"), md(M, f "walk_first_seconds")), "1.1", "(within 0.1x of the floor)")
     }
     target("index build at 10M (s)", M, md(M, "build_seconds"), "0.6", seven)

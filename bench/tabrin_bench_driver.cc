@@ -24,7 +24,7 @@
 //                           first pass, and five more
 //   floor-walk <dir> <text> the names read from a mapping in name order up to
 //                           the first that contains the text: the first
-//                           walk, and five more
+//                           walk on a new mapping, and five more on it
 //   floor-sort <dir>        std::sort of all (key, record) pairs in memory
 //   far-match <dir> <text> <depth>  rewrites the table (the bench's own copy)
 //                           so that the first name in name order that
@@ -595,11 +595,18 @@ int FloorScan(const char* dir, const char* text, Lanes lanes) {
 // The names read in name order from a mapping of the table up to the first
 // that contains `text`: the walk an F8 with a common text makes to its
 // first question, with each record where the mapping has it. The order is
-// worked out beforehand (untimed); the first walk meets the mapping fresh,
-// as the first F8 of a session does, and five more follow.
+// worked out beforehand (untimed) from a mapping of its own, unmapped
+// before the walks, so that the first walk meets a new mapping whose pages
+// it enters as it reads them, as the first F8 of a session does
+// (walk_first_seconds); five more follow on the same mapping, warm
+// (walk_seconds).
 int FloorWalk(const char* dir, const char* text) {
+  std::vector<uint32_t> order;
+  {
+    const MappedNames sorted(dir);
+    order = tabrin::bench::NameOrder(sorted.names);
+  }
   const MappedNames t(dir);
-  const std::vector<uint32_t> order = tabrin::bench::NameOrder(t.names);
   std::vector<double> times;
   size_t entry = 0;
   for (int i = 0; i < 6; ++i) {

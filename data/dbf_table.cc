@@ -1,7 +1,9 @@
 #include "data/dbf_table.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "data/engine_reports.h"
 #include "data/file_names.h"
@@ -160,11 +162,35 @@ bool DbfTable::CopyRecord(uint32_t r, char* out) const {
   return !lost_;
 }
 
-bool DbfTable::ReadAside(uint32_t r, char* out) const {
+bool DbfTable::ReadAside(uint32_t r, char* out, uint64_t mapped_end, ExclusiveFile* reader) const {
   const char* record = Record(r);
   if (record == nullptr || lost()) return false;
+  const size_t length = header_.record_length;
   const uint64_t start = header_.header_length + uint64_t{r - 1} * header_.record_length;
-  return file_->ReadExactly(start, out, header_.record_length);
+  if (start + length <= mapped_end) {
+    // As in CopyRecord.
+    std::memcpy(out, record, length);
+    if (lost()) return false;
+    if (static_cast<const volatile char*>(record)[length - 1] != 0) return true;
+  }
+  return (reader != nullptr ? *reader : *file_).ReadExactly(start, out, length);
+}
+
+uint64_t DbfTable::AsideMappedEnd(const uint32_t* probes, size_t count) const {
+  if (!map_guarded_ || lost()) return 0;
+  const std::optional<uint64_t> now = file_->Size();
+  if (!now) return 0;
+  const uint64_t end = std::min(*now, file_size_);
+  for (size_t i = 0; i < count; ++i) {
+    const char* record = Record(probes[i]);
+    if (record == nullptr) return 0;
+    const auto offset = static_cast<uint64_t>(record - map_->data());
+    if (offset + header_.record_length > end) return 0;
+    // Enters its page (a read of the mapping like any other: guarded).
+    static_cast<void>(static_cast<const volatile char*>(record)[0]);
+    if (lost() || !map_->InLargePage(offset)) return 0;
+  }
+  return end;
 }
 
 void DbfTable::WillCopy(uint32_t r) const {

@@ -73,9 +73,32 @@ class DbfTable {
   // same answer.
   bool CopyRecord(uint32_t r, char* out) const;
   // The same read, for reading records ahead of a walk, on any thread:
-  // false on any failure, which it leaves to CopyRecord to find and report
-  // (lost() stays as it was).
-  bool ReadAside(uint32_t r, char* out) const;
+  // false on any failure, which it leaves to CopyRecord to find and report.
+  // Through the mapping when the record ends before `mapped_end`
+  // (AsideMappedEnd), else from the file; a record whose last byte reads
+  // zero is read from the file too, as in CopyRecord. lost() stays as it
+  // was, but for a read of the mapping that finds the record's bytes gone
+  // (the file cut after AsideMappedEnd found it whole), which counts the
+  // table lost as any read of the mapping does.
+  // `reader`, when given, is a handle of the reading thread's own
+  // (OpenReader) for the reads of the file.
+  bool ReadAside(uint32_t r, char* out, uint64_t mapped_end, ExclusiveFile* reader) const;
+  // A handle of its own on the table file for a thread that reads ahead
+  // (ReadAside); null where the system gives none.
+  std::unique_ptr<ExclusiveFile> OpenReader() const { return file_->OpenReader(); }
+  // For a batch of records read ahead (ReadAside): the end of the bytes to
+  // read through the mapping, 0 to read them from the file. Through the
+  // mapping where it is guarded and where reading it costs less than
+  // reading the file: each of the `count` records `probes` (records to be
+  // read ahead), read through it first, had its page entered as part of a
+  // large page (FileMapping::InLargePage); with no probes that is taken as
+  // known. A table only partly in large pages is read from the file: a
+  // small page entered through the mapping costs some times a read of the
+  // file. The end is the file's end now, so that a record already cut from
+  // the file is read from the file, which refuses it without counting the
+  // table lost: a walk meets the loss only where it meets the record, as
+  // when every record is read from the file. Asks the system for the size.
+  uint64_t AsideMappedEnd(const uint32_t* probes, size_t count) const;
   // Whether CopyRecord reads the file, a system call each, rather than the
   // mapping.
   bool copies_from_file() const { return !reads_mapped(); }

@@ -73,6 +73,18 @@ class FileMapping {
   // faulted() true) rather than ending the program. Where it is not, a
   // caller that may read the file instead should.
   virtual bool guarded() const = 0;
+  // Whether the page holding the byte at `offset`, once read, was entered
+  // into the mapping with the whole large page of the system's cache that
+  // holds it, a MiB or more (the system keeps a file written in large
+  // runs, or read from the disk, in such pages): reads near it then enter
+  // no page of their own, and records read here and there through the
+  // mapping cost less than reads of the file, even the first time. Reads
+  // nothing of the mapping itself. False where the system cannot tell, and
+  // for an offset outside the mapping.
+  virtual bool InLargePage(uint64_t offset) const {
+    static_cast<void>(offset);
+    return false;
+  }
   // Whether any read of the mapping, by any thread, has found its bytes
   // gone since the mapping was made. Sees every read made before the call.
   virtual bool faulted() const = 0;
@@ -121,6 +133,12 @@ class ExclusiveFile {
   // Maps the whole file read-only; null when it is empty or cannot be
   // mapped.
   virtual std::unique_ptr<FileMapping> Map() = 0;
+  // A second handle on the same file, opened for reading, for a thread that
+  // reads at offsets beside others: threads that share one handle wait on
+  // each other in the system. It holds no lock of its own, and the file
+  // stays held by this one; it reads as this one does. Null where the
+  // system gives none (the caller then reads through this handle).
+  virtual std::unique_ptr<ExclusiveFile> OpenReader() { return nullptr; }
   // True when the file was opened without write access because write
   // access was refused.
   virtual bool read_only() const = 0;

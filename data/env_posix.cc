@@ -298,6 +298,38 @@ class PosixMapping final : public FileMapping {
     madvise(at, length, MADV_WILLNEED);
   }
 
+  bool InLargePage(uint64_t offset) const override {
+#ifdef __linux__
+    if (offset >= size_) return false;
+    // The least large page taken as one: a MiB (of 4 KiB pages). A file
+    // written in large runs is kept in pages of 2 MiB; below a MiB, too
+    // few of the records a walk meets here and there share a page for its
+    // entries to cost less than reads of the file.
+    const uintptr_t page = PageSize();
+    const uintptr_t large = 256 * page;
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(data_);
+    const uintptr_t at = begin + static_cast<uintptr_t>(offset);
+    const uintptr_t region = at / large * large;
+    // A page of the same MiB far from the one read: a small page is entered
+    // with only its near neighbours (64 KiB of them at most), a large one
+    // whole.
+    const uintptr_t probe = at - region < large / 2 ? region + large - page : region;
+    if (probe < begin || probe - begin + page > size_) return false;
+    // The system's own list of which pages are mapped; its "present" bit
+    // needs no privilege.
+    const int fd = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    uint64_t entry = 0;
+    const bool read =
+        ReadAtFd(fd, probe / page * sizeof entry, &entry, sizeof entry) == sizeof entry;
+    close(fd);
+    return read && (entry >> 63) != 0;
+#else
+    static_cast<void>(offset);
+    return false;
+#endif
+  }
+
   // Unless every slot of the guard was taken when it was made.
   bool guarded() const override { return slot_ != nullptr; }
 
@@ -373,6 +405,21 @@ class PosixExclusiveFile final : public ExclusiveFile {
     void* p = mmap(nullptr, static_cast<size_t>(*size), PROT_READ, MAP_SHARED, fd_, 0);
     if (p == MAP_FAILED) return nullptr;
     return std::make_unique<PosixMapping>(p, *size);
+  }
+
+  std::unique_ptr<ExclusiveFile> OpenReader() override {
+#ifdef __linux__
+    // The same file whatever has happened to its name since; a lock is
+    // held by an open file, not a descriptor, so closing this one leaves
+    // the table's flock in place.
+    char proc[64];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd_);
+    const int fd = OpenRetrying(proc, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixExclusiveFile>(fd, true, keep_);
+#else
+    return nullptr;
+#endif
   }
 
   bool read_only() const override { return read_only_; }

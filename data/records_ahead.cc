@@ -9,6 +9,9 @@ namespace {
 // Each thread reads at least this many records: fewer would cost more in
 // handing it its share than its reads spare.
 constexpr size_t kRecordsPerReader = 64;
+// How many records of the first batch are asked whether they lie in large
+// pages.
+constexpr size_t kProbes = 8;
 
 }  // namespace
 
@@ -28,9 +31,28 @@ void RecordsAhead::Read(std::vector<uint32_t> recnos) {
   read_.assign(count, 0);
   const unsigned readers =
       unsigned(std::clamp<size_t>(count / kRecordsPerReader, 1, std::max(threads_, 1u)));
+  uint64_t mapped_end = 0;
+  if (mapped_.value_or(true) && count > 0) {
+    // Records spread over the first batch say whether the table is in
+    // large pages: enough of them that one partly so is seldom taken for
+    // one wholly so.
+    uint32_t probes[kProbes];
+    size_t probed = 0;
+    if (!mapped_) {
+      for (; probed < kProbes && probed < count; ++probed) {
+        probes[probed] = recnos_[probed * count / std::min(count, kProbes)];
+      }
+    }
+    mapped_end = table_.AsideMappedEnd(probes, probed);
+    if (!mapped_) mapped_ = mapped_end != 0;
+  }
+  if (mapped_end == 0) {
+    while (readers_.size() + 1 < readers) readers_.push_back(table_.OpenReader());
+  }
   workers_.Run(readers, [&](unsigned t) {
+    ExclusiveFile* reader = t == 0 || mapped_end != 0 ? nullptr : readers_[t - 1].get();
     for (size_t i = count * t / readers; i < count * (t + 1) / readers; ++i) {
-      read_[i] = table_.ReadAside(recnos_[i], bytes_.data() + i * length);
+      read_[i] = table_.ReadAside(recnos_[i], bytes_.data() + i * length, mapped_end, reader);
     }
   });
 }

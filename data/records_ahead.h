@@ -6,7 +6,10 @@
 // walk of thousands of entries waits for them one after another. The
 // index's next entries are known ahead of the walk (NtxIndex::Peek): their
 // records are read here on several threads at once, and the walk takes
-// their bytes as it meets them. Only bytes: the walk itself, what it tests
+// their bytes as it meets them, from the mapping where that costs less
+// than the file (DbfTable::AsideMappedEnd: asked at the first batch, and
+// kept for the walk), and otherwise from the file, each thread through a
+// handle of its own (DbfTable::OpenReader). Only bytes: the walk itself, what it tests
 // and where it stops, is unchanged, and a record read ahead that failed is
 // read again by the walk, which then finds and reports the failure as
 // always.
@@ -15,6 +18,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "data/dbf_table.h"
@@ -47,6 +52,12 @@ class RecordsAhead {
   std::vector<char> bytes_;  // record i's at i * record_length()
   std::vector<char> read_;   // whether record i's read ahead succeeded
   size_t next_ = 0;          // the first not yet taken
+  // Whether the batches are read through the mapping; unknown before the
+  // first.
+  std::optional<bool> mapped_;
+  // The handles of the threads after the caller's, for the batches read
+  // from the file; opened with the first such batch.
+  std::vector<std::unique_ptr<ExclusiveFile>> readers_;
 };
 
 }  // namespace tabrin::data

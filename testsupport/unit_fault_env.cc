@@ -44,6 +44,7 @@ struct FaultEnv::State {
     std::optional<Status::Code> refuse_open;
     std::optional<uint64_t> read_end;
     bool lost = false;
+    bool large_pages = false;
   };
 
   mutable std::mutex mu;
@@ -88,6 +89,9 @@ class FaultMapping final : public data::FileMapping {
   void Advise(data::Advice advice) override { base_->Advise(advice); }
   void Populate(uint64_t offset, uint64_t size) override { base_->Populate(offset, size); }
   bool guarded() const override { return base_->guarded(); }
+  bool InLargePage(uint64_t offset) const override {
+    return (offset < size_ && state_->NamedFaults(key_).large_pages) || base_->InLargePage(offset);
+  }
   bool faulted() const override { return base_->faulted() || state_->NamedFaults(key_).lost; }
   bool Resident(uint64_t offset, uint64_t size) const override {
     return base_->Resident(offset, size);
@@ -120,6 +124,12 @@ class FaultFile final : public data::ExclusiveFile {
     std::unique_ptr<data::FileMapping> map = base_->Map();
     if (!map) return nullptr;
     return std::make_unique<FaultMapping>(std::move(map), state_, key_);
+  }
+  // Struck by the same faults.
+  std::unique_ptr<data::ExclusiveFile> OpenReader() override {
+    std::unique_ptr<data::ExclusiveFile> reader = base_->OpenReader();
+    if (!reader) return nullptr;
+    return std::make_unique<FaultFile>(std::move(reader), state_, key_);
   }
   bool read_only() const override { return base_->read_only(); }
 
@@ -222,6 +232,11 @@ void FaultEnv::RefuseOpen(const std::string& name, Status::Code why) {
 void FaultEnv::CutReads(const std::string& name, uint64_t end) {
   std::lock_guard<std::mutex> lock(state_->mu);
   state_->named[NameKey(name)].read_end = end;
+}
+
+void FaultEnv::EnterLargePages(const std::string& name) {
+  std::lock_guard<std::mutex> lock(state_->mu);
+  state_->named[NameKey(name)].large_pages = true;
 }
 
 void FaultEnv::LoseMappings(const std::string& name) {

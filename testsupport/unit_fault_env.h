@@ -57,6 +57,11 @@ class FaultEnv final : public data::Env {
   // file): faulted() is true from now on. The size is left as it is: the
   // engine learns of the loss from the mapping.
   void LoseMappings(const std::string& name);
+  // The mappings of `name` say that every page is entered as part of a
+  // large page (FileMapping::InLargePage), as the system's cache holds a
+  // table written in large runs: the engine reads it through them where
+  // that is the cheaper way.
+  void EnterLargePages(const std::string& name);
   // As many processors as `n` (0: as the wrapped Env says).
   void SetProcessors(unsigned n);
   // Every fault off; the counts start again.

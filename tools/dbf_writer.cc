@@ -25,7 +25,11 @@ void PutU32(std::string& out, size_t at, uint32_t v) {
 // A new file of its own, through stdio.
 class FileSink : public DbfSink {
  public:
-  explicit FileSink(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {}
+  explicit FileSink(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {
+    // The writer hands over whole runs: a buffer of stdio's own would cut
+    // each after its first few KiB, off the run's alignment.
+    if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);
+  }
   ~FileSink() override {
     if (file_ != nullptr) std::fclose(file_);
   }

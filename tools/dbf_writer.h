@@ -51,12 +51,14 @@ class DbfSink {
   virtual size_t run_bytes() const { return size_t{1} << 16; }
 
   // A file written in runs of this size, each at a multiple of it from the
-  // file's start, is kept by the kernel in large pages of its cache (where
-  // it has them), and a mapping of it is then entered at a small part of
-  // the cost of one written in small runs: the program's first search of a
-  // session maps the whole table, and its reads through the mapping pay
-  // the same on every first touch.
-  static constexpr size_t kFileRunBytes = size_t{8} << 20;
+  // file's start, is kept by the kernel in pages of its cache of this size
+  // (where it has them), and a mapping of it is then entered at a part of
+  // the cost of one written in small runs: the first search after an
+  // import maps the whole table, and the reads of a walk through the
+  // mapping pay the same on each first touch. (A table read in from the
+  // disk is held in large pages whatever wrote it.) Not larger: pages of
+  // 2 MiB were at times slow to come by, and doubled an import's time.
+  static constexpr size_t kFileRunBytes = size_t{1} << 20;
 };
 
 class DbfWriter {

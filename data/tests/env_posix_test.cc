@@ -1,6 +1,7 @@
 // The POSIX side of the operating-system seam: mappings that lose their
 // file, the SIGBUS handler's place in the chain, exclusive use without
-// write access, and the leftovers of killed builds.
+// write access, a reading thread's own handle, large pages, and the
+// leftovers of killed builds.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -165,6 +166,38 @@ TEST_F(EnvPosixTest, ExclusiveUseWithoutWriteAccessStillRefusesASecondHolder) {
   EXPECT_EQ(status.code(), Status::Code::kInUse);
   first.reset();
   EXPECT_NE(Open("t.dbf"), nullptr);
+}
+
+// A second handle for a reading thread reads the file the first holds,
+// whatever has become of its name, and going away leaves it held.
+TEST_F(EnvPosixTest, ReaderHandleReadsTheHeldFileAndLeavesItHeld) {
+  ASSERT_TRUE(ScopedTempDir::WriteFile("t.dbf", "first bytes"));
+  auto file = Open("t.dbf");
+  ASSERT_NE(file, nullptr);
+  auto reader = file->OpenReader();
+  if (reader == nullptr) GTEST_SKIP() << "the system gives no second handle";
+  std::filesystem::rename("t.dbf", "old.dbf");
+  ASSERT_TRUE(ScopedTempDir::WriteFile("t.dbf", "other"));
+  char got[11];
+  ASSERT_TRUE(reader->ReadExactly(0, got, sizeof got));
+  EXPECT_EQ(std::string(got, sizeof got), "first bytes");
+  EXPECT_EQ(reader->ReadAt(6, got, sizeof got), 5u);  // to the end only
+  reader.reset();
+  Status status;
+  EXPECT_EQ(Open("old.dbf", &status), nullptr);
+  EXPECT_EQ(status.code(), Status::Code::kInUse);
+}
+
+// A file of a few pages lies in no page of a MiB, and an offset outside
+// the mapping in none at all: such a table is read from the file.
+TEST_F(EnvPosixTest, SmallFileIsNotInLargePages) {
+  const long page = sysconf(_SC_PAGESIZE);
+  ASSERT_TRUE(ScopedTempDir::WriteFile("t.dbf", Pages(page, 3)));
+  auto map = Open("t.dbf")->Map();
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->data()[page], 'b');
+  EXPECT_FALSE(map->InLargePage(static_cast<uint64_t>(page)));
+  EXPECT_FALSE(map->InLargePage(map->size()));
 }
 
 TEST_F(EnvPosixTest, LeftoversOfKilledBuildsAreRemovedAndNothingElse) {

@@ -210,9 +210,19 @@ class ContainsPropertyTest
       public ::testing::WithParamInterface<std::tuple<Setup, Walk, unsigned>> {
  protected:
   ::tabrin::data::Setup setup() const { return std::get<0>(GetParam()); }
+  void ExpectSameRecordsAndFlagsAsTheWalk();
 };
 
-TEST_P(ContainsPropertyTest, SameRecordsAndFlagsAsTheWalk) {
+TEST_P(ContainsPropertyTest, SameRecordsAndFlagsAsTheWalk) { ExpectSameRecordsAndFlagsAsTheWalk(); }
+
+// Where the system's cache holds the table in large pages, the walk reads
+// its records ahead through the mapping: the same answers.
+TEST_P(ContainsPropertyTest, SameRecordsAndFlagsAsTheWalkWithTheTableInLargePages) {
+  env_.EnterLargePages("FIDEEN03.dbf");
+  ExpectSameRecordsAndFlagsAsTheWalk();
+}
+
+void ContainsPropertyTest::ExpectSameRecordsAndFlagsAsTheWalk() {
   area_.SetContainsThreads(std::get<2>(GetParam()));
   switch (std::get<1>(GetParam())) {
     case Walk::kNone:

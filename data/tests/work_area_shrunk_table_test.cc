@@ -122,21 +122,33 @@ TEST_F(TableTest, BuildOnThreadsOfAShrunkTableGivesTheReadError) {
 // of itself, in batches: records gone from the file just after the match in
 // name order are among those read ahead, yet the walk stops at its match
 // without a word, as it did reading them one by one; gone just before it,
-// they give the read error and no match. Records 191-200 are cut; their
-// names sort next to the match, 41st in name order.
+// they give the read error and no match. Records 191-200 are cut (or
+// 191-2000, so that whole pages of the mapping are gone); their names sort
+// next to the match, 41st in name order. The same whether the records are
+// read ahead from the file or, where the system's cache holds the table in
+// large pages, through the mapping.
 TEST_F(TableTest, WalkReadingAheadMeetsRecordsGoneFromTheFileOnlyWhereTheWalkDoes) {
   struct Case {
     const char* name;
     const char* cut_names;  // the names of the records cut begin so
     bool found;
+    bool large_pages;  // read ahead through the mapping
+    int records;       // in the table; those from 191 on are cut
   };
   const Case kCases[] = {
-      {"GoneJustAfterTheMatch", "A041 ", true},
-      {"GoneJustBeforeTheMatch", "A039 ", false},
+      {"GoneJustAfterTheMatch", "A041 ", true, false, 200},
+      {"GoneJustBeforeTheMatch", "A039 ", false, false, 200},
+      {"PagesGoneJustAfterTheMatch", "A041 ", true, false, 2000},
+      {"GoneJustAfterTheMatchInLargePages", "A041 ", true, true, 200},
+      {"GoneJustBeforeTheMatchInLargePages", "A039 ", false, true, 200},
+      {"PagesGoneJustAfterTheMatchInLargePages", "A041 ", true, true, 2000},
+      {"PagesGoneJustBeforeTheMatchInLargePages", "A039 ", false, true, 2000},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     area_.CloseAll();
+    env_.Clear();
+    if (c.large_pages) env_.EnterLargePages("FIDEEN03.dbf");
     std::filesystem::remove("FIDEEN03.ntx");
     failures_.reports.clear();
     std::vector<std::string> names;
@@ -144,7 +156,7 @@ TEST_F(TableTest, WalkReadingAheadMeetsRecordsGoneFromTheFileOnlyWhereTheWalkDoe
       names.push_back("A0" + std::to_string(10 + i / 2) + " " + std::to_string(i));
     names.push_back("A040 HIT");
     for (int i = 41; i < 190; ++i) names.push_back("C" + std::to_string(i));
-    for (int i = 190; i < 200; ++i) names.push_back(c.cut_names + std::to_string(i));
+    for (int i = 190; i < c.records; ++i) names.push_back(c.cut_names + std::to_string(i));
     WriteTable(names);
     ASSERT_TRUE(area_.Use("FIDEEN03"));
     ASSERT_TRUE(area_.BuildIndex("FIDEEN03", "UPPER(JUG)"));
@@ -153,7 +165,7 @@ TEST_F(TableTest, WalkReadingAheadMeetsRecordsGoneFromTheFileOnlyWhereTheWalkDoe
     ASSERT_TRUE(area_.AddIndex("FIDEEN03"));
     area_.SetContainsThreads(4);  // read ahead on several threads, as in a large table
     const uint64_t record_length =
-        (std::filesystem::file_size("FIDEEN03.dbf") - HeaderLength(4)) / 200;
+        (std::filesystem::file_size("FIDEEN03.dbf") - HeaderLength(4)) / c.records;
     if (!CutTo(HeaderLength(4) + 190 * record_length)) {
       GTEST_SKIP() << "the system does not let a table held for exclusive use be shrunk";
     }
@@ -168,6 +180,33 @@ TEST_F(TableTest, WalkReadingAheadMeetsRecordsGoneFromTheFileOnlyWhereTheWalkDoe
       EXPECT_EQ(failures_.reports[0].generic_code, kCodeRead);
     }
   }
+}
+
+// Where the system's cache holds the table in large pages, a walk reads
+// its records ahead through the mapping, not the file: with reads of the
+// file cut short past the 32 records the walk reads on its own, the match
+// 41st in name order is still found, from the mapping's bytes.
+TEST_F(TableTest, WalkReadsAheadThroughTheMappingWhereTheTableIsInLargePages) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i)
+    names.push_back("A0" + std::to_string(10 + i / 2) + " " + std::to_string(i));
+  names.push_back("A040 HIT");
+  for (int i = 41; i < 200; ++i) names.push_back("C" + std::to_string(i));
+  WriteTable(names);
+  ASSERT_TRUE(area_.Use("FIDEEN03"));
+  ASSERT_TRUE(area_.BuildIndex("FIDEEN03", "UPPER(JUG)"));
+  area_.CloseAll();
+  env_.EnterLargePages("FIDEEN03.dbf");
+  ASSERT_TRUE(area_.Use("FIDEEN03"));
+  ASSERT_TRUE(area_.AddIndex("FIDEEN03"));
+  area_.SetContainsThreads(4);
+  const uint64_t record_length =
+      (std::filesystem::file_size("FIDEEN03.dbf") - HeaderLength(4)) / 200;
+  env_.CutReads("FIDEEN03.dbf", HeaderLength(4) + 32 * record_length);
+  EXPECT_TRUE(area_.LocateContains(1, "HIT"));
+  EXPECT_EQ(area_.recno(), 41u);
+  EXPECT_EQ(area_.FieldBytes(1).substr(0, 8), "A040 HIT");
+  EXPECT_TRUE(failures_.reports.empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,8 @@ struct DamageCase {
   int damaged;
   bool too_many;
 };
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.label; }
 
 class DamagePolicyTest : public CopyListTest, public ::testing::WithParamInterface<DamageCase> {};
 

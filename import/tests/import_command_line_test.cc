@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct Case {
   const char* list = "";
   const char* directory = "";
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.label; }
 
 class ImportCommandLineTest : public ::testing::TestWithParam<Case> {};
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,8 @@ struct DiskFullCase {
   std::vector<std::string> left;
   bool old_index_stays;
 };
+
+void PrintTo(const DiskFullCase& c, std::ostream* os) { *os << c.label; }
 
 class RunImportDiskFullTest : public RunImportTest,
                               public ::testing::WithParamInterface<DiskFullCase> {};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,8 @@ struct FlagCase {
   const char* sex;
   const char* active;
 };
+
+void PrintTo(const FlagCase& c, std::ostream* os) { *os << c.label; }
 
 class TableLayoutFlagTest : public ::testing::TestWithParam<FlagCase> {};
 
