@@ -102,8 +102,8 @@ class DbfTable {
   // Whether CopyRecord reads the file, a system call each, rather than the
   // mapping.
   bool copies_from_file() const { return !reads_mapped(); }
-  // Whether ReadAside calls from several threads at once run side by side
-  // (ExclusiveFile::reads_side_by_side).
+  // Whether reads of the file from several threads at once (ReadAside)
+  // run side by side (ExclusiveFile::reads_side_by_side).
   bool reads_side_by_side() const { return file_->reads_side_by_side(); }
   // Tells the system that record r is about to be copied (a hint for its
   // disk reads; nothing for a record outside the file).

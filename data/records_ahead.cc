@@ -29,7 +29,7 @@ void RecordsAhead::Read(std::vector<uint32_t> recnos) {
   const size_t length = table_.record_length();
   bytes_.resize(count * length);
   read_.assign(count, 0);
-  const unsigned readers =
+  unsigned readers =
       unsigned(std::clamp<size_t>(count / kRecordsPerReader, 1, std::max(threads_, 1u)));
   uint64_t mapped_end = 0;
   if (mapped_.value_or(true) && count > 0) {
@@ -46,6 +46,9 @@ void RecordsAhead::Read(std::vector<uint32_t> recnos) {
     mapped_end = table_.AsideMappedEnd(probes, probed);
     if (!mapped_) mapped_ = mapped_end != 0;
   }
+  // Where reads of the file take turns, other threads would only wait for
+  // them.
+  if (mapped_end == 0 && !table_.reads_side_by_side()) readers = 1;
   if (mapped_end == 0) {
     while (readers_.size() + 1 < readers) readers_.push_back(table_.OpenReader());
   }

@@ -43,6 +43,11 @@ class RecordsAhead {
   // Reads the records `recnos` (in the walk's order) in place of those read
   // before. Numbers outside the table are kept, without bytes.
   void Read(std::vector<uint32_t> recnos);
+  // Whether reading ahead gains anything here: the batches are read
+  // through the mapping, or reads of the file run side by side
+  // (DbfTable::reads_side_by_side). Known once a batch is read; true
+  // until then.
+  bool gains() const { return mapped_.value_or(true) || table_.reads_side_by_side(); }
 
  private:
   const DbfTable& table_;

@@ -92,11 +92,10 @@ WorkArea::Impl::Walked WorkArea::Impl::WalkContains(uint32_t r, uint64_t limit, 
   // Records read one at a time from the file are read ahead in batches,
   // once the walk has gone some way (a common text is answered within a
   // few entries, as each continue is), small at first, then larger, so
-  // that their reads run side by side (where the file's reads can).
+  // that their reads run side by side.
   constexpr uint64_t kWalkedAlone = 32;
   constexpr size_t kLargestBatch = 1024;
-  const bool read_ahead =
-      ntx_order_ != nullptr && table_->copies_from_file() && table_->reads_side_by_side();
+  const bool read_ahead = ntx_order_ != nullptr && table_->copies_from_file();
   std::optional<RecordsAhead> ahead;
   size_t batch = kWalkedAlone;
   for (uint64_t walked = 0; r != 0; r = order_->Next(), ++walked) {
@@ -112,6 +111,9 @@ WorkArea::Impl::Walked WorkArea::Impl::WalkContains(uint32_t r, uint64_t limit, 
     }
     const char* bytes = nullptr;
     const bool visible = VisibleAhead(r, ahead ? &*ahead : nullptr, batch, &bytes);
+    // Where reading ahead gains nothing (its first batch tells), the walk
+    // reads on alone.
+    if (ahead && !ahead->gains()) ahead.reset();
     if (bytes == nullptr) return Walked::kLost;
     if (!visible) continue;
     if (saw_visible != nullptr) *saw_visible = true;
