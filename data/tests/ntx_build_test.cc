@@ -407,8 +407,8 @@ TEST(NtxBuildTest, FailureOnAnyThreadLeavesNothing) {
         for (uint32_t i = 0; i < count; ++i) HashKey(first + i, out + size_t{i} * 32, 32);
         if (first <= failing && failing < first + count) throw std::runtime_error("bad record");
       };
-      EXPECT_THROW(BuildNtx(testsupport::SystemEnv(), dir.File("T.ntx"), "JUG", 32, kCount, keys_of,
-                            options),
+      EXPECT_THROW(static_cast<void>(BuildNtx(testsupport::SystemEnv(), dir.File("T.ntx"), "JUG",
+                                              32, kCount, keys_of, options)),
                    std::runtime_error);
       EXPECT_TRUE(dir.Names().empty());
       if (budget == size_t{64} << 20) continue;  // all in memory: no parts
@@ -421,14 +421,14 @@ TEST(NtxBuildTest, FailureOnAnyThreadLeavesNothing) {
           if (recnos[i] == failing) throw std::runtime_error("bad record");
         }
       };
-      EXPECT_THROW(BuildNtx(
+      EXPECT_THROW(static_cast<void>(BuildNtx(
                        testsupport::SystemEnv(), dir.File("T.ntx"), "JUG", 32, kCount,
                        [](uint32_t first, uint32_t count, char* out) {
                          for (uint32_t i = 0; i < count; ++i) {
                            HashKey(first + i, out + size_t{i} * 32, 32);
                          }
                        },
-                       options),
+                       options)),
                    std::runtime_error);
       EXPECT_TRUE(dir.Names().empty());
     }

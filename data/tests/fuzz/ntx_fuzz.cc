@@ -53,12 +53,14 @@ std::string ReadFile(const std::string& path) {
 const std::string& GoodIndex() {
   static const std::string bytes = [] {
     const std::string path = FilePath() + ".good";
-    tabrin::data::BuildNtx(tabrin::data::Env::Default(), path, "UPPER(JUG)", 8, 700,
-                           [](uint32_t recno, char* out) {
-                             const uint32_t v = (recno * 7919u) % 350u;
-                             for (int i = 7; i >= 0; --i)
-                               out[i] = char('A' + (v >> (i % 4 * 3)) % 26);
-                           });
+    // A build that fails leaves no file: the index read back is then
+    // empty, and WriteInput takes each input as it is.
+    static_cast<void>(tabrin::data::BuildNtx(tabrin::data::Env::Default(), path, "UPPER(JUG)", 8,
+                                             700, [](uint32_t recno, char* out) {
+                                               const uint32_t v = (recno * 7919u) % 350u;
+                                               for (int i = 7; i >= 0; --i)
+                                                 out[i] = char('A' + (v >> (i % 4 * 3)) % 26);
+                                             }));
     return ReadFile(path);
   }();
   return bytes;
