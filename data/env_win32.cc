@@ -125,6 +125,27 @@ DWORD WriteAtHandle(HANDLE h, uint64_t offset, const void* data, size_t size) {
   return ERROR_SUCCESS;
 }
 
+// As WriteAtHandle, through the handle's file position, moved to `offset`
+// first: for the reason ReadAtPosition gives.
+// REQUIRES: nothing else moves or uses the position meanwhile.
+DWORD WriteAtPosition(HANDLE h, uint64_t offset, const void* data, size_t size) {
+  LARGE_INTEGER to;
+  to.QuadPart = static_cast<LONGLONG>(offset);
+  if (offset > static_cast<uint64_t>(INT64_MAX) || !SetFilePointerEx(h, to, nullptr, FILE_BEGIN)) {
+    return GetLastError();
+  }
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const DWORD want = static_cast<DWORD>(std::min(size, kMaxTransfer));
+    DWORD put = 0;
+    if (!WriteFile(h, p, want, &put, nullptr)) return GetLastError();
+    if (put == 0) return ERROR_DISK_FULL;
+    p += put;
+    size -= put;
+  }
+  return ERROR_SUCCESS;
+}
+
 // The letters and digits of a hidden name (file_names.h), different at
 // each call.
 std::string UniqueSuffix() {
@@ -335,7 +356,7 @@ class Win32PendingFile final : public PendingFile {
 
   Status Append(const void* data, size_t size) override {
     if (!status_.ok()) return status_;
-    if (const DWORD err = WriteAtHandle(h_, written_, data, size); err != ERROR_SUCCESS) {
+    if (const DWORD err = Write(written_, data, size); err != ERROR_SUCCESS) {
       return status_ = StatusOf(err);
     }
     written_ += size;
@@ -347,7 +368,7 @@ class Win32PendingFile final : public PendingFile {
     if (!status_.ok()) return status_;
     if (offset > written_ || size > written_ - offset) {
       status_ = StatusOf(ERROR_INVALID_PARAMETER);
-    } else if (const DWORD err = WriteAtHandle(h_, offset, data, size); err != ERROR_SUCCESS) {
+    } else if (const DWORD err = Write(offset, data, size); err != ERROR_SUCCESS) {
       status_ = StatusOf(err);
     }
     flushed_ = false;
@@ -391,6 +412,14 @@ class Win32PendingFile final : public PendingFile {
  private:
   // The system's reason for the call that just failed, kept for good.
   Status Fail() { return status_ = StatusOf(GetLastError()); }
+  // Through the file position while the file is written alone (its calls
+  // come one at a time: nothing in it is guarded); while a read view
+  // lives, the view's reads share the position, and the writes name their
+  // offsets.
+  DWORD Write(uint64_t offset, const void* data, size_t size) {
+    return views_.use_count() > 1 ? WriteAtHandle(h_, offset, data, size)
+                                  : WriteAtPosition(h_, offset, data, size);
+  }
 
   HANDLE h_;
   std::string final_path_;
