@@ -113,14 +113,45 @@ class Workers {
     RunPiece(std::max(threads, 1u), piece);
   }
 
- private:
-  void RunPiece(unsigned threads, const std::function<void(unsigned)>& piece) {
-    while (started_ + 1 < threads && threads_.Start([this, t = started_ + 1] { Serve(t); })) {
-      ++started_;
-    }
-    const unsigned helpers = std::min(threads - 1, started_);
+  // Has the threads that a Run on `threads` would use started beside the
+  // caller, which goes on at once: one thread started here starts the
+  // others before it serves. A Run meanwhile uses those already started (the
+  // shares of the others run on the calling thread, as for a thread that
+  // cannot be started). For a caller that knows a Run is coming and has
+  // other work first: where starting a thread costs the caller the better
+  // part of a millisecond, as under Wine, the starts then cost it one.
+  // Nothing once any thread has started. Called from Run's caller only.
+  void StartAhead(unsigned threads) {
     {
       std::lock_guard<SyncMutex> lock(mutex_);
+      if (threads <= 1 || started_ > 0 || starting_) return;
+      starting_ = true;
+      ahead_ = threads - 1;
+    }
+    if (!threads_.Start([this] { StartTheOthersThenServe(); })) {
+      std::lock_guard<SyncMutex> lock(mutex_);
+      starting_ = false;
+    }
+  }
+
+ private:
+  void RunPiece(unsigned threads, const std::function<void(unsigned)>& piece) {
+    // While the first kept thread starts the others, they start there.
+    for (;;) {
+      unsigned next = 0;
+      {
+        std::lock_guard<SyncMutex> lock(mutex_);
+        if (starting_ || started_ + 1 >= threads) break;
+        next = started_ + 1;
+      }
+      if (!threads_.Start([this, next] { Serve(next); })) break;
+      std::lock_guard<SyncMutex> lock(mutex_);
+      started_ = next;
+    }
+    unsigned helpers = 0;
+    {
+      std::lock_guard<SyncMutex> lock(mutex_);
+      helpers = std::min(threads - 1, started_);
       piece_ = &piece;
       helping_ = helpers;
       running_ = helpers;
@@ -144,6 +175,30 @@ class Workers {
     failure_ = nullptr;
     lock.unlock();
     if (failure) std::rethrow_exception(failure);
+  }
+
+  // The thread StartAhead started: starts kept threads 1, 2, ... in turn
+  // (each counted once it runs, so that a Run meanwhile gives it a share),
+  // then serves as the last of them, ahead_; those it started end with it,
+  // once the destructor asks them to.
+  void StartTheOthersThenServe() {
+    ThreadGroup others;
+    unsigned t = 1;
+    for (;; ++t) {
+      {
+        std::lock_guard<SyncMutex> lock(mutex_);
+        if (stop_ || t >= ahead_) break;
+      }
+      if (!others.Start([this, t] { Serve(t); })) break;
+      std::lock_guard<SyncMutex> lock(mutex_);
+      started_ = t;
+    }
+    {
+      std::lock_guard<SyncMutex> lock(mutex_);
+      started_ = t;
+      starting_ = false;
+    }
+    Serve(t);
   }
 
   // The loop of kept thread t (1-based): each round that has a share for
@@ -179,7 +234,9 @@ class Workers {
   unsigned running_ = 0;  // of them, those not yet done
   bool stop_ = false;
   std::exception_ptr failure_;  // the first a kept thread threw this round
-  unsigned started_ = 0;        // kept threads, 1..started_; only Run's caller
+  unsigned started_ = 0;        // kept threads, 1..started_
+  bool starting_ = false;       // StartAhead's thread is starting the others
+  unsigned ahead_ = 0;          // the kept threads it has, 1..ahead_
   ThreadGroup threads_;         // last: its threads end before the state goes
 };
 

@@ -100,9 +100,13 @@ WorkArea::Impl::Walked WorkArea::Impl::WalkContains(uint32_t r, uint64_t limit, 
   size_t batch = kWalkedAlone;
   for (uint64_t walked = 0; r != 0; r = order_->Next(), ++walked) {
     if (walked == limit) return Walked::kUndecided;
-    if (read_ahead && walked == kWalkedAlone) {
+    if (walked == kWalkedAlone) {
+      // A walk this long may well end in the pass: its threads start
+      // meanwhile (once a session), beside the walk rather than before
+      // the pass.
+      workers_.StartAhead(ContainsThreads());
       // On one thread, reading ahead gains nothing.
-      if (const unsigned threads = ContainsThreads(); threads > 1) {
+      if (const unsigned threads = ContainsThreads(); read_ahead && threads > 1) {
         ahead.emplace(*table_, workers_, threads);
       }
     }

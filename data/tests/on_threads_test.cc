@@ -61,6 +61,32 @@ TEST(WorkersTest, ManyShortPiecesInARowEachReturnOnlyWhenAllTheirSharesAreDone) 
   }
 }
 
+// Threads started ahead, beside the caller: pieces run at once, while
+// they are still starting, and later, each share once; no more threads
+// than asked for are kept; and workers whose threads are still starting
+// end cleanly.
+TEST(WorkersTest, ThreadsStartedAheadServeEachShareOnceWhileAndAfterStarting) {
+  {
+    Workers workers;
+    workers.StartAhead(5);
+    for (int piece = 0; piece < 200; ++piece) RunPiece(workers, 5);
+    // The four started ahead take their shares once they run (however
+    // long the system takes to start them).
+    std::set<std::thread::id> seen;
+    while (seen.size() < 5) {
+      for (const std::thread::id id : RunPiece(workers, 5)) seen.insert(id);
+      std::this_thread::yield();
+    }
+    workers.StartAhead(8);  // nothing: threads have started
+    const std::vector<std::thread::id> more = RunPiece(workers, 7);
+    EXPECT_EQ(std::set<std::thread::id>(more.begin(), more.end()).size(), 7u);
+  }
+  for (int i = 0; i < 20; ++i) {
+    Workers workers;
+    workers.StartAhead(6);
+  }
+}
+
 TEST(WorkersTest, AFailureOnAnyShareIsThrownOnceAllAreDoneAndTheWorkersGoOn) {
   Workers workers;
   for (unsigned failing : {0u, 2u}) {
