@@ -12,6 +12,9 @@ constexpr size_t kRecordsPerReader = 64;
 // How many records of the first batch are asked whether they lie in large
 // pages.
 constexpr size_t kProbes = 8;
+// From this many threads on, records read through the mapping side by side
+// cost less than reads of a file whose reads take turns.
+constexpr unsigned kThreadsOverTurns = 3;
 
 }  // namespace
 
@@ -38,7 +41,12 @@ void RecordsAhead::Read(std::vector<uint32_t> recnos) {
     // one wholly so.
     uint32_t probes[kProbes];
     size_t probed = 0;
-    if (!mapped_) {
+    // Where reads of the file take turns, the mapping read on several
+    // threads costs less even in small pages: a first touch of a page
+    // costs some times a read, and the reads would all wait for one
+    // another.
+    const bool turns = !table_.reads_side_by_side() && threads_ >= kThreadsOverTurns;
+    if (!mapped_ && !turns) {
       for (; probed < kProbes && probed < count; ++probed) {
         probes[probed] = recnos_[probed * count / std::min(count, kProbes)];
       }
