@@ -136,7 +136,8 @@ class Workers {
 
  private:
   void RunPiece(unsigned threads, const std::function<void(unsigned)>& piece) {
-    // While the first kept thread starts the others, they start there.
+    // While the thread StartAhead started is starting the kept threads,
+    // they start there, not here.
     for (;;) {
       unsigned next = 0;
       {
