@@ -12,11 +12,22 @@
 //
 // SyncMutex is BasicLockable (std::lock_guard, std::unique_lock). Neither
 // is copied or moved.
+//
+// StartThread starts the threads themselves (the build's and the kept
+// ones), each where it can begin at once: some Linux systems queue a new
+// thread on the processor of the thread that starts it, and while that
+// one stays busy (a search walking on, the build reading its runs) the new
+// one waits for the end of its time slice, 2 to 3 ms on this project's
+// machines, before another processor takes it. thread_sync_posix.cc has it
+// begin on another of the process's processors, and then leaves it free
+// to run on any of them; on Windows a thread starts as any would.
 #ifndef TABRIN_DATA_THREAD_SYNC_H_
 #define TABRIN_DATA_THREAD_SYNC_H_
 
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace tabrin::data {
 
@@ -59,6 +70,10 @@ class SyncCondition {
   struct State;
   std::unique_ptr<State> state_;
 };
+
+// A thread running run(), as std::thread(run) would, and throwing as it
+// does when no thread can be started.
+std::thread StartThread(std::function<void()> run);
 
 }  // namespace tabrin::data
 

@@ -1,7 +1,14 @@
 // thread_sync.h on the standard mutex and condition variable, which wait
-// inside the process here already (futexes, on Linux).
+// inside the process here already (futexes, on Linux), and on the standard
+// threads, started on Linux away from the processor of their starter.
 #include <condition_variable>
 #include <mutex>
+#include <utility>
+
+#ifdef __linux__
+#include <pthread.h>
+#include <sched.h>
+#endif
 
 #include "data/thread_sync.h"
 
@@ -33,5 +40,31 @@ void SyncCondition::Wait(std::unique_lock<SyncMutex>& lock) {
 
 void SyncCondition::NotifyOne() { state_->condition.notify_one(); }
 void SyncCondition::NotifyAll() { state_->condition.notify_all(); }
+
+std::thread StartThread(std::function<void()> run) {
+#ifdef __linux__
+  cpu_set_t allowed;
+  const int here = sched_getcpu();
+  if (here >= 0 && here < CPU_SETSIZE && sched_getaffinity(0, sizeof allowed, &allowed) == 0 &&
+      CPU_ISSET(here, &allowed) && CPU_COUNT(&allowed) > 1) {
+    // The new thread waits at the gate until it has been moved off this
+    // processor; past it, it may run anywhere the process may again. (Were
+    // it to widen its processors before it was moved, the move would stay.)
+    auto gate = std::make_shared<std::mutex>();
+    std::unique_lock<std::mutex> moving(*gate);
+    std::thread thread([gate, allowed, run = std::move(run)] {
+      { std::lock_guard<std::mutex> moved(*gate); }
+      pthread_setaffinity_np(pthread_self(), sizeof allowed, &allowed);
+      run();
+    });
+    cpu_set_t away = allowed;
+    CPU_CLR(here, &away);
+    // Should the move fail, the thread starts as it would have anyway.
+    pthread_setaffinity_np(thread.native_handle(), sizeof away, &away);
+    return thread;
+  }
+#endif
+  return std::thread(std::move(run));
+}
 
 }  // namespace tabrin::data

@@ -6,6 +6,8 @@
 #endif
 #include <windows.h>
 
+#include <utility>
+
 #include "data/thread_sync.h"
 
 namespace tabrin::data {
@@ -33,5 +35,7 @@ void SyncCondition::Wait(std::unique_lock<SyncMutex>& lock) {
 
 void SyncCondition::NotifyOne() { WakeConditionVariable(&state_->condition); }
 void SyncCondition::NotifyAll() { WakeAllConditionVariable(&state_->condition); }
+
+std::thread StartThread(std::function<void()> run) { return std::thread(std::move(run)); }
 
 }  // namespace tabrin::data
