@@ -38,7 +38,12 @@
 #                        builds it in build/windows-bench): its index build and
 #                        text search are run under Wine beside the native
 #                        ones, each timed as a whole process (Wine's start
-#                        included), with Wine's start timed on its own
+#                        included), with Wine's start timed on its own:
+#                        three times as many runs, in rounds of the four
+#                        (Wine's start, the Windows run, the driver's native
+#                        start, the native run), for Wine's start swings
+#                        between two levels some 10 ms apart, more than a
+#                        search at 1M takes
 #   TABRIN_BENCH_GBENCH=0  leave out the Google Benchmark run at the end
 #
 # All runs are with a warm file cache (the table has just been written),
@@ -63,6 +68,7 @@ if [ "${TABRIN_BENCH_10M:-1}" = 0 ]; then
   sizes=$(echo "$sizes" | tr ' ' '\n' | grep -vx 10000000 | tr '\n' ' ')
 fi
 runs=${TABRIN_BENCH_RUNS:-5}
+wine_rounds=$((3 * runs))
 far_depths=${TABRIN_BENCH_FAR_DEPTHS:-"9000 10000"}
 common=EZ     # a common text: in about one name of thirty
 nomatch=QQQQ  # in no name
@@ -163,6 +169,26 @@ timed() {
     [ "$prefix" = - ] || keep "$n" "$prefix" "$(tr -d '\r' <"$work/timed.out")"
   done
 }
+# beside_wine <n> <key> <label> <command...>: wine_rounds rounds of Wine's
+# start, the command's Windows run (<key> under Wine, prefix win_), the
+# driver's native start and its native run (<key>_proc), each a sample of
+# its figure; the starts are kept as <key>_winstart and <key>_native_start.
+beside_wine() {
+  local n=$1 key=$2 label=$3 r
+  shift 3
+  for ((r = 0; r < wine_rounds; r++)); do
+    timed 1 "$n" "${key}_winstart" "Wine's start" - "$wine" "$win_driver" nothing
+    timed 1 "$n" "win${key}_proc" "$label under Wine" win_ "$wine" "$win_driver" "$@"
+    timed 1 "$n" "${key}_native_start" "the driver's start" - "$driver" nothing
+    timed 1 "$n" "${key}_proc" "$label" - "$driver" "$@"
+  done
+}
+# aside_ratio <n> <key>: the Windows run over the native one, each less its
+# own start (the medians of beside_wine's rounds).
+aside_ratio() {
+  awk -v w="$(med "$1" "win$2_proc")" -v s="$(med "$1" "$2_winstart")" -v b="$(med "$1" "$2_proc")" -v ns="$(med "$1" "$2_native_start")" \
+    'BEGIN { if (w ~ /FAILED/ || s ~ /FAILED/ || b ~ /FAILED/) print "FAILED"; else if (b - ns > 0 && w - s > 0) printf "%.2f", (w - s) / (b - ns); else print "-" }'
+}
 # grep_peer <expected count> <file> <text>: grep -c over the names, which
 # ends with status 1 when no line matches; any other status, or a count
 # that is not the one the floor scan found, is a failure.
@@ -253,7 +279,6 @@ for n in $sizes; do
   "$driver" build "$dir" >/dev/null || die "the driver's first build failed"
   timed "$runs" "$n" build_proc "index build" "" "$driver" build "$dir"
   [ -f "$samples/$n.build_proc.failed" ] && die "the driver's build failed"
-  timed "$runs" "$n" native_start "the driver's start" - "$driver" nothing
   "$driver" dump-keys "$dir" "$dir/keys.txt" || die "dump-keys failed"
   timed "$runs" "$n" sort "GNU sort, $cores threads" - \
     env LC_ALL=C sort -t'|' -k1,1 -k2,2n --parallel="$cores" "$dir/keys.txt" -o "$dir/sorted.txt"
@@ -284,12 +309,11 @@ for n in $sizes; do
   echo "  floor: std::sort in memory $(fig "$n" fs_floor_sort_seconds) s, one core   build/floor $(ratio "$build_s" "$(med "$n" fs_floor_sort_seconds)")"
   [ "$have_sqlite" = 1 ] && echo "  SQLite CREATE INDEX        $(fig "$n" sqlbuild) s   build/SQLite $(ratio "$build_s" "$(med "$n" sqlbuild)")"
   if [ -n "$win_driver" ]; then
-    timed "$runs" "$n" winstart "Wine's start" - "$wine" "$win_driver" nothing
-    timed "$runs" "$n" winbuild_proc "Windows build under Wine" win_ "$wine" "$win_driver" build "$dir"
+    beside_wine "$n" build "index build" build "$dir"
     echo "  Windows build under Wine   $(fig "$n" winbuild_proc) s whole process (its own figure $(fig "$n" win_build_seconds) s);" \
-      "Wine's start alone $(fig "$n" winstart) s, the driver's native start $(fig "$n" native_start) s"
-    aside=$(awk -v w="$(med "$n" winbuild_proc)" -v s="$(med "$n" winstart)" -v b="$(med "$n" build_proc)" -v ns="$(med "$n" native_start)" \
-      'BEGIN { if (w ~ /FAILED/ || s ~ /FAILED/) print "FAILED"; else if (b - ns > 0 && w - s > 0) printf "%.2f", (w - s) / (b - ns); else print "-" }')
+      "Wine's start alone $(fig "$n" build_winstart) s, the driver's native start $(fig "$n" build_native_start) s;" \
+      "native, in the same rounds, $(fig "$n" build_proc) s"
+    aside=$(aside_ratio "$n" build)
     echo "    under Wine / native, whole process $(ratio "$(med "$n" winbuild_proc)" "$(med "$n" build_proc)"), Wine's start aside $aside"
   fi
 
@@ -361,10 +385,8 @@ for n in $sizes; do
   echo "  on a copy written in 64 KiB runs: first search $(fig "$n" nms_locate_seconds 1000) ms, later $(fig "$n" nms_again_seconds 1000) ms" \
     "  first/32-byte floor $(ratio "$(med "$n" nms_locate_seconds)" "$f32")"
   if [ -n "$win_driver" ]; then
-    timed "$runs" "$n" locate_proc "F8 no match, one search" - "$driver" locate "$dir" "$nomatch" 1
-    timed "$runs" "$n" winlocate_proc "F8 under Wine" win_ "$wine" "$win_driver" locate "$dir" "$nomatch" 1
-    aside=$(awk -v w="$(med "$n" winlocate_proc)" -v s="$(med "$n" winstart)" -v b="$(med "$n" locate_proc)" -v ns="$(med "$n" native_start)" \
-      'BEGIN { if (w ~ /FAILED/ || s ~ /FAILED/) print "FAILED"; else if (b - ns > 0 && w - s > 0) printf "%.2f", (w - s) / (b - ns); else print "-" }')
+    beside_wine "$n" locate "F8 no match, one search" locate "$dir" "$nomatch" 1
+    aside=$(aside_ratio "$n" locate)
     echo "  Windows build under Wine   one search, whole process $(fig "$n" winlocate_proc 1000) ms (its own figure $(fig "$n" win_locate_seconds 1000) ms);" \
       "native $(fig "$n" locate_proc 1000) ms; under Wine / native $(ratio "$(med "$n" winlocate_proc)" "$(med "$n" locate_proc)"), Wine's start aside $aside"
   fi
@@ -421,9 +443,9 @@ awk -v sizes="$sizes" -v cores="$cores" -v depths="$far_depths" "$awk_fmt"'
   function ratio_row(label, a, b,   i) {
     printf "%-52s", label; for (i = 1; i <= ns; i++) printf "  %-24s", r(md(n[i], a), md(n[i], b)); printf "\n"
   }
-  function aside_row(label, w, nat,   i) {
+  function aside_row(label, w, nat, job,   i) {
     printf "%-52s", label
-    for (i = 1; i <= ns; i++) printf "  %-24s", aside(n[i], w, "winstart", nat, "native_start")
+    for (i = 1; i <= ns; i++) printf "  %-24s", aside(n[i], w, job "_winstart", nat, job "_native_start")
     printf "\n"
   }
   function small_row(label, k,   i) {
@@ -490,17 +512,19 @@ awk -v sizes="$sizes" -v cores="$cores" -v depths="$far_depths" "$awk_fmt"'
     small_row("  open / open of the smallest", "op_open_seconds")
     row("seek (us)", "seek_us", 1)
     row("skip (ns)", "sk_skip_ns", 1)
-    if ((n[1], "winstart") in m || bad[n[1], "winstart"]) {
-      row("Wine'"'"'s start alone (ms)", "winstart", 1000)
-      row("the driver'"'"'s native start alone (ms)", "native_start", 1000)
+    if ((n[1], "locate_winstart") in m || bad[n[1], "locate_winstart"]) {
+      row("Wine'"'"'s start alone, beside the build (ms)", "build_winstart", 1000)
+      row("the driver'"'"'s native start, beside the build (ms)", "build_native_start", 1000)
       row("index build, whole process, native (s)", "build_proc", 1)
       row("index build, whole process, under Wine (s)", "winbuild_proc", 1)
       ratio_row("  under Wine / native, Wine'"'"'s start included", "winbuild_proc", "build_proc")
-      aside_row("  under Wine / native, Wine'"'"'s start aside", "winbuild_proc", "build_proc")
+      aside_row("  under Wine / native, Wine'"'"'s start aside", "winbuild_proc", "build_proc", "build")
+      row("Wine'"'"'s start alone, beside the F8 (ms)", "locate_winstart", 1000)
+      row("the driver'"'"'s native start, beside the F8 (ms)", "locate_native_start", 1000)
       row("F8 no match, one search, whole process, native (ms)", "locate_proc", 1000)
       row("F8 no match, one search, whole process, Wine (ms)", "winlocate_proc", 1000)
       ratio_row("  under Wine / native, Wine'"'"'s start included", "winlocate_proc", "locate_proc")
-      aside_row("  under Wine / native, Wine'"'"'s start aside", "winlocate_proc", "locate_proc")
+      aside_row("  under Wine / native, Wine'"'"'s start aside", "winlocate_proc", "locate_proc", "locate")
     }
     print ""
     printf "%-66s %10s %8s  %s\n", "targets (ratios of medians)", "measured", "target", "verdict"
@@ -518,8 +542,8 @@ awk -v sizes="$sizes" -v cores="$cores" -v depths="$far_depths" "$awk_fmt"'
     target("index build at 10M / GNU sort, the same threads", M, r(md(M, "build_seconds"), md(M, "sort")), "0.12", seven)
     printf "%-66s %10s %8s  %s\n", "index build at 10M, anonymous memory (MiB)", (M, "peak_anon_kib") in m ? sprintf("%.0f", m[M, "peak_anon_kib"] / 1024) : "-", "as today", "(compare with the figure before)"
     if (cores <= 2) printf "%-66s %10s %8s  %s\n", "index build at 10M on " cores " processors (s)", md(M, "build_seconds"), "as today", "(compare with the figure before)"
-    target("Windows under Wine / native at 1M, F8 no match, Wine'"'"'s start aside", K, aside(K, "winlocate_proc", "winstart", "locate_proc", "native_start"), "1.5")
-    target("Windows under Wine / native at 1M, index build, Wine'"'"'s start aside", K, aside(K, "winbuild_proc", "winstart", "build_proc", "native_start"), "1.5")
+    target("Windows under Wine / native at 1M, F8 no match, Wine'"'"'s start aside", K, aside(K, "winlocate_proc", "locate_winstart", "locate_proc", "locate_native_start"), "1.5")
+    target("Windows under Wine / native at 1M, index build, Wine'"'"'s start aside", K, aside(K, "winbuild_proc", "build_winstart", "build_proc", "build_native_start"), "1.5")
     target("F8 common text at 10M, first question / the same at the smallest", M, r(md(M, "common_locate_seconds"), md(n[1], "common_locate_seconds")), "3")
     target("F8 common text at 10M, each N (us)", M, md(M, "common_continue_us"), "1000")
     target("start at 10M, cold / warm (whole start)", M, r(md(M, "cold_start_runs_ms"), md(M, "start_runs_ms")), "2")
