@@ -6,7 +6,7 @@ namespace {
 // Starts a thread that no one joins; false when none can be started.
 bool StartDetached(std::function<void()> run) {
   try {
-    StartThread(std::move(run)).detach();
+    StartThread(std::move(run)).Detach();
     return true;
   } catch (...) {  // no thread, or no room to keep one
     return false;

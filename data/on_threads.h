@@ -22,7 +22,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -78,11 +77,11 @@ class ThreadGroup {
 
  private:
   void JoinAll() {
-    for (std::thread& t : threads_) t.join();
+    for (SyncThread& t : threads_) t.Join();
     threads_.clear();
   }
 
-  std::vector<std::thread> threads_;
+  std::vector<SyncThread> threads_;
   std::mutex mutex_;
   std::exception_ptr failure_;  // guarded by mutex_ while threads run
 };

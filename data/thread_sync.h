@@ -20,14 +20,16 @@
 // one waits for the end of its time slice, 2 to 3 ms on this project's
 // machines, before another processor takes it. thread_sync_posix.cc has it
 // begin on another of the process's processors, and then leaves it free
-// to run on any of them; on Windows a thread starts as any would.
+// to run on any of them. thread_sync_win32.cc starts threads through the C
+// runtime itself: mingw-w64's std::thread costs each start four more round
+// trips to Wine's server (an event, the priority, the handle's flags, a
+// close), and a search under Wine starts six.
 #ifndef TABRIN_DATA_THREAD_SYNC_H_
 #define TABRIN_DATA_THREAD_SYNC_H_
 
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace tabrin::data {
 
@@ -71,9 +73,30 @@ class SyncCondition {
   std::unique_ptr<State> state_;
 };
 
-// A thread running run(), as std::thread(run) would, and throwing as it
-// does when no thread can be started.
-std::thread StartThread(std::function<void()> run);
+// A thread started by StartThread: joined or let go, once, before it is
+// destroyed (as a std::thread must be), or empty.
+class SyncThread {
+ public:
+  SyncThread();
+  SyncThread(SyncThread&&) noexcept;
+  SyncThread& operator=(SyncThread&&) noexcept;
+  ~SyncThread();
+
+  // Waits for the thread to end.
+  void Join();
+  // Lets the thread run on alone; it ends when run() returns.
+  void Detach();
+
+ private:
+  friend SyncThread StartThread(std::function<void()> run);
+  struct Handle;
+  std::unique_ptr<Handle> handle_;
+};
+
+// A thread running run() (which throws nothing: an exception out of it
+// ends the program, as from a std::thread); throws std::system_error when
+// no thread can be started.
+SyncThread StartThread(std::function<void()> run);
 
 }  // namespace tabrin::data
 

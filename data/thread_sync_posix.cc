@@ -3,6 +3,7 @@
 // threads, started on Linux away from the processor of their starter.
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #ifdef __linux__
@@ -41,7 +42,20 @@ void SyncCondition::Wait(std::unique_lock<SyncMutex>& lock) {
 void SyncCondition::NotifyOne() { state_->condition.notify_one(); }
 void SyncCondition::NotifyAll() { state_->condition.notify_all(); }
 
-std::thread StartThread(std::function<void()> run) {
+struct SyncThread::Handle {
+  std::thread thread;
+};
+
+SyncThread::SyncThread() = default;
+SyncThread::SyncThread(SyncThread&&) noexcept = default;
+SyncThread& SyncThread::operator=(SyncThread&&) noexcept = default;
+SyncThread::~SyncThread() = default;  // std::thread's own check: joined or detached
+void SyncThread::Join() { handle_->thread.join(); }
+void SyncThread::Detach() { handle_->thread.detach(); }
+
+namespace {
+
+std::thread StartStdThread(std::function<void()> run) {
 #ifdef __linux__
   cpu_set_t allowed;
   const int here = sched_getcpu();
@@ -65,6 +79,15 @@ std::thread StartThread(std::function<void()> run) {
   }
 #endif
   return std::thread(std::move(run));
+}
+
+}  // namespace
+
+SyncThread StartThread(std::function<void()> run) {
+  SyncThread started;
+  started.handle_ = std::make_unique<SyncThread::Handle>();
+  started.handle_->thread = StartStdThread(std::move(run));
+  return started;
 }
 
 }  // namespace tabrin::data

@@ -4,8 +4,12 @@
 #ifndef _WIN32_WINNT
 #define _WIN32_WINNT 0x0601
 #endif
+#include <process.h>
 #include <windows.h>
 
+#include <cerrno>
+#include <exception>
+#include <system_error>
 #include <utility>
 
 #include "data/thread_sync.h"
@@ -36,6 +40,53 @@ void SyncCondition::Wait(std::unique_lock<SyncMutex>& lock) {
 void SyncCondition::NotifyOne() { WakeConditionVariable(&state_->condition); }
 void SyncCondition::NotifyAll() { WakeAllConditionVariable(&state_->condition); }
 
-std::thread StartThread(std::function<void()> run) { return std::thread(std::move(run)); }
+struct SyncThread::Handle {
+  HANDLE thread = nullptr;
+};
+
+SyncThread::SyncThread() = default;
+SyncThread::SyncThread(SyncThread&&) noexcept = default;
+SyncThread& SyncThread::operator=(SyncThread&&) noexcept = default;
+
+SyncThread::~SyncThread() {
+  // As a std::thread neither joined nor let go.
+  if (handle_ && handle_->thread != nullptr) std::terminate();
+}
+
+void SyncThread::Join() {
+  WaitForSingleObject(handle_->thread, INFINITE);
+  CloseHandle(handle_->thread);
+  handle_->thread = nullptr;
+}
+
+void SyncThread::Detach() {
+  CloseHandle(handle_->thread);
+  handle_->thread = nullptr;
+}
+
+namespace {
+
+unsigned __stdcall RunThread(void* arg) {
+  const std::unique_ptr<std::function<void()>> run(static_cast<std::function<void()>*>(arg));
+  try {
+    (*run)();
+  } catch (...) {
+    std::terminate();
+  }
+  return 0;
+}
+
+}  // namespace
+
+SyncThread StartThread(std::function<void()> run) {
+  auto owned = std::make_unique<std::function<void()>>(std::move(run));
+  SyncThread started;
+  started.handle_ = std::make_unique<SyncThread::Handle>();
+  const uintptr_t thread = _beginthreadex(nullptr, 0, RunThread, owned.get(), 0, nullptr);
+  if (thread == 0) throw std::system_error(errno, std::generic_category(), "_beginthreadex");
+  owned.release();  // the thread's now
+  started.handle_->thread = reinterpret_cast<HANDLE>(thread);
+  return started;
+}
 
 }  // namespace tabrin::data

@@ -23,7 +23,7 @@ cpu_set_t ProcessorsOfAThreadStartedHere() {
   bool ran = false;
   StartThread([&] {
     ran = sched_getaffinity(0, sizeof seen, &seen) == 0;
-  }).join();
+  }).Join();
   EXPECT_TRUE(ran);
   return seen;
 }
