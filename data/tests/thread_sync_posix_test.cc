@@ -21,9 +21,7 @@ cpu_set_t ProcessorsOfAThreadStartedHere() {
   cpu_set_t seen;
   CPU_ZERO(&seen);
   bool ran = false;
-  StartThread([&] {
-    ran = sched_getaffinity(0, sizeof seen, &seen) == 0;
-  }).Join();
+  StartThread([&] { ran = sched_getaffinity(0, sizeof seen, &seen) == 0; }).Join();
   EXPECT_TRUE(ran);
   return seen;
 }
