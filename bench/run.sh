@@ -169,19 +169,24 @@ timed() {
     [ "$prefix" = - ] || keep "$n" "$prefix" "$(tr -d '\r' <"$work/timed.out")"
   done
 }
-# beside_wine <n> <key> <label> <command...>: wine_rounds rounds of Wine's
-# start, the command's Windows run (<key> under Wine, prefix win_), the
-# driver's native start and its native run (<key>_proc), each a sample of
-# its figure; the starts are kept as <key>_winstart and <key>_native_start.
+# beside_wine <n> <key> <label> <dir> <command...>: wine_rounds rounds of
+# Wine's start, the command's Windows run (<key> under Wine, prefix win_),
+# the driver's native start and its native run (<key>_proc), each a sample
+# of its figure; the starts are kept as <key>_winstart and
+# <key>_native_start. Both runs start in <dir> (the command names it "."),
+# as tabrin starts in the table's directory: the driver then enters no
+# directory, which under Wine alone takes some round trips to its server.
 beside_wine() {
-  local n=$1 key=$2 label=$3 r
-  shift 3
+  local n=$1 key=$2 label=$3 dir=$4 r
+  shift 4
+  cd "$dir" || die "cannot enter $dir"
   for ((r = 0; r < wine_rounds; r++)); do
     timed 1 "$n" "${key}_winstart" "Wine's start" - "$wine" "$win_driver" nothing
     timed 1 "$n" "win${key}_proc" "$label under Wine" win_ "$wine" "$win_driver" "$@"
     timed 1 "$n" "${key}_native_start" "the driver's start" - "$driver" nothing
     timed 1 "$n" "${key}_proc" "$label" - "$driver" "$@"
   done
+  cd - >/dev/null || die "cannot go back from $dir"
 }
 # aside_ratio <n> <key>: the Windows run over the native one, each less its
 # own start (the medians of beside_wine's rounds).
@@ -309,7 +314,7 @@ for n in $sizes; do
   echo "  floor: std::sort in memory $(fig "$n" fs_floor_sort_seconds) s, one core   build/floor $(ratio "$build_s" "$(med "$n" fs_floor_sort_seconds)")"
   [ "$have_sqlite" = 1 ] && echo "  SQLite CREATE INDEX        $(fig "$n" sqlbuild) s   build/SQLite $(ratio "$build_s" "$(med "$n" sqlbuild)")"
   if [ -n "$win_driver" ]; then
-    beside_wine "$n" build "index build" build "$dir"
+    beside_wine "$n" build "index build" "$dir" build .
     echo "  Windows build under Wine   $(fig "$n" winbuild_proc) s whole process (its own figure $(fig "$n" win_build_seconds) s);" \
       "Wine's start alone $(fig "$n" build_winstart) s, the driver's native start $(fig "$n" build_native_start) s;" \
       "native, in the same rounds, $(fig "$n" build_proc) s"
@@ -385,7 +390,7 @@ for n in $sizes; do
   echo "  on a copy written in 64 KiB runs: first search $(fig "$n" nms_locate_seconds 1000) ms, later $(fig "$n" nms_again_seconds 1000) ms" \
     "  first/32-byte floor $(ratio "$(med "$n" nms_locate_seconds)" "$f32")"
   if [ -n "$win_driver" ]; then
-    beside_wine "$n" locate "F8 no match, one search" locate "$dir" "$nomatch" 1
+    beside_wine "$n" locate "F8 no match, one search" "$dir" locate . "$nomatch" 1
     aside=$(aside_ratio "$n" locate)
     echo "  Windows build under Wine   one search, whole process $(fig "$n" winlocate_proc 1000) ms (its own figure $(fig "$n" win_locate_seconds 1000) ms);" \
       "native $(fig "$n" locate_proc 1000) ms; under Wine / native $(ratio "$(med "$n" winlocate_proc)" "$(med "$n" locate_proc)"), Wine's start aside $aside"

@@ -137,6 +137,8 @@ class AnonPeakSampler {
 };
 
 void EnterDir(const char* dir) {
+  // Started in the table's directory, as tabrin is.
+  if (std::string_view(dir) == ".") return;
   std::error_code ec;
   std::filesystem::current_path(dir, ec);
   if (ec) {
