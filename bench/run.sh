@@ -150,13 +150,16 @@ usec() { local t=${EPOCHREALTIME/[.,]/}; echo "${t#0}"; }
 # its wall time (process start included) a sample of <key>; with a prefix,
 # the key=value pairs it prints are kept too. A run that fails marks the
 # figure FAILED, says why on stderr, and stops the timing of that peer.
+# The command is told when it was launched (TABRIN_BENCH_LAUNCHED_US, the
+# wall clock in microseconds): the driver says how long after that its
+# main began.
 timed() {
   local times=$1 n=$2 key=$3 label=$4 prefix=$5 i t0 t1 rc d
   shift 5
   for ((i = 0; i < times; i++)); do
     t0=${EPOCHREALTIME/[.,]/}
     rc=0
-    "$@" >"$work/timed.out" 2>"$work/timed.err" </dev/null || rc=$?
+    TABRIN_BENCH_LAUNCHED_US=$t0 "$@" >"$work/timed.out" 2>"$work/timed.err" </dev/null || rc=$?
     t1=${EPOCHREALTIME/[.,]/}
     if [ "$rc" != 0 ]; then
       echo "FAILED: $label at $n players, exit status $rc: $(head -c 300 "$work/timed.err" | tr '\n' ' ')" >&2
@@ -170,30 +173,47 @@ timed() {
   done
 }
 # beside_wine <n> <key> <label> <dir> <command...>: wine_rounds rounds of
-# Wine's start, the command's Windows run (<key> under Wine, prefix win_),
-# the driver's native start and its native run (<key>_proc), each a sample
-# of its figure; the starts are kept as <key>_winstart and
-# <key>_native_start. Both runs start in <dir> (the command names it "."),
-# as tabrin starts in the table's directory: the driver then enters no
-# directory, which under Wine alone takes some round trips to its server.
+# Wine's start, the command's Windows run (win<key>_proc, its figures with
+# the prefix win_), the driver's native start and its native run
+# (<key>_proc, prefix nat_), each a sample of its figure; the starts are
+# kept as <key>_winstart and <key>_native_start. Each run's own work is kept
+# as <key>_winwork and <key>_work: its time from its main on (the launch to
+# main taken off the whole), less the same of the start's run beside it
+# (what ending a process costs). Wine's start swings between runs by more
+# than a search at 1M takes, and a run just after another Wine process
+# starts later still: the start one run paid is no measure of another's.
+# Both runs start in <dir> (the command names it "."), as tabrin starts in
+# the table's directory: the driver then enters no directory, which under
+# Wine alone takes some round trips to its server.
 beside_wine() {
   local n=$1 key=$2 label=$3 dir=$4 r
   shift 4
   cd "$dir" || die "cannot enter $dir"
   for ((r = 0; r < wine_rounds; r++)); do
-    timed 1 "$n" "${key}_winstart" "Wine's start" - "$wine" "$win_driver" nothing
+    timed 1 "$n" "${key}_winstart" "Wine's start" win_bare_ "$wine" "$win_driver" nothing
     timed 1 "$n" "win${key}_proc" "$label under Wine" win_ "$wine" "$win_driver" "$@"
-    timed 1 "$n" "${key}_native_start" "the driver's start" - "$driver" nothing
-    timed 1 "$n" "${key}_proc" "$label" - "$driver" "$@"
+    own_work "$n" "${key}_winstart" win_bare_main_entered_seconds "win${key}_proc" win_main_entered_seconds "${key}_winwork"
+    timed 1 "$n" "${key}_native_start" "the driver's start" nat_bare_ "$driver" nothing
+    timed 1 "$n" "${key}_proc" "$label" nat_ "$driver" "$@"
+    own_work "$n" "${key}_native_start" nat_bare_main_entered_seconds "${key}_proc" nat_main_entered_seconds "${key}_work"
   done
   cd - >/dev/null || die "cannot go back from $dir"
 }
-# aside_ratio <n> <key>: the Windows run over the native one, each less its
-# own start (the medians of beside_wine's rounds).
-aside_ratio() {
-  awk -v w="$(med "$1" "win$2_proc")" -v s="$(med "$1" "$2_winstart")" -v b="$(med "$1" "$2_proc")" -v ns="$(med "$1" "$2_native_start")" \
-    'BEGIN { if (w ~ /FAILED/ || s ~ /FAILED/ || b ~ /FAILED/) print "FAILED"; else if (b - ns > 0 && w - s > 0) printf "%.2f", (w - s) / (b - ns); else print "-" }'
+# own_work <n> <bare whole> <bare entered> <whole> <entered> <key>: of the
+# last runs, (whole - entered) - (bare whole - bare entered), a sample of
+# <key> (nothing where either run failed).
+own_work() {
+  local f
+  for f in "$2" "$3" "$4" "$5"; do
+    [ -f "$samples/$1.$f.failed" ] && return 0
+    [ -s "$samples/$1.$f" ] || return 0
+  done
+  put "$1" "$6" "$(awk -v bw="$(tail -n 1 "$samples/$1.$2")" -v be="$(tail -n 1 "$samples/$1.$3")" \
+    -v w="$(tail -n 1 "$samples/$1.$4")" -v e="$(tail -n 1 "$samples/$1.$5")" 'BEGIN { printf "%.6f", (w - e) - (bw - be) }')"
 }
+# aside_ratio <n> <key>: the Windows run's own work over the native one's
+# (medians of beside_wine's rounds).
+aside_ratio() { ratio "$(med "$1" "$2_winwork")" "$(med "$1" "$2_work")"; }
 # grep_peer <expected count> <file> <text>: grep -c over the names, which
 # ends with status 1 when no line matches; any other status, or a count
 # that is not the one the floor scan found, is a failure.
@@ -319,7 +339,8 @@ for n in $sizes; do
       "Wine's start alone $(fig "$n" build_winstart) s, the driver's native start $(fig "$n" build_native_start) s;" \
       "native, in the same rounds, $(fig "$n" build_proc) s"
     aside=$(aside_ratio "$n" build)
-    echo "    under Wine / native, whole process $(ratio "$(med "$n" winbuild_proc)" "$(med "$n" build_proc)"), Wine's start aside $aside"
+    echo "    own work (past their starts and ends): under Wine $(fig "$n" build_winwork) s, native $(fig "$n" build_work) s;" \
+      "under Wine / native, whole process $(ratio "$(med "$n" winbuild_proc)" "$(med "$n" build_proc)"), Wine's start aside $aside"
   fi
 
   # Start-up with the index present: the engine's part, and the whole
@@ -393,7 +414,8 @@ for n in $sizes; do
     beside_wine "$n" locate "F8 no match, one search" "$dir" locate . "$nomatch" 1
     aside=$(aside_ratio "$n" locate)
     echo "  Windows build under Wine   one search, whole process $(fig "$n" winlocate_proc 1000) ms (its own figure $(fig "$n" win_locate_seconds 1000) ms);" \
-      "native $(fig "$n" locate_proc 1000) ms; under Wine / native $(ratio "$(med "$n" winlocate_proc)" "$(med "$n" locate_proc)"), Wine's start aside $aside"
+      "native $(fig "$n" locate_proc 1000) ms; own work (past their starts and ends): under Wine $(fig "$n" locate_winwork 1000) ms, native $(fig "$n" locate_work 1000) ms;" \
+      "under Wine / native $(ratio "$(med "$n" winlocate_proc)" "$(med "$n" locate_proc)"), Wine's start aside $aside"
   fi
 
   # Last, as it changes the table: the F8 with a common text whose first
@@ -435,22 +457,17 @@ awk -v sizes="$sizes" -v cores="$cores" -v depths="$far_depths" "$awk_fmt"'
     if (a == "FAILED" || b == "FAILED") return "FAILED"
     return (a == "" || b == "" || b + 0 <= 0) ? "-" : sprintf("%.2f", a / b)
   }
-  function aside(s, w, ws, nat, ns) {
-    if (md(s, w) == "FAILED" || md(s, ws) == "FAILED" || md(s, nat) == "FAILED") return "FAILED"
-    # The start of Wine varies by tens of milliseconds: where it is not below
-    # the median of the whole run, there is nothing left to compare.
-    if (md(s, w) == "" || md(s, nat) == "" || md(s, nat) - md(s, ns) <= 0 || md(s, w) - md(s, ws) <= 0) return "-"
-    return sprintf("%.2f", (md(s, w) - md(s, ws)) / (md(s, nat) - md(s, ns)))
-  }
+  # The Windows run's own work over the native one's (past its start and end).
+  function aside(s, job) { return r(md(s, job "_winwork"), md(s, job "_work")) }
   function row(label, k, scale,   i) {
     printf "%-52s", label; for (i = 1; i <= ns; i++) printf "  %-24s", cell(n[i], k, scale); printf "\n"
   }
   function ratio_row(label, a, b,   i) {
     printf "%-52s", label; for (i = 1; i <= ns; i++) printf "  %-24s", r(md(n[i], a), md(n[i], b)); printf "\n"
   }
-  function aside_row(label, w, nat, job,   i) {
+  function aside_row(label, job,   i) {
     printf "%-52s", label
-    for (i = 1; i <= ns; i++) printf "  %-24s", aside(n[i], w, job "_winstart", nat, job "_native_start")
+    for (i = 1; i <= ns; i++) printf "  %-24s", aside(n[i], job)
     printf "\n"
   }
   function small_row(label, k,   i) {
@@ -523,13 +540,17 @@ awk -v sizes="$sizes" -v cores="$cores" -v depths="$far_depths" "$awk_fmt"'
       row("index build, whole process, native (s)", "build_proc", 1)
       row("index build, whole process, under Wine (s)", "winbuild_proc", 1)
       ratio_row("  under Wine / native, Wine'"'"'s start included", "winbuild_proc", "build_proc")
-      aside_row("  under Wine / native, Wine'"'"'s start aside", "winbuild_proc", "build_proc", "build")
+      row("  native, its own work (s)", "build_work", 1)
+      row("  under Wine, its own work (s)", "build_winwork", 1)
+      aside_row("  under Wine / native, Wine'"'"'s start aside", "build")
       row("Wine'"'"'s start alone, beside the F8 (ms)", "locate_winstart", 1000)
       row("the driver'"'"'s native start, beside the F8 (ms)", "locate_native_start", 1000)
       row("F8 no match, one search, whole process, native (ms)", "locate_proc", 1000)
       row("F8 no match, one search, whole process, Wine (ms)", "winlocate_proc", 1000)
       ratio_row("  under Wine / native, Wine'"'"'s start included", "winlocate_proc", "locate_proc")
-      aside_row("  under Wine / native, Wine'"'"'s start aside", "winlocate_proc", "locate_proc", "locate")
+      row("  native, its own work (ms)", "locate_work", 1000)
+      row("  under Wine, its own work (ms)", "locate_winwork", 1000)
+      aside_row("  under Wine / native, Wine'"'"'s start aside", "locate")
     }
     print ""
     printf "%-66s %10s %8s  %s\n", "targets (ratios of medians)", "measured", "target", "verdict"
@@ -547,8 +568,8 @@ awk -v sizes="$sizes" -v cores="$cores" -v depths="$far_depths" "$awk_fmt"'
     target("index build at 10M / GNU sort, the same threads", M, r(md(M, "build_seconds"), md(M, "sort")), "0.12", seven)
     printf "%-66s %10s %8s  %s\n", "index build at 10M, anonymous memory (MiB)", (M, "peak_anon_kib") in m ? sprintf("%.0f", m[M, "peak_anon_kib"] / 1024) : "-", "as today", "(compare with the figure before)"
     if (cores <= 2) printf "%-66s %10s %8s  %s\n", "index build at 10M on " cores " processors (s)", md(M, "build_seconds"), "as today", "(compare with the figure before)"
-    target("Windows under Wine / native at 1M, F8 no match, Wine'"'"'s start aside", K, aside(K, "winlocate_proc", "locate_winstart", "locate_proc", "locate_native_start"), "1.5")
-    target("Windows under Wine / native at 1M, index build, Wine'"'"'s start aside", K, aside(K, "winbuild_proc", "build_winstart", "build_proc", "build_native_start"), "1.5")
+    target("Windows under Wine / native at 1M, F8 no match, Wine'"'"'s start aside", K, aside(K, "locate"), "1.5")
+    target("Windows under Wine / native at 1M, index build, Wine'"'"'s start aside", K, aside(K, "build"), "1.5")
     target("F8 common text at 10M, first question / the same at the smallest", M, r(md(M, "common_locate_seconds"), md(n[1], "common_locate_seconds")), "3")
     target("F8 common text at 10M, each N (us)", M, md(M, "common_continue_us"), "1000")
     target("start at 10M, cold / warm (whole start)", M, r(md(M, "cold_start_runs_ms"), md(M, "start_runs_ms")), "2")
