@@ -1,5 +1,6 @@
 // A mutex and a condition variable for the kept threads of a search
-// (on_threads.h), whose waits and wakes stay inside the process.
+// (on_threads.h), whose waits and wakes stay inside the process, and the
+// start of every thread of the engine.
 //
 // The standard ones of the Windows build (mingw-w64's POSIX threads) wait
 // on kernel objects: under Wine each contended lock, each wait and each wake
@@ -17,8 +18,8 @@
 // ones), each where it can begin at once: some Linux systems queue a new
 // thread on the processor of the thread that starts it, and while that
 // one stays busy (a search walking on, the build reading its runs) the new
-// one waits for the end of its time slice, 2 to 3 ms on this project's
-// machines, before another processor takes it. thread_sync_posix.cc has it
+// one waits for the end of its time slice (2 to 3 ms where it was seen, a
+// Linux 7 virtual machine) before another processor takes it. thread_sync_posix.cc has it
 // begin on another of the process's processors, and then leaves it free
 // to run on any of them. thread_sync_win32.cc starts threads through the C
 // runtime itself: mingw-w64's std::thread costs each start four more round
