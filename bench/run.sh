@@ -457,7 +457,7 @@ awk -v sizes="$sizes" -v cores="$cores" -v depths="$far_depths" "$awk_fmt"'
     if (a == "FAILED" || b == "FAILED") return "FAILED"
     return (a == "" || b == "" || b + 0 <= 0) ? "-" : sprintf("%.2f", a / b)
   }
-  # The Windows run's own work over the native one's (past its start and end).
+  # The own work of the Windows run over that of the native one.
   function aside(s, job) { return r(md(s, job "_winwork"), md(s, job "_work")) }
   function row(label, k, scale,   i) {
     printf "%-52s", label; for (i = 1; i <= ns; i++) printf "  %-24s", cell(n[i], k, scale); printf "\n"
