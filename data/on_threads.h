@@ -132,7 +132,7 @@ class Workers {
 };
 
 // Runs work(t) for t in 0..threads-1 as Workers::Run does, on threads
-// started for it alone and joined before it returns.
+// started for it alone, which end on their own once it has returned.
 template <typename Work>
 void OnThreads(unsigned threads, Work&& work) {
   Workers workers;
