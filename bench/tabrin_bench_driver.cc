@@ -698,9 +698,8 @@ int main(int argc, char** argv) {
   // How long after the bench launched it this process reached its main
   // (under Wine, Wine's start).
   if (const char* launched = std::getenv("TABRIN_BENCH_LAUNCHED_US")) {
-    const double now = std::chrono::duration<double>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
+    const double now =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     std::printf("main_entered_seconds=%.6f\n", now - std::strtod(launched, nullptr) / 1e6);
   }
   if (argc == 2 && std::string_view(argv[1]) == "nothing") return 0;
