@@ -19,12 +19,13 @@
 // thread on the processor of the thread that starts it, and while that
 // one stays busy (a search walking on, the build reading its runs) the new
 // one waits for the end of its time slice (2 to 3 ms where it was seen, a
-// Linux 7 virtual machine) before another processor takes it. thread_sync_posix.cc has it
-// begin on another of the process's processors, and then leaves it free
-// to run on any of them. thread_sync_win32.cc starts threads through the C
-// runtime itself: mingw-w64's std::thread costs each start four more round
-// trips to Wine's server (an event, the priority, the handle's flags, a
-// close), and a search under Wine starts six.
+// Linux 7 virtual machine) before another processor takes it.
+// thread_sync_posix.cc has it begin on another of the process's
+// processors, and then leaves it free to run on any of them.
+// thread_sync_win32.cc starts threads through the C runtime itself:
+// mingw-w64's std::thread costs each start four more round trips to Wine's
+// server (an event, the priority, the handle's flags, a close), and a
+// search under Wine starts six.
 #ifndef TABRIN_DATA_THREAD_SYNC_H_
 #define TABRIN_DATA_THREAD_SYNC_H_
 

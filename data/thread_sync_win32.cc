@@ -66,13 +66,10 @@ void SyncThread::Detach() {
 
 namespace {
 
-unsigned __stdcall RunThread(void* arg) {
+// An exception out of run() ends the program, as from a std::thread.
+unsigned __stdcall RunThread(void* arg) noexcept {
   const std::unique_ptr<std::function<void()>> run(static_cast<std::function<void()>*>(arg));
-  try {
-    (*run)();
-  } catch (...) {
-    std::terminate();
-  }
+  (*run)();
   return 0;
 }
 

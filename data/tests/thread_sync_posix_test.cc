@@ -7,8 +7,6 @@
 #include <pthread.h>
 #include <sched.h>
 
-#include <cstring>
-
 #include "data/thread_sync.h"
 
 namespace tabrin::data {
